@@ -1,0 +1,85 @@
+#include "dedupe/duplicates.h"
+
+#include <cstdio>
+
+#include "dedupe/solution_store.h"
+#include "pieces/catalogue.h"
+#include "search/run_stats.h"
+
+namespace {
+
+cube_pos rotated_cell(const cube_pos& c, int32_t axis) {
+    constexpr int32_t far = BOARD_SIDE - 1;
+    switch (axis) {
+        case 0: return {c.x, c.z, far - c.y};
+        case 1: return {far - c.z, c.y, c.x};
+        case 2: return {c.y, far - c.x, c.z};
+        default: return c;
+    }
+}
+
+// Compares the board, in its current turn, with every stored solution.
+bool matches_a_stored_solution() {
+    const int32_t in_use = stored_solution_count();
+    for (int32_t slot = 0; slot < in_use; ++slot) {
+        if (board_differs(solution_store[static_cast<size_t>(slot)]) == 0) return true;
+    }
+    return false;
+}
+
+bool store_full_notice_printed = false;
+
+}  // namespace
+
+void rotate_board(int32_t axis) {
+    board_cells turned = board;
+    for (int32_t x = 1; x <= INNER_SIDE; ++x) {
+        for (int32_t y = 1; y <= INNER_SIDE; ++y) {
+            for (int32_t z = 1; z <= INNER_SIDE; ++z) {
+                const cube_pos from{x, y, z};
+                turned[static_cast<size_t>(cell_index(rotated_cell(from, axis)))] =
+                    board[static_cast<size_t>(cell_index(from))];
+            }
+        }
+    }
+    board = turned;
+}
+
+int32_t class_reduced(int32_t cell_code) { return cell_code >= 0 ? class_base(cell_code) : cell_code; }
+
+int32_t board_differs(const board_cells& stored) {
+    for (size_t i = 0; i < board.size(); ++i) {
+        if (class_reduced(board[i]) != class_reduced(stored[i])) return 1;
+    }
+    return 0;
+}
+
+int32_t record_if_unique() {
+    const board_cells as_found = board;
+    // 64 states, i slowest: they include each of the cube's 24 rotations.
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 4; ++j) {
+            for (int32_t k = 0; k < 4; ++k) {
+                if (matches_a_stored_solution()) {
+                    board = as_found;
+                    return 0;
+                }
+                rotate_board(0);
+            }
+            rotate_board(1);
+        }
+        rotate_board(2);
+    }
+    board = as_found;
+    if (run_stats.solutions < SOLUTION_STORE_CAPACITY) {
+        solution_store[static_cast<size_t>(run_stats.solutions)] = as_found;
+    } else if (!store_full_notice_printed) {
+        // No room: the solution is still counted and reported, but later
+        // fillings are no longer compared with it.
+        std::printf("Solution store full at %d solutions; later solutions are not checked against new ones\n",
+                    SOLUTION_STORE_CAPACITY);
+        store_full_notice_printed = true;
+    }
+    ++run_stats.solutions;
+    return 1;
+}

@@ -1,0 +1,47 @@
+// The seventeen built-in pieces, their labels and the classes of identical pieces.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "pieces/piece_record.h"
+
+constexpr int32_t PIECE_COUNT = 17;
+
+// Identical pieces have consecutive piece numbers; a class is named by its
+// smallest number (its class base) and bounded by its largest.
+constexpr int32_t BLOCK_CLASS_BASE = 0;  // 2x2x3 blocks, pieces 0-5
+constexpr int32_t BLOCK_CLASS_LAST = 5;
+constexpr int32_t SLAB_CLASS_BASE = 6;  // 2x1x4 slabs, pieces 6-11
+constexpr int32_t SLAB_CLASS_LAST = 11;
+constexpr int32_t UNIT_CLASS_BASE = 12;  // unit cubes, pieces 12-16
+constexpr int32_t UNIT_CLASS_LAST = 16;
+static_assert(UNIT_CLASS_LAST == PIECE_COUNT - 1, "the classes cover every piece");
+
+// The class base of a piece number 0-16.
+constexpr int32_t class_base(int32_t piece_number) {
+    if (piece_number <= BLOCK_CLASS_LAST) return BLOCK_CLASS_BASE;
+    if (piece_number <= SLAB_CLASS_LAST) return SLAB_CLASS_BASE;
+    return UNIT_CLASS_BASE;
+}
+
+// The largest piece number of the class of a piece number 0-16.
+constexpr int32_t class_last(int32_t piece_number) {
+    if (piece_number <= BLOCK_CLASS_LAST) return BLOCK_CLASS_LAST;
+    if (piece_number <= SLAB_CLASS_LAST) return SLAB_CLASS_LAST;
+    return UNIT_CLASS_LAST;
+}
+
+constexpr int32_t PIECE_LABEL_SIZE = 30;
+
+// Writable: orientation generation turns each entry in place.
+extern std::array<piece_record, PIECE_COUNT> piece_catalogue;
+extern const std::array<std::array<char, PIECE_LABEL_SIZE>, PIECE_COUNT> piece_labels;
+
+// The catalogue as the program starts with it (for resetting between tests).
+piece_record initial_catalogue_entry(int32_t entry);
+void reset_piece_catalogue();
+
+// Writes the piece listing to `out`, or to the console when `out` is null.
+void print_piece_list(std::FILE* out = nullptr);

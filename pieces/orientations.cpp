@@ -1,0 +1,181 @@
+#include "pieces/orientations.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "search/search_state.h"
+
+std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
+std::array<int32_t, PIECE_COUNT> orientation_count;
+
+namespace {
+
+constexpr int32_t ANCHOR_SEARCH_BOUND = 6;
+constexpr int32_t MAX_COORDINATE = 11;
+
+size_t slot(int32_t index) { return static_cast<size_t>(index); }
+
+}  // namespace
+
+void stop_program_abnormally() {
+    std::fflush(stdout);
+    std::exit(EXIT_INCONSISTENT);
+}
+
+int32_t find_anchor_cube(const piece_record& record) {
+    int32_t anchor = -1;
+    int32_t least_z = ANCHOR_SEARCH_BOUND;
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        if (record.cubes[slot(i)].z < least_z) {
+            least_z = record.cubes[slot(i)].z;
+            anchor = i;
+        }
+    }
+    int32_t least_y = ANCHOR_SEARCH_BOUND;
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        const cube_pos& c = record.cubes[slot(i)];
+        if (c.z == least_z && c.y < least_y) {
+            least_y = c.y;
+            anchor = i;
+        }
+    }
+    int32_t least_x = ANCHOR_SEARCH_BOUND;
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        const cube_pos& c = record.cubes[slot(i)];
+        if (c.z == least_z && c.y == least_y && c.x < least_x) {
+            least_x = c.x;
+            anchor = i;
+        }
+    }
+    return anchor;
+}
+
+void normalize_orientation(piece_record& record) {
+    check_cube_bounds(record);
+    const int32_t anchor = find_anchor_cube(record);
+    if (anchor < 0) return;  // no cubes: nothing to move or order
+    const cube_pos origin = record.cubes[slot(anchor)];
+    std::array<double, MAX_CUBES> distance{};
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        cube_pos& c = record.cubes[slot(i)];
+        c = {c.x - origin.x, c.y - origin.y, c.z - origin.z};
+        distance[slot(i)] = std::sqrt(static_cast<double>(c.x * c.x + c.y * c.y + c.z * c.z));
+    }
+    // An exchange sort, not a stable one: the order it leaves among cubes at
+    // equal distance is part of the table's stored order.
+    for (int32_t i = 0; i + 1 < record.cube_count; ++i) {
+        for (int32_t j = i + 1; j < record.cube_count; ++j) {
+            if (distance[slot(i)] > distance[slot(j)]) {
+                std::swap(distance[slot(i)], distance[slot(j)]);
+                std::swap(record.cubes[slot(i)], record.cubes[slot(j)]);
+            }
+        }
+    }
+    check_cube_bounds(record);
+}
+
+void rotate_piece(piece_record& record, int32_t axis) {
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        cube_pos& c = record.cubes[slot(i)];
+        switch (axis) {
+            case 0: c = {c.x, c.z, -c.y}; break;
+            case 1: c = {-c.z, c.y, c.x}; break;
+            case 2: c = {c.y, -c.x, c.z}; break;
+            default: break;
+        }
+    }
+    check_cube_bounds(record);
+    normalize_orientation(record);
+}
+
+int32_t add_unique_orientation(const piece_record& record) {
+    const int32_t p = record.piece_number;
+    const int32_t n = record.cube_count;
+    auto& row = orientation_table[slot(p)];
+    for (int32_t o = 0; o < orientation_count[slot(p)]; ++o) {
+        int32_t matches = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            for (int32_t m = 0; m < n; ++m) {
+                if (row[slot(o)].cubes[slot(k)] == record.cubes[slot(m)]) ++matches;
+            }
+        }
+        if (matches == n) return 0;
+    }
+    row[slot(orientation_count[slot(p)])] = record;
+    ++orientation_count[slot(p)];
+    return 1;
+}
+
+int32_t generate_orientations(int32_t entry) {
+    piece_record& record = piece_catalogue[slot(entry)];
+    int32_t stored = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t j = 0; j < 4; ++j) {
+            for (int32_t k = 0; k < 4; ++k) {
+                record.orientation_number = stored;
+                if (i == 0 && j == 0 && k == 0) {
+                    stored = add_unique_orientation(record);
+                    if (stored == 0) {
+                        std::printf("failed to add initial orientation for piece %d\n", entry);
+                        stop_program_abnormally();
+                    }
+                } else {
+                    rotate_piece(record, 0);
+                    stored += add_unique_orientation(record);
+                }
+            }
+            rotate_piece(record, 1);
+        }
+        rotate_piece(record, 2);
+    }
+    return stored;
+}
+
+void init_solver_tables() {
+    orientation_choice.fill(-1);
+    orientation_count.fill(0);
+    for (size_t e = 0; e < piece_catalogue.size(); ++e) piece_order[e] = piece_catalogue[e].piece_number;
+    piece_record unused{-1, -1, -1, {}};
+    unused.cubes.fill({-1, -1, -1});
+    for (auto& row : orientation_table) row.fill(unused);
+}
+
+void verify_orientation_table() {
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
+        for (int32_t j = 0; j < orientation_count[slot(p)]; ++j) {
+            const piece_record& entry = orientation_table[slot(p)][slot(j)];
+            if (entry.piece_number != p) {
+                std::printf("bad piece number %d\n", p + 1);
+                stop_program_abnormally();
+            }
+            if (entry.orientation_number != j) {
+                std::printf("bad orientation_number %d\n", j + 1);
+                stop_program_abnormally();
+            }
+            check_cube_bounds(entry);
+        }
+    }
+}
+
+void check_cube_bounds(const piece_record& record) {
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        const cube_pos& c = record.cubes[slot(i)];
+        if (std::abs(c.x) > MAX_COORDINATE || std::abs(c.y) > MAX_COORDINATE ||
+            std::abs(c.z) > MAX_COORDINATE) {
+            std::printf("cube %d out of bounds\n", i);
+            dump_orientation(record);
+            stop_program_abnormally();
+        }
+    }
+}
+
+void dump_orientation(const piece_record& record) {
+    std::printf("PIECE %2d ORIENT %2d : ", record.piece_number + 1, record.orientation_number + 1);
+    for (int32_t i = 0; i < record.cube_count; ++i) {
+        const cube_pos& c = record.cubes[slot(i)];
+        std::printf("(%2d,%2d,%2d) ", c.x, c.y, c.z);
+    }
+    std::printf("\n");
+}

@@ -1,0 +1,27 @@
+// One puzzle piece in one orientation, and the coordinates it is made of.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// A unit cube of a piece relative to its anchor, or a board cell.
+struct cube_pos {
+    int32_t x;
+    int32_t y;
+    int32_t z;
+};
+
+constexpr bool operator==(const cube_pos& a, const cube_pos& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The largest piece has 12 unit cubes; smaller pieces leave slots spare.
+constexpr int32_t MAX_CUBES = 12;
+
+struct piece_record {
+    int32_t piece_number;
+    int32_t orientation_number;
+    int32_t cube_count;
+    std::array<cube_pos, MAX_CUBES> cubes;
+};

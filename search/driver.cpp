@@ -1,0 +1,151 @@
+#include "search/driver.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "dedupe/duplicates.h"
+#include "pieces/catalogue.h"
+#include "pieces/orientations.h"
+#include "report/picture.h"
+#include "report/run_clock.h"
+#include "search/board.h"
+#include "search/piece_order.h"
+#include "search/run_stats.h"
+#include "search/search_state.h"
+
+namespace {
+
+// Step code handed from Next to Undo: the piece order at depth + 1 is exhausted.
+constexpr int32_t ORDER_EXHAUSTED = -2;
+
+size_t at(int32_t depth) { return static_cast<size_t>(depth); }
+
+const piece_record& placement_record(int32_t depth) {
+    return orientation_table[at(piece_order[at(depth)])][at(orientation_choice[at(depth)])];
+}
+
+void announce_full_board(solutions_file_t& file) {
+    if (record_if_unique() == 1) {
+        std::printf("\nSolution %d\n", run_stats.solutions);
+        print_solution_report();
+        std::fflush(stdout);
+        print_solution_picture(file.stream, 1);
+        flush_solutions_file(file);
+    } else {
+        ++run_stats.duplicates;
+        std::printf("Discarded duplicate rotated/piece-exchanged solution %d\n", run_stats.duplicates);
+    }
+}
+
+}  // namespace
+
+void start_up(solutions_file_t& file) {
+    print_to_both(file, "%s", BANNER);
+    print_piece_list(file.stream);
+    print_piece_list();
+    init_solver_tables();
+    for (int32_t e = 0; e < PIECE_COUNT; ++e) {
+        normalize_orientation(piece_catalogue[at(e)]);
+        const int32_t n = generate_orientations(e);
+        print_to_both(file, "Piece %2d has %d unique rotational orientations\n", e + 1, n);
+    }
+    print_to_both(file, "\n");
+    verify_orientation_table();
+    init_board();
+    scan_cursor = {0, 0, 0};
+    time_marks.search_start_ms = run_clock();
+}
+
+void run_search(solutions_file_t& file) {
+    enum class step { find, undo, next, full_board };
+    step current = step::find;
+    int32_t depth = -1;
+    int32_t code = 0;
+    for (;;) {
+        switch (current) {
+            case step::find:
+                // 1. Find: the first empty cell, or a full board, or a dead cell.
+                code = find_next_empty_cell(scan_cursor);
+                current = step::undo;
+                break;
+
+            case step::undo:
+                // 2. Undo: take back the piece of this depth unless a cell was found.
+                if (code != CELL_FOUND) {
+                    scan_cursor = anchor_positions[at(depth)];
+                    remove_piece(placement_record(depth), scan_cursor);
+                    if (code == ORDER_EXHAUSTED) settle_piece_order(depth);
+                    --depth;
+                }
+                current = step::next;
+                break;
+
+            case step::next: {
+                // 3. Next: the next orientation of the piece at depth + 1, or the
+                // next piece there, or back up when the order there is exhausted.
+                const int32_t k = depth + 1;
+                int32_t& choice = orientation_choice[at(k)];
+                ++choice;
+                if (choice == orientation_count[at(piece_order[at(k)])]) {
+                    choice = -1;
+                    if (advance_piece_order(k) == 1) break;
+                    if (depth == -1) return;
+                    code = ORDER_EXHAUSTED;
+                    current = step::undo;
+                    break;
+                }
+                if (try_place_piece(placement_record(k), scan_cursor) == 0) break;
+                depth = k;
+                anchor_positions[at(depth)] = scan_cursor;
+                current = depth == LAST_DEPTH ? step::full_board : step::find;
+                break;
+            }
+
+            case step::full_board:
+                // 4. Full board: a new solution or a duplicate; then search on.
+                announce_full_board(file);
+                current = step::find;
+                break;
+        }
+    }
+}
+
+void print_summary(solutions_file_t& file) {
+    time_marks.now_ms = run_clock();
+    print_to_both(file,
+                  "\nAll permutations exhausted, %d unique solutions found, %d duplicate "
+                  "rotations/piece-exchanges discarded\n",
+                  run_stats.solutions, run_stats.duplicates);
+    print_to_both(file,
+                  "Total permutations = %" PRId64 ", tiles attempted = %" PRId64
+                  ", tiles succeeded = %" PRId64 "\n",
+                  run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded);
+    const int32_t average = average_rate();
+    format_duration(time_marks.search_start_ms, time_marks.now_ms, duration_text);
+    std::printf("Total run time = %s\n", duration_text.data());
+    std::fprintf(file.stream, "Total run time = %s, ", duration_text.data());
+    format_duration(time_marks.search_start_ms, time_marks.last_solution_ms, duration_text);
+    std::printf("total time to find last unique solution = %s\n", duration_text.data());
+    std::fprintf(file.stream, "Total time to find last unique solution = %s\n", duration_text.data());
+    print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
+    std::fflush(stdout);
+}
+
+int run_program() {
+    solutions_file_t file;
+    if (!open_solutions_file(file)) {
+        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(errno));
+        return EXIT_SOLUTIONS_FILE;
+    }
+    start_up(file);
+    run_search(file);
+    print_summary(file);
+    const int error = close_solutions_file(file);
+    if (error != 0) {
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(error));
+        return EXIT_SOLUTIONS_FILE;
+    }
+    return 0;
+}

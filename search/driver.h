@@ -1,0 +1,22 @@
+// The program: start-up listing, the backtracking search, the summary.
+#pragma once
+
+#include <cstdint>
+
+#include "search/solutions_file.h"
+
+constexpr const char* BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
+
+// Start-up steps 2 to 10: banner, piece list, orientation table, board,
+// cursor, search start time.
+void start_up(solutions_file_t& file);
+
+// The depth-first search from an empty board until the piece order at depth 0
+// is exhausted; prints solution reports, duplicates and progress reports.
+void run_search(solutions_file_t& file);
+
+// The summary on the console and in the file.
+void print_summary(solutions_file_t& file);
+
+// The whole run in the working directory; returns the exit status.
+int run_program();

@@ -1,0 +1,76 @@
+#include "search/piece_order.h"
+
+#include <utility>
+
+#include "pieces/catalogue.h"
+#include "report/run_clock.h"
+#include "search/run_stats.h"
+#include "search/search_state.h"
+
+namespace {
+
+int32_t& order_at(int32_t depth) { return piece_order[static_cast<size_t>(depth)]; }
+
+}  // namespace
+
+int32_t class_skip_bound(int32_t a) {
+    const int32_t last = class_last(a);
+    return a == last ? -1 : last;
+}
+
+void settle_piece_order(int32_t k) {
+    const int32_t a = order_at(k);
+    const int32_t bound = class_skip_bound(a);
+    if (bound >= 0) {
+        int32_t best_depth = -1;
+        for (int32_t d = k + 1; d < DEPTH_COUNT; ++d) {
+            const int32_t b = order_at(d);
+            if (b > a && b <= bound && (best_depth < 0 || b > order_at(best_depth))) best_depth = d;
+        }
+        if (best_depth >= 0) std::swap(order_at(k), order_at(best_depth));
+    }
+    for (int32_t i = k + 1; i < LAST_DEPTH; ++i) {
+        for (int32_t j = i + 1; j < DEPTH_COUNT; ++j) {
+            if (order_at(j) < order_at(i)) std::swap(order_at(i), order_at(j));
+        }
+    }
+    ++run_stats.permutations;
+}
+
+int32_t advance_piece_order(int32_t k) {
+    if (k == LAST_DEPTH) return 0;
+    const int32_t a = order_at(k);
+    int32_t next_depth = -1;
+    for (int32_t d = k + 1; d < DEPTH_COUNT; ++d) {
+        const int32_t b = order_at(d);
+        if (b > a && (next_depth < 0 || b < order_at(next_depth))) next_depth = d;
+    }
+    if (next_depth < 0) return 0;
+    std::swap(order_at(k), order_at(next_depth));
+    settle_piece_order(k);
+    if (run_stats.permutations % PROGRESS_INTERVAL == 0) print_progress_report();
+    return 1;
+}
+
+void print_depth_values(std::FILE* out, const char* label, const int32_t* values) {
+    std::fputs(label, out);
+    for (int32_t depth = 0; depth < DEPTH_COUNT; ++depth) std::fprintf(out, "%02d ", values[depth] + 1);
+}
+
+void print_progress_report(std::FILE* out) {
+    if (out == nullptr) out = stdout;
+    print_depth_values(out, "permutation: ", piece_order.data());
+    std::fputs("\n", out);
+    print_depth_values(out, "orientation: ", orientation_choice.data());
+    std::fputs("\n", out);
+    std::fprintf(out,
+                 "permutations = %" PRId64 ", tiles attempted = %" PRId64 ", tiles succeeded = %" PRId64
+                 ", solutions = %d, duplicates = %d\n",
+                 run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
+                 run_stats.solutions, run_stats.duplicates);
+    time_marks.now_ms = run_clock();
+    format_duration(time_marks.search_start_ms, time_marks.now_ms, duration_text);
+    const int32_t rate = interval_rate();
+    std::fprintf(out, "Total run time = %s, permutation rate = %d / second\n", duration_text.data(), rate);
+    std::fflush(out);
+}

@@ -1,0 +1,28 @@
+// Stepping the piece order: which piece the search places at each depth.
+#pragma once
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+
+// Permutations between two progress reports.
+constexpr int64_t PROGRESS_INTERVAL = 1000000;
+
+// The bound of the class skip for piece number a: the largest number of its
+// class, or -1 for a piece that is itself the largest of its class.
+int32_t class_skip_bound(int32_t a);
+
+// Class skip at depth k, ascending reset of the deeper depths, and one more
+// permutation counted.
+void settle_piece_order(int32_t k);
+
+// Puts the next larger piece at depth k and settles it: 1 when there was one,
+// 0 (nothing changed) when depth k is exhausted. Prints the progress report
+// when its settle brings the permutations to a multiple of PROGRESS_INTERVAL.
+int32_t advance_piece_order(int32_t k);
+
+// The progress report, on `out` or the console when it is null.
+void print_progress_report(std::FILE* out = nullptr);
+
+// Writes "<label>" and "%02d " for each of the 17 values + 1.
+void print_depth_values(std::FILE* out, const char* label, const int32_t* values);
