@@ -1,0 +1,60 @@
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "pieces/catalogue.h"
+#include "pieces/orientations.h"
+#include "report/run_clock.h"
+#include "search/board.h"
+#include "search/run_stats.h"
+#include "search/search_state.h"
+
+namespace {
+
+int fixed_reading = 0;
+int32_t read_fixed_clock() { return fixed_reading; }
+
+}  // namespace
+
+void build_orientation_table() {
+    reset_piece_catalogue();
+    init_solver_tables();
+    for (int32_t e = 0; e < PIECE_COUNT; ++e) {
+        normalize_orientation(piece_catalogue[static_cast<size_t>(e)]);
+        generate_orientations(e);
+    }
+}
+
+void reset_program_state() {
+    run_stats = run_stats_t{};
+    time_marks = time_marks_t{};
+    set_run_clock(nullptr);
+    build_orientation_table();
+    init_board();
+    scan_cursor = {0, 0, 0};
+}
+
+std::string capture_console(const std::function<void()>& action) {
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string capture_stream(const std::function<void(std::FILE*)>& action) {
+    std::FILE* stream = std::tmpfile();
+    EXPECT_NE(stream, nullptr);
+    action(stream);
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) text.push_back(static_cast<char>(c));
+    std::fclose(stream);
+    return text;
+}
+
+void set_fixed_clock(int reading) {
+    fixed_reading = reading;
+    set_run_clock(read_fixed_clock);
+}
