@@ -13,18 +13,14 @@
 #include "search/board.h"
 #include "search/piece_order.h"
 #include "search/run_stats.h"
+#include "search/search_loop.h"
 #include "search/search_state.h"
 
 namespace {
 
-// Step code handed from Next to Undo: the piece order at depth + 1 is exhausted.
-constexpr int32_t ORDER_EXHAUSTED = -2;
-
 size_t at(int32_t depth) { return static_cast<size_t>(depth); }
 
-const piece_record& placement_record(int32_t depth) {
-    return orientation_table[at(piece_order[at(depth)])][at(orientation_choice[at(depth)])];
-}
+}  // namespace
 
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {
@@ -38,8 +34,6 @@ void announce_full_board(solutions_file_t& file) {
         std::printf("Discarded duplicate rotated/piece-exchanged solution %d\n", run_stats.duplicates);
     }
 }
-
-}  // namespace
 
 void start_up(solutions_file_t& file) {
     print_to_both(file, "%s", BANNER);
@@ -56,60 +50,6 @@ void start_up(solutions_file_t& file) {
     init_board();
     scan_cursor = {0, 0, 0};
     time_marks.search_start_ms = run_clock();
-}
-
-void run_search(solutions_file_t& file) {
-    enum class step { find, undo, next, full_board };
-    step current = step::find;
-    int32_t depth = -1;
-    int32_t code = 0;
-    for (;;) {
-        switch (current) {
-            case step::find:
-                // 1. Find: the first empty cell, or a full board, or a dead cell.
-                code = find_next_empty_cell(scan_cursor);
-                current = step::undo;
-                break;
-
-            case step::undo:
-                // 2. Undo: take back the piece of this depth unless a cell was found.
-                if (code != CELL_FOUND) {
-                    scan_cursor = anchor_positions[at(depth)];
-                    remove_piece(placement_record(depth), scan_cursor);
-                    if (code == ORDER_EXHAUSTED) settle_piece_order(depth);
-                    --depth;
-                }
-                current = step::next;
-                break;
-
-            case step::next: {
-                // 3. Next: the next orientation of the piece at depth + 1, or the
-                // next piece there, or back up when the order there is exhausted.
-                const int32_t k = depth + 1;
-                int32_t& choice = orientation_choice[at(k)];
-                ++choice;
-                if (choice == orientation_count[at(piece_order[at(k)])]) {
-                    choice = -1;
-                    if (advance_piece_order(k) == 1) break;
-                    if (depth == -1) return;
-                    code = ORDER_EXHAUSTED;
-                    current = step::undo;
-                    break;
-                }
-                if (try_place_piece(placement_record(k), scan_cursor) == 0) break;
-                depth = k;
-                anchor_positions[at(depth)] = scan_cursor;
-                current = depth == LAST_DEPTH ? step::full_board : step::find;
-                break;
-            }
-
-            case step::full_board:
-                // 4. Full board: a new solution or a duplicate; then search on.
-                announce_full_board(file);
-                current = step::find;
-                break;
-        }
-    }
 }
 
 void print_summary(solutions_file_t& file) {

@@ -11,9 +11,9 @@ constexpr const char* BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search
 // cursor, search start time.
 void start_up(solutions_file_t& file);
 
-// The depth-first search from an empty board until the piece order at depth 0
-// is exhausted; prints solution reports, duplicates and progress reports.
-void run_search(solutions_file_t& file);
+// A full board: a new solution is reported on the console and appended to
+// the file; a duplicate is counted and announced on the console.
+void announce_full_board(solutions_file_t& file);
 
 // The summary on the console and in the file.
 void print_summary(solutions_file_t& file);
