@@ -1,5 +1,7 @@
 #include "search/occupancy.h"
 
+#include <cstdio>
+
 namespace {
 
 void set_cell(occupancy& bits, int32_t s) {
@@ -16,31 +18,54 @@ constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_BASES = {BLOCK_CLASS_BASE, SLAB
 
 void build_placement_tables(placement_tables& tables) {
     for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
-        tables.orientations[static_cast<size_t>(shape)] =
-            orientation_count[static_cast<size_t>(SHAPE_BASES[static_cast<size_t>(shape)])];
+        const int32_t base = SHAPE_BASES[static_cast<size_t>(shape)];
+        const int32_t count = orientation_count[static_cast<size_t>(base)];
+        if (count != SHAPE_ORIENTATIONS[static_cast<size_t>(shape)]) {
+            std::printf("piece %d has %d orientations, not %d\n", base + 1, count,
+                        SHAPE_ORIENTATIONS[static_cast<size_t>(shape)]);
+            stop_program_abnormally();
+        }
+    }
+    for (int32_t slot = 0; slot < PLACEMENT_SLOTS; ++slot) {
+        const int32_t shape = slot < SHAPE_FIRST_SLOT[1] ? 0 : (slot < SHAPE_FIRST_SLOT[2] ? 1 : 2);
+        const int32_t o = slot - SHAPE_FIRST_SLOT[static_cast<size_t>(shape)];
+        const piece_record& record =
+            orientation_table[static_cast<size_t>(SHAPE_BASES[static_cast<size_t>(shape)])]
+                             [static_cast<size_t>(o)];
+        occupancy relative{0, 0};
+        for (int32_t i = 0; i < record.cube_count; ++i) {
+            const cube_pos& c = record.cubes[static_cast<size_t>(i)];
+            set_cell(relative, c.x + 5 * c.y + 25 * c.z);
+        }
+        if ((relative.high != 0) != WIDE_SLOT[static_cast<size_t>(slot)]) {
+            std::printf("orientation %d of piece %d does not reach as far as expected\n", o + 1,
+                        SHAPE_BASES[static_cast<size_t>(shape)] + 1);
+            stop_program_abnormally();
+        }
+        tables.relative[static_cast<size_t>(slot)] = relative;
     }
     for (int32_t s = 0; s < SCAN_CELLS; ++s) {
         const cube_pos anchor = scan_cell(s);
         for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
             const auto& row = orientation_table[static_cast<size_t>(SHAPE_BASES[static_cast<size_t>(shape)])];
-            for (int32_t o = 0; o < SHAPE_ORIENTATIONS; ++o) {
-                occupancy mask{0, 0};
-                if (o >= tables.orientations[static_cast<size_t>(shape)]) {
-                    mask.high = OFF_BOARD_BIT;
-                } else {
-                    const piece_record& record = row[static_cast<size_t>(o)];
-                    for (int32_t i = 0; i < record.cube_count; ++i) {
-                        const cube_pos& c = record.cubes[static_cast<size_t>(i)];
-                        const cube_pos target{anchor.x + c.x, anchor.y + c.y, anchor.z + c.z};
-                        if (!is_inner(target)) {
-                            mask = {0, OFF_BOARD_BIT};
-                            break;
-                        }
-                        set_cell(mask, scan_index(target));
+            for (int32_t o = 0; o < SHAPE_ORIENTATIONS[static_cast<size_t>(shape)]; ++o) {
+                const piece_record& record = row[static_cast<size_t>(o)];
+                occupancy cells{0, 0};
+                uint32_t& inside = tables.inside[static_cast<size_t>(s)][static_cast<size_t>(shape)];
+                if (o == 0) inside = 0;
+                inside |= uint32_t{1} << o;
+                for (int32_t i = 0; i < record.cube_count; ++i) {
+                    const cube_pos& c = record.cubes[static_cast<size_t>(i)];
+                    const cube_pos target{anchor.x + c.x, anchor.y + c.y, anchor.z + c.z};
+                    if (!is_inner(target)) {
+                        cells = LEAVES_THE_CUBE;
+                        inside &= ~(uint32_t{1} << o);
+                        break;
                     }
+                    set_cell(cells, scan_index(target));
                 }
-                tables.masks[static_cast<size_t>(s)][static_cast<size_t>(shape)][static_cast<size_t>(o)] =
-                    mask;
+                tables.cells[static_cast<size_t>(s)]
+                            [static_cast<size_t>(SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o)] = cells;
             }
         }
         occupancy forward{0, 0};

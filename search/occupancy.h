@@ -17,12 +17,8 @@ struct occupancy {
 };
 
 constexpr int32_t SCAN_CELLS = INNER_CELLS;
-constexpr int32_t SHAPE_COUNT = 3;         // blocks, slabs, unit cubes
-constexpr int32_t SHAPE_ORIENTATIONS = 6;  // the most any shape has
-// Bits 125-127 belong to no cell and are always occupied; a placement mask that
-// includes bit 127 is one that leaves the puzzle space, so it never fits.
+// Bits 125-127 belong to no cell and are always occupied.
 constexpr uint64_t SPARE_BITS = ~uint64_t{0} << (SCAN_CELLS - 64);
-constexpr uint64_t OFF_BOARD_BIT = uint64_t{1} << 63;
 
 constexpr occupancy EMPTY_OCCUPANCY = {0, SPARE_BITS};
 
@@ -35,14 +31,68 @@ constexpr int32_t shape_of(int32_t piece_number) {
     return piece_number <= BLOCK_CLASS_LAST ? 0 : (piece_number <= SLAB_CLASS_LAST ? 1 : 2);
 }
 
-// For every anchor cell and shape: the cells each orientation covers there.
+// The three shapes: blocks, slabs and unit cubes, with the number of
+// orientations each has (checked against the orientation table).
+constexpr int32_t SHAPE_COUNT = 3;
+constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_ORIENTATIONS = {3, 6, 1};
+// Where each shape's orientations start in a cell's row of placements.
+constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_FIRST_SLOT = {0, 3, 9};
+constexpr int32_t PLACEMENT_SLOTS = 10;
+
+// The cells an orientation covers when it would leave the puzzle space: a
+// spare bit, which is always occupied, so it never fits.
+constexpr occupancy LEAVES_THE_CUBE = {0, uint64_t{1} << 63};
+
+// Relative to its anchor a piece covers scan offsets dx + 5 dy + 25 dz. Only
+// the slabs standing along z (orientations 3 and 4 of their row) reach 64 or
+// more cells past the anchor; the table builder checks this.
+constexpr std::array<bool, PLACEMENT_SLOTS> WIDE_SLOT = {false, false, false, false, false,
+                                                         false, true,  true,  false, false};
+
+using cell_placements = std::array<occupancy, PLACEMENT_SLOTS>;
+
 struct placement_tables {
-    std::array<std::array<std::array<occupancy, SHAPE_ORIENTATIONS>, SHAPE_COUNT>, SCAN_CELLS> masks;
+    // For every anchor cell: the cells each orientation of each shape covers.
+    std::array<cell_placements, SCAN_CELLS> cells;
+    // The same relative to the anchor, whatever the cell.
+    cell_placements relative;
+    // For every anchor cell and shape: the orientations that stay inside the
+    // puzzle space, as bits by orientation index.
+    std::array<std::array<uint32_t, SHAPE_COUNT>, SCAN_CELLS> inside;
     // The in-cube forward neighbours (x+1, y+1, z+1) of each cell: when all
     // are covered the cell is dead.
     std::array<occupancy, SCAN_CELLS> forward;
-    std::array<int32_t, SHAPE_COUNT> orientations;  // per shape
 };
 
-// Builds the tables from the orientation table (identical pieces share rows).
+// The covered cells from the anchor on: bit i of the window is scan cell
+// anchor + i (cells past the last read as empty).
+struct window {
+    uint64_t near;  // offsets 0-63
+    uint64_t far;   // offsets 64 and up
+};
+
+inline window window_at(const occupancy& covered, int32_t anchor) {
+    __extension__ using wide = unsigned __int128;
+    const wide all = (static_cast<wide>(covered.high) << 64 | covered.low) >> anchor;
+    return {static_cast<uint64_t>(all), static_cast<uint64_t>(all >> 64)};
+}
+
+// The orientations of `shape` at an anchor that cover no covered cell and
+// stay inside the puzzle space, as bits by orientation index.
+template <int32_t shape>
+inline uint32_t fitting_orientations(const placement_tables& tables, const window& w, int32_t anchor) {
+    uint32_t fitting = 0;
+    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[shape]; ++o) {
+        const int32_t slot = SHAPE_FIRST_SLOT[shape] + o;
+        const occupancy& cells = tables.relative[static_cast<size_t>(slot)];
+        const uint64_t overlap = WIDE_SLOT[static_cast<size_t>(slot)]
+                                     ? (w.near & cells.low) | (w.far & cells.high)
+                                     : w.near & cells.low;
+        fitting |= static_cast<uint32_t>(overlap == 0) << o;
+    }
+    return fitting & tables.inside[static_cast<size_t>(anchor)][shape];
+}
+
+// Builds the tables from the orientation table (identical pieces share rows);
+// stops the program if a shape's orientations are not as expected.
 void build_placement_tables(placement_tables& tables);

@@ -17,15 +17,57 @@ namespace {
 
 constexpr uint32_t ALL_PIECES = (uint32_t{1} << PIECE_COUNT) - 1;
 
+constexpr uint32_t piece_bit(int32_t piece) { return uint32_t{1} << piece; }
+
 // The members of piece a's class above a: where the class skip looks.
 constexpr std::array<uint32_t, PIECE_COUNT> make_skip_masks() {
     std::array<uint32_t, PIECE_COUNT> masks{};
     for (int32_t a = 0; a < PIECE_COUNT; ++a) {
-        for (int32_t b = a + 1; b <= class_last(a); ++b) masks[static_cast<size_t>(a)] |= uint32_t{1} << b;
+        for (int32_t b = a + 1; b <= class_last(a); ++b) masks[static_cast<size_t>(a)] |= piece_bit(b);
     }
     return masks;
 }
 constexpr std::array<uint32_t, PIECE_COUNT> SKIP_MASKS = make_skip_masks();
+
+constexpr std::array<int32_t, PIECE_COUNT> make_shapes() {
+    std::array<int32_t, PIECE_COUNT> shapes{};
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) shapes[static_cast<size_t>(p)] = shape_of(p);
+    return shapes;
+}
+constexpr std::array<int32_t, PIECE_COUNT> SHAPES = make_shapes();
+
+constexpr std::array<uint32_t, SHAPE_COUNT> SHAPE_PIECES = {0x3f, 0xfc0, 0x1f000};  // pieces 0-5, 6-11, 12-16
+
+// The orientations, and so the tile attempts, of every piece at a depth.
+constexpr std::array<int64_t, PIECE_COUNT> make_piece_attempts() {
+    std::array<int64_t, PIECE_COUNT> attempts{};
+    for (int32_t p = 0; p < PIECE_COUNT; ++p)
+        attempts[static_cast<size_t>(p)] =
+            SHAPE_ORIENTATIONS[static_cast<size_t>(SHAPES[static_cast<size_t>(p)])];
+    return attempts;
+}
+constexpr std::array<int64_t, PIECE_COUNT> PIECE_ATTEMPTS = make_piece_attempts();
+
+// For a set of shapes (a bit each): how many there are, and their attempts.
+constexpr std::array<int64_t, 8> SHAPE_SET_SIZE = {0, 1, 1, 2, 1, 2, 2, 3};
+constexpr std::array<int64_t, 8> make_shape_set_attempts() {
+    std::array<int64_t, 8> attempts{};
+    for (int32_t set = 0; set < 8; ++set) {
+        for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
+            if ((set >> shape & 1) != 0)
+                attempts[static_cast<size_t>(set)] += SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
+        }
+    }
+    return attempts;
+}
+constexpr std::array<int64_t, 8> SHAPE_SET_ATTEMPTS = make_shape_set_attempts();
+
+// The class skip: the largest member of a's class above a among `deeper`, or
+// a itself when there is none.
+int32_t class_skip(int32_t a, uint32_t deeper) {
+    const uint32_t skip = deeper & SKIP_MASKS[static_cast<size_t>(a)];
+    return skip != 0 ? 31 - std::countl_zero(skip) : a;
+}
 
 placement_tables tables;
 
@@ -36,6 +78,12 @@ struct depth_state {
     int32_t piece;     // piece_order at this depth
     int32_t choice;    // orientation_choice at this depth
     int32_t anchor;    // scan index of the cell the piece is anchored at
+    uint32_t untried;  // orientations of this piece that fit here and are not tried yet
+    // Which orientations of each shape fit at the anchor, by orientation
+    // index, and which shapes have any: worked out when the search comes
+    // down to this depth, and good until it goes back above it.
+    std::array<uint32_t, SHAPE_COUNT> fitting;
+    uint32_t fitting_shapes;
 };
 
 struct search_run {
@@ -47,18 +95,21 @@ struct search_run {
     int64_t permutations = 0;
     int64_t attempted = 0;
     int64_t succeeded = 0;
-    int64_t until_report = 0;  // settles left until the next multiple of PROGRESS_INTERVAL
 };
 
 // The shared tables and counters as the one-at-a-time search would hold them,
 // for the reports, the duplicate check and the end of the run. `deepest` is
 // the deepest depth whose orientation choice is live; each anchor is that of
-// the last placement at its depth.
+// the last placement at its depth. The loop counts the attempts of a piece at
+// a depth when it has tried all its orientations; a live piece has so far
+// tried those up to its choice.
 void publish(const search_run& run, int32_t deepest) {
+    int64_t attempted = run.attempted;
+    for (int32_t d = 0; d <= deepest; ++d) attempted += run.at[static_cast<size_t>(d)].choice + 1;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < run.sorted_from; ++d) {
         piece_order[static_cast<size_t>(d)] = run.at[static_cast<size_t>(d)].piece;
-        rest &= ~(uint32_t{1} << run.at[static_cast<size_t>(d)].piece);
+        rest &= ~piece_bit(run.at[static_cast<size_t>(d)].piece);
     }
     for (int32_t d = run.sorted_from; d < DEPTH_COUNT; ++d) {
         piece_order[static_cast<size_t>(d)] = std::countr_zero(rest);
@@ -70,41 +121,8 @@ void publish(const search_run& run, int32_t deepest) {
         anchor_positions[static_cast<size_t>(d)] = scan_cell(state.anchor);
     }
     run_stats.permutations = run.permutations;
-    run_stats.tiles_attempted = run.attempted;
+    run_stats.tiles_attempted = attempted;
     run_stats.tiles_succeeded = run.succeeded;
-}
-
-// Counts one settle; true when it reaches a multiple of PROGRESS_INTERVAL.
-bool count_settle(search_run& run) {
-    ++run.permutations;
-    if (--run.until_report != 0) return false;
-    run.until_report = PROGRESS_INTERVAL;
-    return true;
-}
-
-// The class skip of a settle at depth k, then the implied ascending reset.
-void settle(search_run& run, int32_t k) {
-    depth_state& state = run.at[static_cast<size_t>(k)];
-    const uint32_t deeper = state.free & ~(uint32_t{1} << state.piece);
-    const uint32_t skip = deeper & SKIP_MASKS[static_cast<size_t>(state.piece)];
-    if (skip != 0) state.piece = 31 - std::countl_zero(skip);
-    run.sorted_from = k + 1;
-}
-
-// The next larger piece at depth k, settled; false when there is none.
-bool advance(search_run& run, int32_t k) {
-    if (k == LAST_DEPTH) return false;
-    depth_state& state = run.at[static_cast<size_t>(k)];
-    const uint32_t deeper = state.free & ~(uint32_t{1} << state.piece);
-    const uint32_t larger = deeper & (ALL_PIECES << (state.piece + 1));
-    if (larger == 0) return false;
-    state.piece = std::countr_zero(larger);
-    settle(run, k);
-    if (count_settle(run)) {
-        publish(run, k - 1);
-        print_progress_report();
-    }
-    return true;
 }
 
 // Writes the 17 pieces onto the cell-code board.
@@ -121,8 +139,17 @@ void write_board(const search_run& run) {
     }
 }
 
-bool fits(const occupancy& covered, const occupancy& mask) {
-    return ((covered.low & mask.low) | (covered.high & mask.high)) == 0;
+[[gnu::noinline]] void report_progress(const search_run& run, int32_t k) {
+    publish(run, k - 1);
+    print_progress_report();
+}
+
+[[gnu::noinline]] void report_full_board(const search_run& run, int32_t cursor, solutions_file_t& file) {
+    publish(run, LAST_DEPTH);
+    scan_cursor = scan_cell(cursor);
+    write_board(run);
+    announce_full_board(file);
+    init_board();
 }
 
 // The lowest clear bit: the first empty cell in scan order, or SCAN_CELLS or
@@ -132,85 +159,170 @@ int32_t first_empty(const occupancy& covered) {
     return 64 + std::countr_zero(~covered.high);
 }
 
+// The loop's counters; they go back into `run` before anything outside the
+// loop reads them.
+struct loop_counters {
+    int64_t permutations;
+    int64_t attempted;
+    int64_t succeeded;
+    int64_t next_report;  // the next multiple of PROGRESS_INTERVAL
+    int32_t sorted_from;
+};
+
+void sync(search_run& run, const loop_counters& counts) {
+    run.permutations = counts.permutations;
+    run.attempted = counts.attempted;
+    run.succeeded = counts.succeeded;
+    run.sorted_from = counts.sorted_from;
+}
+
+// Steps the piece order at depth k one settle at a time, printing the
+// progress report at a multiple: the next larger piece deeper, then the class
+// skip, until a piece with an orientation that fits stands there. False when
+// the order at depth k is exhausted.
+[[gnu::noinline]] bool step_slowly(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
+    for (;;) {
+        const uint32_t deeper = state.free & ~piece_bit(state.piece);
+        const uint32_t larger = deeper & (ALL_PIECES << (state.piece + 1));
+        if (larger == 0) return false;
+        state.piece = class_skip(std::countr_zero(larger), deeper);
+        counts.sorted_from = k + 1;
+        if (++counts.permutations == counts.next_report) {
+            counts.next_report += PROGRESS_INTERVAL;
+            sync(run, counts);
+            report_progress(run, k);
+        }
+        state.untried = state.fitting[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
+        if (state.untried != 0) return true;
+        counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(state.piece)];  // all refused
+    }
+}
+
+// The same steps at once. From piece a the order visits, in ascending order,
+// each class that has members deeper and above a, each time at its largest
+// such member (the class skip). Classes whose shape fits nowhere here are
+// passed, each one settle and all its orientations' attempts.
+bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
+    const uint32_t above = state.free & (ALL_PIECES << (state.piece + 1));
+    const uint32_t visits = static_cast<uint32_t>((above & SHAPE_PIECES[0]) != 0) |
+                            static_cast<uint32_t>((above & SHAPE_PIECES[1]) != 0) << 1 |
+                            static_cast<uint32_t>((above & SHAPE_PIECES[2]) != 0) << 2;
+    const int32_t target = std::countr_zero((visits & state.fitting_shapes) | 8U);
+    const uint32_t passed = visits & ((uint32_t{1} << target) - 1);
+    const int64_t settles = SHAPE_SET_SIZE[passed] + (target < SHAPE_COUNT ? 1 : 0);
+    // A report falls due among these settles, or the search may end: go one
+    // settle at a time.
+    if (k == 0 || counts.permutations + settles >= counts.next_report)
+        return step_slowly(run, counts, state, k);
+    counts.permutations += settles;
+    counts.attempted += SHAPE_SET_ATTEMPTS[passed];
+    if (target == SHAPE_COUNT) return false;
+    state.piece = 31 - std::countl_zero(above & SHAPE_PIECES[static_cast<size_t>(target)]);
+    state.untried = state.fitting[static_cast<size_t>(target)];
+    counts.sorted_from = k + 1;
+    return true;
+}
+
+// Works out which orientations of each shape fit at `cell`.
+void work_out_fitting(depth_state& state, int32_t cell, const occupancy& covered) {
+    const window w = window_at(covered, cell);
+    state.fitting[0] = fitting_orientations<0>(tables, w, cell);
+    state.fitting[1] = fitting_orientations<1>(tables, w, cell);
+    state.fitting[2] = fitting_orientations<2>(tables, w, cell);
+    state.fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
+                           static_cast<uint32_t>(state.fitting[1] != 0) << 1 |
+                           static_cast<uint32_t>(state.fitting[2] != 0) << 2;
+    state.untried = state.fitting[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
+}
+
 }  // namespace
 
 void run_search(solutions_file_t& file) {
     build_placement_tables(tables);
     search_run run;
-    run.permutations = run_stats.permutations;
-    run.attempted = run_stats.tiles_attempted;
-    run.succeeded = run_stats.tiles_succeeded;
-    run.until_report = PROGRESS_INTERVAL - run.permutations % PROGRESS_INTERVAL;
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         run.at[static_cast<size_t>(d)].piece = piece_order[static_cast<size_t>(d)];
         run.at[static_cast<size_t>(d)].choice = -1;
     }
-
-    occupancy covered = EMPTY_OCCUPANCY;
-    int32_t k = 0;  // the depth being tried: one below the last piece placed
-    int32_t cursor = first_empty(covered);
     run.at[0].free = ALL_PIECES;
+    loop_counters counts{run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
+                         (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL, DEPTH_COUNT};
+
+    // Invariants between the steps: every cell before `cursor` is covered;
+    // `covered` holds the cells of the pieces of depths 0 to k - 1, and
+    // `state` is the depth k being tried.
+    occupancy covered = EMPTY_OCCUPANCY;
+    int32_t k = 0;
+    int32_t cursor = first_empty(covered);
+    depth_state* state = &run.at[0];
+    work_out_fitting(*state, cursor, covered);
 
     for (;;) {
-        // 1. Next: try the orientations after the current choice at the cursor.
-        depth_state& state = run.at[static_cast<size_t>(k)];
-        const int32_t shape = shape_of(state.piece);
-        const int32_t count = tables.orientations[static_cast<size_t>(shape)];
-        const auto& masks = tables.masks[static_cast<size_t>(cursor)][static_cast<size_t>(shape)];
-        int32_t o = state.choice + 1;
-        while (o < count && !fits(covered, masks[static_cast<size_t>(o)])) ++o;
-
-        if (o == count) {
-            // Every orientation is refused: each was one tile attempt.
-            run.attempted += count - 1 - state.choice;
-            state.choice = -1;
-            if (advance(run, k)) continue;
+        if (state->untried == 0) {
+            // 1. The piece at depth k has tried every orientation, one tile
+            // attempt each: step the piece order there.
+            counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(state->piece)];
+            state->choice = -1;
+            if (step_to_fitting_piece(run, counts, *state, k)) continue;
             if (k == 0) break;
-            // 2. Undo with a settle: the order below depth k - 1 is exhausted.
+
+            // 2. Undo with a settle: the order at depth k is exhausted; take
+            // back the piece of depth k - 1 and settle the order there (a
+            // multiple reached here is not reported).
             --k;
-            depth_state& back = run.at[static_cast<size_t>(k)];
-            covered = back.before;
-            cursor = back.anchor;
-            settle(run, k);
-            count_settle(run);  // a multiple reached while backing up is not reported
+            --state;
+            covered = state->before;
+            cursor = state->anchor;
+            state->piece = class_skip(state->piece, state->free & ~piece_bit(state->piece));
+            counts.sorted_from = k + 1;
+            if (++counts.permutations == counts.next_report) counts.next_report += PROGRESS_INTERVAL;
             continue;
         }
 
-        // 3. Place: one attempt for each orientation up to and including o.
-        run.attempted += o - state.choice;
-        ++run.succeeded;
-        state.choice = o;
-        state.before = covered;
-        state.anchor = cursor;
-        covered.low |= masks[static_cast<size_t>(o)].low;
-        covered.high |= masks[static_cast<size_t>(o)].high;
+        // 3. Next: place the first untried orientation that fits.
+        const int32_t o = std::countr_zero(state->untried);
+        state->untried &= state->untried - 1;
+        const int32_t shape = SHAPES[static_cast<size_t>(state->piece)];
+        const occupancy& cells =
+            tables.cells[static_cast<size_t>(cursor)]
+                        [static_cast<size_t>(SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o)];
+        ++counts.succeeded;
+        state->choice = o;
+        state->before = covered;
+        state->anchor = cursor;
+        covered.low |= cells.low;
+        covered.high |= cells.high;
 
         if (k == LAST_DEPTH) {
-            // 4. Full board: the duplicate check and the reports read the board.
-            publish(run, LAST_DEPTH);
-            scan_cursor = scan_cell(cursor);
-            write_board(run);
-            announce_full_board(file);
-            init_board();
-            covered = state.before;  // the next scan finds the board full: take the piece back
+            // 4. Full board: the duplicate check and the reports read the
+            // board; then the scan finds it full and the piece comes back.
+            sync(run, counts);
+            report_full_board(run, cursor, file);
+            covered = state->before;
             continue;
         }
 
-        // 5. Find: the next cell to fill, unless it is dead.
+        // 5. Find: the next cell to fill; a dead cell takes the piece back.
         const int32_t next = first_empty(covered);
         const occupancy& forward = tables.forward[static_cast<size_t>(next)];
         if ((covered.low & forward.low) == forward.low && (covered.high & forward.high) == forward.high) {
-            covered = state.before;  // dead cell: take the piece back, same depth
+            covered = state->before;
             continue;
         }
+
+        // 6. Down to depth k + 1, whose first piece is the smallest one left
+        // once the order there is sorted.
         cursor = next;
-        depth_state& below = run.at[static_cast<size_t>(k + 1)];
-        below.free = state.free & ~(uint32_t{1} << state.piece);
-        if (k + 1 >= run.sorted_from) below.piece = std::countr_zero(below.free);
-        below.choice = -1;
+        depth_state* below = state + 1;
+        below->free = state->free & ~piece_bit(state->piece);
+        if (k + 1 >= counts.sorted_from) below->piece = std::countr_zero(below->free);
+        below->choice = -1;
+        work_out_fitting(*below, cursor, covered);
         ++k;
+        state = below;
     }
 
+    sync(run, counts);
     publish(run, -1);
     scan_cursor = scan_cell(run.at[0].anchor);
 }

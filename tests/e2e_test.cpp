@@ -1,1 +1,666 @@
-// placeholder
+// End-to-end tests: the built program, run in fresh temporary folders, with
+// its console, its error stream, its exit status and its solutions file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
+
+// ---------------------------------------------------------------------------
+// Folders and processes
+
+// A fresh folder under the system's temporary directory, removed with all it
+// holds when the object goes.
+class scratch_folder {
+  public:
+    scratch_folder() {
+        std::string pattern = (fs::temp_directory_path() / "pellatro-e2e-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+            return;
+        }
+        path_ = pattern;
+    }
+    ~scratch_folder() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const char* name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts the program in `folder` with standard input from /dev/null and its
+// two output streams on the descriptors given; returns its process id.
+pid_t start_program(const fs::path& folder, int out_fd, int err_fd) {
+    // Everything the child needs is prepared before the fork.
+    const std::string folder_text = folder.string();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    const int in_fd = open("/dev/null", O_RDONLY);
+    if (chdir(folder_text.c_str()) != 0 || in_fd < 0) _exit(126);
+    dup2(in_fd, STDIN_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    execl(PELLATRO_EXECUTABLE, "pellatro", static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1;  // the exit status; -1 when the program did not exit normally
+};
+
+int wait_for(pid_t pid) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+// Runs the program to its end in `folder`; its two output streams are caught
+// in files of a separate folder, so that `folder` holds only what it writes.
+run_result run_program_in(const fs::path& folder) {
+    scratch_folder capture;
+    const fs::path out_path = capture / "stdout";
+    const fs::path err_path = capture / "stderr";
+    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    run_result result;
+    if (out_fd < 0 || err_fd < 0) {
+        ADD_FAILURE() << "cannot create the capture files";
+        return result;
+    }
+    const pid_t pid = start_program(folder, out_fd, err_fd);
+    close(out_fd);
+    close(err_fd);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return result;
+    }
+    result.status = wait_for(pid);
+    result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+[[gnu::format(printf, 2, 3)]] void append_format(std::string& text, const char* format, ...) {
+    std::array<char, 256> line{};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line.data(), line.size(), format, args);
+    va_end(args);
+    text += line.data();
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+size_t digits_at(const std::string& text, size_t pos) {
+    size_t end = pos;
+    while (end < text.size() && is_digit(text[end])) ++end;
+    return end - pos;
+}
+
+// The length of a duration "HH:MM:SS" at `pos`, with at least two digits of
+// hours; 0 when there is none.
+size_t duration_length_at(const std::string& text, size_t pos) {
+    const size_t hours = digits_at(text, pos);
+    if (hours < 2) return 0;
+    size_t end = pos + hours;
+    for (int field = 0; field < 2; ++field) {
+        if (end + 3 > text.size() || text[end] != ':' || text[end + 1] < '0' || text[end + 1] > '5' ||
+            !is_digit(text[end + 2])) {
+            return 0;
+        }
+        end += 3;
+    }
+    return digits_at(text, end) == 0 ? end - pos : 0;
+}
+
+// The length of a rate, an optional minus and digits, at `pos`; 0 when there is none.
+size_t rate_length_at(const std::string& text, size_t pos) {
+    const size_t sign = pos < text.size() && text[pos] == '-' ? 1 : 0;
+    const size_t digits = digits_at(text, pos + sign);
+    return digits == 0 ? 0 : sign + digits;
+}
+
+using value_length = size_t (*)(const std::string& text, size_t pos);
+
+// Replaces every value that `length_at` finds right after `marker` by `mask`.
+std::string mask_after(const std::string& text, const std::string& marker, value_length length_at,
+                       const char* mask) {
+    std::string masked;
+    size_t copied = 0;
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+        const size_t value = at + marker.size();
+        const size_t length = length_at(text, value);
+        if (length == 0) continue;
+        masked.append(text, copied, value - copied);
+        masked += mask;
+        copied = value + length;
+    }
+    masked.append(text, copied, std::string::npos);
+    return masked;
+}
+
+// Run times and rates differ from run to run; everything else is fixed. A
+// duration of another shape is left as it is, so that it shows in a failure.
+std::string mask_timing(const std::string& text) {
+    std::string masked = mask_after(text, "run time = ", duration_length_at, "HH:MM:SS");
+    masked = mask_after(masked, "last unique solution = ", duration_length_at, "HH:MM:SS");
+    return mask_after(masked, "rate = ", rate_length_at, "N");
+}
+
+// The value that `length_at` finds after the first `prefix` at or after
+// `from` that has `terminator` right after its value; "" when there is none.
+std::string value_after(const std::string& text, const std::string& prefix, value_length length_at,
+                        const std::string& terminator, size_t from = 0) {
+    for (size_t at = text.find(prefix, from); at != std::string::npos; at = text.find(prefix, at + 1)) {
+        const size_t value = at + prefix.size();
+        const size_t length = length_at(text, value);
+        if (length != 0 && text.compare(value + length, terminator.size(), terminator) == 0) {
+            return text.substr(value, length);
+        }
+    }
+    return "";
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Up to `count` characters of `text` from `pos`; "" when `pos` lies beyond
+// its end, so that a short output fails a comparison instead of throwing.
+std::string slice(const std::string& text, size_t pos, size_t count = std::string::npos) {
+    return pos <= text.size() ? text.substr(pos, count) : std::string();
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whole seconds of an "HH:MM:SS" text.
+int64_t seconds_of(const std::string& duration) {
+    int64_t hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    if (std::sscanf(duration.c_str(), "%" SCNd64 ":%d:%d", &hours, &minutes, &seconds) != 3) return -1;
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+// ---------------------------------------------------------------------------
+// What a run prints, written from the program's rules
+
+// The pieces in catalogue order: three shapes, each listing its pieces from
+// the highest shown number down; the orientation count of each shape.
+struct listed_shape {
+    int highest_number;
+    int pieces;
+    int cubes;
+    const char* label;
+    int orientations;
+};
+constexpr std::array<listed_shape, 3> SHAPES{{
+    {6, 6, 12, "2x2x3", 3},
+    {12, 6, 8, "2x1x4", 6},
+    {17, 5, 1, "1x1x1", 1},
+}};
+
+// Banner, piece list, orientation lines and the empty line after them: the
+// same on the console and at the head of every file record.
+std::string expected_startup() {
+    std::string text = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
+    for (const listed_shape& shape : SHAPES) {
+        for (int i = 0; i < shape.pieces; ++i) {
+            append_format(text, "Piece %2d has %d cubes, labeled %s\n", shape.highest_number - i, shape.cubes,
+                          shape.label);
+        }
+    }
+    text += "\n\n";
+    int position = 1;
+    for (const listed_shape& shape : SHAPES) {
+        for (int i = 0; i < shape.pieces; ++i) {
+            append_format(text, "Piece %2d has %d unique rotational orientations\n", position++,
+                          shape.orientations);
+        }
+    }
+    text += "\n";
+    return text;
+}
+
+// The one filling the search keeps, y = 5 at the top, z = 5 leftmost; '.'
+// stands for a blank, so that the trailing blanks show.
+constexpr std::array<const char*, 5> SOLUTION_ROWS{{
+    ".9.4.4.7.7....9.4.4.3.3....9.4.4.3.3....9.A.A.A.A....H.A.A.A.A..",
+    ".9.4.4.7.7....9.4.4.3.3....9.4.4.3.3....9.G.1.1.1....C.C.1.1.1..",
+    ".5.5.5.7.7....5.5.5.3.3....2.2.F.3.3....2.2.1.1.1....C.C.1.1.1..",
+    ".5.5.5.7.7....5.5.5.E.B....2.2.6.6.B....2.2.6.6.B....C.C.6.6.B..",
+    ".8.8.8.8.D....8.8.8.8.B....2.2.6.6.B....2.2.6.6.B....C.C.6.6.B..",
+}};
+
+std::string expected_picture() {
+    std::string text;
+    for (const char* row : SOLUTION_ROWS) {
+        for (const char* c = row; *c != '\0'; ++c) text += *c == '.' ? ' ' : *c;
+        text += '\n';
+    }
+    return text;
+}
+
+// Each piece is anchored at the first empty cell in scan order (z slowest,
+// then y, then x), so the piece order of a filling is the order in which its
+// pieces first appear in that scan. Cell (x, y, z) stands in column
+// 13 * (5 - z) + 2 * x - 1 of the picture row of y.
+std::string permutation_line_of_solution() {
+    std::string line = "Permutation: ";
+    std::set<char> seen;
+    for (int z = 1; z <= 5; ++z) {
+        for (int y = 1; y <= 5; ++y) {
+            for (int x = 1; x <= 5; ++x) {
+                const char c = SOLUTION_ROWS[static_cast<size_t>(5 - y)][13 * (5 - z) + 2 * x - 1];
+                if (!seen.insert(c).second) continue;
+                append_format(line, "%02d ", c <= '9' ? c - '0' : c - 'A' + 10);
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 17U) << "the solution picture should show 17 pieces";
+    return line + "\n";
+}
+
+constexpr const char* MASKED_REPORT_TIME = "Total run time = HH:MM:SS, permutation rate = N / second\n";
+
+// The first three progress reports, at 1,000,000, 2,000,000 and 5,000,000
+// permutations: the counts 3,000,000 and 4,000,000 are reached while the
+// search backs up and print nothing.
+std::string expected_first_reports() {
+    std::string text;
+    text += "permutation: 06 12 05 11 17 10 09 08 07 01 16 04 15 14 02 03 13 \n";
+    text += "orientation: 01 03 03 05 01 04 04 04 04 03 01 03 01 00 00 00 00 \n";
+    text += "permutations = 1000000, tiles attempted = 3488850, tiles succeeded = 362095, ";
+    text += "solutions = 0, duplicates = 0\n";
+    text += MASKED_REPORT_TIME;
+    text += "permutation: 06 12 11 17 05 01 10 16 02 09 15 14 13 08 03 04 07 \n";
+    text += "orientation: 01 05 05 01 02 02 05 01 01 02 01 01 01 00 00 00 00 \n";
+    text += "permutations = 2000000, tiles attempted = 6728856, tiles succeeded = 727672, ";
+    text += "solutions = 0, duplicates = 0\n";
+    text += MASKED_REPORT_TIME;
+    text += "permutation: 06 17 01 12 02 11 16 15 14 05 03 04 07 08 09 10 13 \n";
+    text += "orientation: 02 01 02 05 01 05 01 01 01 00 00 00 00 00 00 00 00 \n";
+    text += "permutations = 5000000, tiles attempted = 16753383, tiles succeeded = 1820603, ";
+    text += "solutions = 0, duplicates = 0\n";
+    text += MASKED_REPORT_TIME;
+    return text;
+}
+
+// The console block of the one new solution, timing masked.
+std::string expected_solution_block() {
+    std::string text = "\nSolution 1\n" + expected_picture() + permutation_line_of_solution();
+    text += "Orientation: 03 03 05 01 01 02 02 05 01 01 02 03 02 01 01 01 03 \n";
+    text += "permutations = 15854316, tiles attempted = 51636956, tiles succeeded = 5809706, ";
+    text += "solutions = 1, duplicates = 0\n";
+    text += MASKED_REPORT_TIME;
+    text += "\n";
+    return text;
+}
+
+constexpr int DUPLICATES_OF_A_RUN = 2;
+
+const std::string EXHAUSTED_LINE =
+    "\nAll permutations exhausted, 1 unique solutions found, 2 duplicate rotations/piece-exchanges "
+    "discarded\n";
+const std::string TOTALS_LINE =
+    "Total permutations = 44324893, tiles attempted = 141989181, tiles succeeded = 16406148\n";
+const std::string MASKED_AVERAGE_LINE = "Average piece order permutation rate = N / second\n";
+
+// The console's last lines: the two times on lines of their own.
+std::string expected_console_summary() {
+    return EXHAUSTED_LINE + TOTALS_LINE + "Total run time = HH:MM:SS\n" +
+           "total time to find last unique solution = HH:MM:SS\n" + MASKED_AVERAGE_LINE;
+}
+
+// One run's record in the solutions file, timing masked.
+std::string expected_file_record() {
+    return expected_startup() + "Solution 1\n" + expected_picture() + EXHAUSTED_LINE + TOTALS_LINE +
+           "Total run time = HH:MM:SS, Total time to find last unique solution = HH:MM:SS\n" +
+           MASKED_AVERAGE_LINE;
+}
+
+// The parts of a complete run's console that do not depend on the solutions
+// file: start-up listing, the first reports, the solution, the summary.
+void expect_complete_console(const std::string& console) {
+    const std::string masked = mask_timing(console);
+    const std::string startup = expected_startup();
+    EXPECT_EQ(slice(masked, 0, startup.size()), startup);
+    const std::string reports = expected_first_reports();
+    EXPECT_EQ(slice(masked, startup.size(), reports.size()), reports);
+    const size_t solution = masked.find("\nSolution ");
+    ASSERT_NE(solution, std::string::npos) << "no solution on the console";
+    EXPECT_EQ(masked.find("\nSolution ", solution + 1), std::string::npos) << "a second solution";
+    const std::string block = expected_solution_block();
+    EXPECT_EQ(masked.substr(solution, block.size()), block);
+    const std::string summary = expected_console_summary();
+    ASSERT_GE(masked.size(), summary.size());
+    EXPECT_EQ(masked.substr(masked.size() - summary.size()), summary);
+}
+
+// ---------------------------------------------------------------------------
+// One complete run, shared by the tests of its console and its file
+
+class FullRun : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        scratch_folder folder;
+        result_ = run_program_in(folder.path());
+        file_ = read_file(folder / SOLUTIONS_NAME);
+    }
+    static run_result result_;
+    static std::string file_;
+};
+run_result FullRun::result_;
+std::string FullRun::file_;
+
+TEST_F(FullRun, StartupListingIsTheSameOnTheConsoleAndInTheFile) {
+    const std::string startup = expected_startup();
+    EXPECT_EQ(slice(result_.out, 0, startup.size()), startup);
+    EXPECT_EQ(slice(file_, 0, startup.size()), startup);
+    // The search's output follows at once: the first progress report.
+    EXPECT_EQ(slice(result_.out, startup.size(), 13), "permutation: ");
+    EXPECT_EQ(slice(file_, startup.size(), 11), "Solution 1\n");
+}
+
+TEST_F(FullRun, ProgressReportsComeAtReportedMillionsOnly) {
+    const std::string masked = mask_timing(result_.out);
+    const std::string startup = expected_startup();
+    const std::string reports = expected_first_reports();
+    EXPECT_EQ(slice(masked, startup.size(), reports.size()), reports);
+    EXPECT_EQ(masked.find("permutations = 3000000,"), std::string::npos);
+    EXPECT_EQ(masked.find("permutations = 4000000,"), std::string::npos);
+
+    // Every line of the search belongs to a progress report, a solution or a
+    // duplicate; the counters of each report agree with what came before it.
+    const std::vector<std::string> lines = split_lines(slice(masked, startup.size()));
+    const size_t summary_lines = split_lines(expected_console_summary()).size();
+    ASSERT_GT(lines.size(), summary_lines);
+    const size_t end = lines.size() - summary_lines;
+    int solutions = 0;
+    int duplicates = 0;
+    int64_t last_permutations = 0;
+    int64_t last_attempted = 0;
+    for (size_t i = 0; i < end; ++i) {
+        const std::string& line = lines[i];
+        SCOPED_TRACE("console line after the listing: " + std::to_string(i + 1));
+        if (starts_with(line, "permutation: ")) {
+            ASSERT_LT(i + 3, end);
+            EXPECT_TRUE(starts_with(lines[i + 1], "orientation: "));
+            int64_t permutations = 0;
+            int64_t attempted = 0;
+            int64_t succeeded = 0;
+            int reported_solutions = -1;
+            int reported_duplicates = -1;
+            ASSERT_EQ(
+                std::sscanf(lines[i + 2].c_str(),
+                            "permutations = %" SCNd64 ", tiles attempted = %" SCNd64
+                            ", tiles succeeded = %" SCNd64 ", solutions = %d, duplicates = %d",
+                            &permutations, &attempted, &succeeded, &reported_solutions, &reported_duplicates),
+                5)
+                << lines[i + 2];
+            EXPECT_EQ(permutations % 1000000, 0);
+            EXPECT_GT(permutations, last_permutations);
+            EXPECT_GE(attempted, last_attempted);
+            EXPECT_LE(succeeded, attempted);
+            EXPECT_EQ(reported_solutions, solutions);
+            EXPECT_EQ(reported_duplicates, duplicates);
+            EXPECT_EQ(lines[i + 3] + "\n", MASKED_REPORT_TIME);
+            last_permutations = permutations;
+            last_attempted = attempted;
+            i += 3;
+        } else if (line.empty() && i + 1 < end && starts_with(lines[i + 1], "Solution ")) {
+            ++solutions;
+            EXPECT_EQ(lines[i + 1], "Solution " + std::to_string(solutions));
+            i += 11;  // the header, the picture, four report lines and an empty line
+        } else if (starts_with(line, "Discarded duplicate")) {
+            ++duplicates;
+            EXPECT_EQ(line,
+                      "Discarded duplicate rotated/piece-exchanged solution " + std::to_string(duplicates));
+        } else {
+            ADD_FAILURE() << "unexpected console line: \"" << line << "\"";
+        }
+    }
+    EXPECT_EQ(solutions, 1);
+    EXPECT_EQ(duplicates, DUPLICATES_OF_A_RUN);
+    EXPECT_LT(last_permutations, 44324893);
+}
+
+TEST_F(FullRun, OneSolutionThenNumberedDuplicatesAndTheSummary) {
+    EXPECT_EQ(result_.status, 0);
+    EXPECT_EQ(result_.err, "");
+    expect_complete_console(result_.out);
+
+    // The duplicates come after the solution, numbered from 1.
+    const std::string& out = result_.out;
+    const size_t solution = out.find("\nSolution 1\n");
+    size_t from = solution;
+    for (int n = 1; n <= DUPLICATES_OF_A_RUN; ++n) {
+        const std::string line =
+            "\nDiscarded duplicate rotated/piece-exchanged solution " + std::to_string(n) + "\n";
+        const size_t at = out.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_GT(at, solution);
+        from = at + line.size() - 1;  // the line end starts the next line
+    }
+    EXPECT_EQ(out.find("Discarded duplicate", from), std::string::npos) << "more duplicates than counted";
+}
+
+TEST_F(FullRun, FileRecordHasTheRecordShapeAndTheConsoleTimes) {
+    EXPECT_EQ(mask_timing(file_), expected_file_record());
+
+    // The summary's times and average are the same on both outputs, and the
+    // solution was printed before the last solution time was taken.
+    const std::string& out = result_.out;
+    const std::string console_total = value_after(out, "\nTotal run time = ", duration_length_at, "\n");
+    const std::string console_last =
+        value_after(out, "\ntotal time to find last unique solution = ", duration_length_at, "\n");
+    const std::string file_total = value_after(file_, "\nTotal run time = ", duration_length_at, ", ");
+    const std::string file_last =
+        value_after(file_, ", Total time to find last unique solution = ", duration_length_at, "\n");
+    const std::string average = "\nAverage piece order permutation rate = ";
+    const std::string console_average = value_after(out, average, rate_length_at, " / second\n");
+    const std::string report_time =
+        value_after(out, "Total run time = ", duration_length_at, ", ", out.find("\nSolution 1\n"));
+    ASSERT_NE(console_total, "");
+    ASSERT_NE(console_last, "");
+    ASSERT_NE(report_time, "");
+    ASSERT_NE(console_average, "");
+    EXPECT_EQ(file_total, console_total);
+    EXPECT_EQ(file_last, console_last);
+    EXPECT_EQ(value_after(file_, average, rate_length_at, " / second\n"), console_average);
+    EXPECT_LE(seconds_of(report_time), seconds_of(console_last));
+    EXPECT_LE(seconds_of(console_last), seconds_of(console_total));
+}
+
+// ---------------------------------------------------------------------------
+// Successive runs
+
+TEST(Rerun, SecondRunAppendsACompleteRecordAfterTheFirst) {
+    scratch_folder folder;
+    const run_result first = run_program_in(folder.path());
+    const std::string first_record = read_file(folder / SOLUTIONS_NAME);
+    const run_result second = run_program_in(folder.path());
+    const std::string both = read_file(folder / SOLUTIONS_NAME);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(mask_timing(first_record), expected_file_record());
+    ASSERT_GT(both.size(), first_record.size());
+    EXPECT_EQ(both.substr(0, first_record.size()), first_record);
+    EXPECT_EQ(mask_timing(both.substr(first_record.size())), expected_file_record());
+}
+
+// ---------------------------------------------------------------------------
+// Failures of the solutions file
+
+// Every entry under `folder` with its kind, symbolic links not followed.
+void list_entries(const fs::path& folder, const fs::path& prefix, std::set<std::string>& names) {
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+        const fs::file_status status = entry.symlink_status(ignored);
+        const fs::path name = prefix / entry.path().filename();
+        names.insert(name.string() + (fs::is_symlink(status)     ? " (link)"
+                                      : fs::is_directory(status) ? " (folder)"
+                                                                 : " (file)"));
+        if (fs::is_directory(status)) list_entries(entry.path(), name, names);
+    }
+}
+
+std::set<std::string> entries_under(const fs::path& folder) {
+    std::set<std::string> names;
+    list_entries(folder, fs::path(), names);
+    return names;
+}
+
+struct open_failure_case {
+    const char* name;
+    int expected_errno;
+    bool needs_unprivileged;  // the case cannot fail for root
+    void (*prepare)(const fs::path& folder);
+};
+
+const std::array<open_failure_case, 4> OPEN_FAILURES{{
+    {"DirectoryOfThatName", EISDIR, false,
+     [](const fs::path& folder) { fs::create_directory(folder / SOLUTIONS_NAME); }},
+    {"LinkIntoMissingFolder", ENOENT, false,
+     [](const fs::path& folder) {
+         fs::create_symlink("no-such-folder/PellatroSolutions.txt", folder / SOLUTIONS_NAME);
+     }},
+    {"LinkToItself", ELOOP, false,
+     [](const fs::path& folder) { fs::create_symlink(SOLUTIONS_NAME, folder / SOLUTIONS_NAME); }},
+    {"FolderWithoutWritePermission", EACCES, true,
+     [](const fs::path& folder) {
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+     }},
+}};
+
+// Names the case in test listings and failure messages.
+void PrintTo(const open_failure_case& failure, std::ostream* out) { *out << failure.name; }
+
+class OpenFailure : public testing::TestWithParam<open_failure_case> {};
+
+TEST_P(OpenFailure, OneErrorLineStatusOneAndNothingElse) {
+    const open_failure_case& failure = GetParam();
+    if (failure.needs_unprivileged && geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which may write into any folder";
+    }
+    scratch_folder folder;
+    failure.prepare(folder.path());
+    const std::set<std::string> before = entries_under(folder.path());
+    const run_result result = run_program_in(folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, std::string("pellatro: cannot open PellatroSolutions.txt: ") +
+                              std::strerror(failure.expected_errno) + "\n");
+    EXPECT_EQ(entries_under(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SolutionsFile, OpenFailure, testing::ValuesIn(OPEN_FAILURES),
+                         [](const testing::TestParamInfo<open_failure_case>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+TEST(WriteFailure, FullDeviceKeepsTheConsoleAndEndsWithStatusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    scratch_folder folder;
+    fs::create_symlink("/dev/full", folder / SOLUTIONS_NAME);
+    const run_result result = run_program_in(folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "pellatro: cannot write PellatroSolutions.txt: No space left on device\n");
+    expect_complete_console(result.out);
+}
+
+// ---------------------------------------------------------------------------
+// An interrupted run
+
+// True once the console holds the first solution's report and a complete
+// line after it: by then the program has written and flushed that solution
+// to the file.
+bool past_first_solution(const std::string& console) {
+    const size_t solution = console.find("\nSolution 1\n");
+    if (solution == std::string::npos) return false;
+    const std::string report_end = "/ second\n\n";
+    const size_t end = console.find(report_end, solution);
+    if (end == std::string::npos) return false;
+    return console.find('\n', end + report_end.size()) != std::string::npos;
+}
+
+TEST(Interrupted, KilledRunKeepsTheSolutionItHasFound) {
+    scratch_folder folder;
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(pipe(pipe_fds.data()), 0);
+    const int err_fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(err_fd, 0);
+    const pid_t pid = start_program(folder.path(), pipe_fds[1], err_fd);
+    close(pipe_fds[1]);
+    close(err_fd);
+    ASSERT_GT(pid, 0);
+
+    std::string console;
+    std::array<char, 4096> chunk{};
+    while (!past_first_solution(console)) {
+        const ssize_t got = read(pipe_fds[0], chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        console.append(chunk.data(), static_cast<size_t>(got));
+    }
+    kill(pid, SIGKILL);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    close(pipe_fds[0]);
+
+    ASSERT_TRUE(past_first_solution(console)) << "the console ended before the first solution";
+    EXPECT_TRUE(WIFSIGNALED(raw)) << "the run ended before it could be interrupted";
+    EXPECT_EQ(read_file(folder / SOLUTIONS_NAME), expected_startup() + "Solution 1\n" + expected_picture());
+}
+
+}  // namespace
