@@ -1,1 +1,325 @@
-// placeholder
+// Stepping the piece order, and the progress report that a step can print.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "report/run_clock.h"
+#include "search/piece_order.h"
+#include "search/run_stats.h"
+#include "search/search_state.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using order = std::array<int32_t, DEPTH_COUNT>;
+
+constexpr order INITIAL{5, 4, 3, 2, 1, 0, 11, 10, 9, 8, 7, 6, 16, 15, 14, 13, 12};
+constexpr order CLASS_TWICE_START{5, 4, 3, 2, 11, 0, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16};
+constexpr order RENUMBER_START{5, 4, 3, 2, 11, 16, 0, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15};
+
+enum class operation { advance, settle };
+
+// A step either starts from its own order and counter or, when `chained`, goes
+// on from where the row above left them.
+struct step_case {
+    const char* name;
+    bool chained;
+    order start;
+    int64_t start_counter;
+    operation op;
+    int32_t depth;
+    order expected;
+    int32_t result;  // of advance_piece_order; settle has none
+    int64_t expected_counter;
+};
+
+constexpr std::array<step_case, 22> step_cases{{
+    {"advance at the last depth", false, INITIAL, 1, operation::advance, 16, INITIAL, 0, 1},
+    {"advance among descending unit cubes (12)", false, INITIAL, 1, operation::advance, 12, INITIAL, 0, 1},
+    {"advance among descending unit cubes (13)", false, INITIAL, 1, operation::advance, 13, INITIAL, 0, 1},
+    {"advance among descending unit cubes (14)", false, INITIAL, 1, operation::advance, 14, INITIAL, 0, 1},
+    {"advance among descending unit cubes (15)", false, INITIAL, 1, operation::advance, 15, INITIAL, 0, 1},
+    {"advance 5: 0 to 6, skipped to 11",
+     false,
+     INITIAL,
+     1,
+     operation::advance,
+     5,
+     {5, 4, 3, 2, 1, 11, 0, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16},
+     1,
+     2},
+    {"advance 4",
+     false,
+     INITIAL,
+     1,
+     operation::advance,
+     4,
+     {5, 4, 3, 2, 11, 0, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16},
+     1,
+     2},
+    {"advance 0, first",
+     false,
+     INITIAL,
+     1,
+     operation::advance,
+     0,
+     {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16},
+     1,
+     2},
+    {"advance 0, second",
+     true,
+     {},
+     0,
+     operation::advance,
+     0,
+     {16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+     1,
+     3},
+    {"advance 0, third: the search is over",
+     true,
+     {},
+     0,
+     operation::advance,
+     0,
+     {16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+     0,
+     3},
+    {"settle 5: no class member deeper",
+     false,
+     INITIAL,
+     1,
+     operation::settle,
+     5,
+     {5, 4, 3, 2, 1, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+     0,
+     2},
+    {"then settle 0: 5 has no bound",
+     true,
+     {},
+     0,
+     operation::settle,
+     0,
+     {5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+     0,
+     3},
+    {"settle 15 changes no entry but counts", false, INITIAL, 1, operation::settle, 15, INITIAL, 0, 2},
+    {"class twice: piece 1 after piece 0",
+     false,
+     CLASS_TWICE_START,
+     1,
+     operation::advance,
+     5,
+     {5, 4, 3, 2, 11, 1, 0, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16},
+     1,
+     2},
+    {"class twice: 6 taken up to 10",
+     true,
+     {},
+     0,
+     operation::advance,
+     5,
+     {5, 4, 3, 2, 11, 10, 0, 1, 6, 7, 8, 9, 12, 13, 14, 15, 16},
+     1,
+     3},
+    {"class twice: on to the unit cubes",
+     true,
+     {},
+     0,
+     operation::advance,
+     5,
+     {5, 4, 3, 2, 11, 16, 0, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15},
+     1,
+     4},
+    {"class twice: depth exhausted",
+     true,
+     {},
+     0,
+     operation::advance,
+     5,
+     {5, 4, 3, 2, 11, 16, 0, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15},
+     0,
+     4},
+    {"backtracking settle renumbers 0 as 1",
+     false,
+     RENUMBER_START,
+     1,
+     operation::settle,
+     6,
+     {5, 4, 3, 2, 11, 16, 1, 0, 6, 7, 8, 9, 10, 12, 13, 14, 15},
+     0,
+     2},
+    {"then advance goes straight on to class 6",
+     true,
+     {},
+     0,
+     operation::advance,
+     6,
+     {5, 4, 3, 2, 11, 16, 10, 0, 1, 6, 7, 8, 9, 12, 13, 14, 15},
+     1,
+     3},
+    // The skip takes the largest deeper member, not the first one met.
+    {"unit-cube skip to the largest deeper member",
+     false,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 16, 12, 15},
+     1,
+     operation::settle,
+     12,
+     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 12, 13, 14, 15},
+     0,
+     2},
+    // The counter is 64-bit: it carries past 32 bits.
+    {"settle past 2^32", false, INITIAL, 4294967295, operation::settle, 15, INITIAL, 0, 4294967296},
+    {"advance past 2^32",
+     false,
+     INITIAL,
+     4294967295,
+     operation::advance,
+     11,
+     {5, 4, 3, 2, 1, 0, 11, 10, 9, 8, 7, 16, 6, 12, 13, 14, 15},
+     1,
+     4294967296},
+}};
+
+class PieceOrderTest : public testing::Test {
+  protected:
+    void SetUp() override { reset_program_state(); }
+};
+
+TEST_F(PieceOrderTest, InitialOrderIsTheCatalogueOrder) { EXPECT_EQ(piece_order, INITIAL); }
+
+TEST_F(PieceOrderTest, SteppingExamples) {
+    for (const step_case& c : step_cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.chained) {
+            piece_order = c.start;
+            run_stats.permutations = c.start_counter;
+        }
+        // None of these counts is a multiple of 1,000,000, so nothing may print.
+        int32_t result = -1;
+        const std::string printed = capture_console([&] {
+            if (c.op == operation::advance) {
+                result = advance_piece_order(c.depth);
+            } else {
+                settle_piece_order(c.depth);
+            }
+        });
+        if (c.op == operation::advance) {
+            EXPECT_EQ(result, c.result);
+        }
+        EXPECT_EQ(piece_order, c.expected);
+        EXPECT_EQ(run_stats.permutations, c.expected_counter);
+        EXPECT_EQ(printed, "");
+    }
+}
+
+TEST_F(PieceOrderTest, StepsOnlyExchangeSoTheOrderStaysAPermutation) {
+    // Walk depth 3 through every piece it can take, settling depth 2 between.
+    int32_t steps = 0;
+    for (int32_t round = 0; round < 3; ++round) {
+        while (advance_piece_order(3) == 1) {
+            ++steps;
+            std::array<bool, DEPTH_COUNT> seen{};
+            for (int32_t piece : piece_order) {
+                ASSERT_GE(piece, 0);
+                ASSERT_LT(piece, DEPTH_COUNT);
+                ASSERT_FALSE(seen[static_cast<size_t>(piece)]) << "piece " << piece << " twice";
+                seen[static_cast<size_t>(piece)] = true;
+            }
+        }
+        settle_piece_order(2);
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(run_stats.permutations, 1 + steps + 3);
+}
+
+// The state that the progress report is checked against.
+void set_report_state() {
+    piece_order = {5, 4, 3, 2, 11, 16, 10, 0, 1, 6, 7, 8, 9, 12, 13, 14, 15};
+    orientation_choice = {2, 0, 1, 0, 5, 0, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    run_stats.permutations = 1000000;
+    run_stats.tiles_attempted = 5000000000;  // beyond 32 bits
+    run_stats.tiles_succeeded = 123456789;
+    run_stats.solutions = 1;
+    run_stats.duplicates = 3;
+    time_marks.search_start_ms = 1000;
+    time_marks.rate_sample_ms = 3722000;  // two seconds before the clock's reading
+    time_marks.rate_sample_permutations = 0;
+    set_fixed_clock(3724000);  // 3,723 s into the search: 1 h 2 min 3 s
+}
+
+const char* const REPORT_TEXT =
+    "permutation: 06 05 04 03 12 17 11 01 02 07 08 09 10 13 14 15 16 \n"
+    "orientation: 03 01 02 01 06 01 04 00 00 00 00 00 00 00 00 00 00 \n"
+    "permutations = 1000000, tiles attempted = 5000000000, tiles succeeded = 123456789, solutions = 1, "
+    "duplicates = 3\n"
+    "Total run time = 01:02:03, permutation rate = 500000 / second\n";
+
+TEST_F(PieceOrderTest, ProgressReportTextIsByteExact) {
+    set_report_state();
+    EXPECT_EQ(capture_stream([](std::FILE* out) { print_progress_report(out); }), REPORT_TEXT);
+    // The report stores its reading and moves the interval sample on.
+    EXPECT_EQ(time_marks.now_ms, 3724000);
+    EXPECT_EQ(time_marks.rate_sample_ms, 3724000);
+    EXPECT_EQ(time_marks.rate_sample_permutations, 1000000);
+
+    set_report_state();
+    EXPECT_EQ(capture_console([] { print_progress_report(); }), REPORT_TEXT)
+        << "a null stream is the console";
+}
+
+struct report_case {
+    const char* name;
+    operation op;
+    int64_t start_counter;
+    bool printed;
+};
+
+constexpr std::array<report_case, 6> report_cases{{
+    {"advance reaching 1,000,000 reports", operation::advance, 999999, true},
+    {"advance reaching 2,000,000 reports", operation::advance, 1999999, true},
+    {"advance reaching 1,000,001 is silent", operation::advance, 1000000, false},
+    {"advance reaching 999,999 is silent", operation::advance, 999998, false},
+    {"settle reaching 1,000,000 is silent", operation::settle, 999999, false},
+    {"settle reaching 3,000,000 is silent", operation::settle, 2999999, false},
+}};
+
+TEST_F(PieceOrderTest, ReportPrintedOnlyWhenAnAdvanceReachesAMillion) {
+    for (const report_case& c : report_cases) {
+        SCOPED_TRACE(c.name);
+        reset_program_state();
+        set_fixed_clock(61500);
+        time_marks.search_start_ms = 500;  // 61 s of search
+        time_marks.rate_sample_ms = 60500;
+        time_marks.rate_sample_permutations = c.start_counter + 1 - 4000;
+        run_stats.permutations = c.start_counter;
+        run_stats.tiles_attempted = 77;
+        run_stats.tiles_succeeded = 42;
+        piece_order = {5, 4, 3, 2, 1, 0, 11, 10, 9, 8, 7, 6, 16, 12, 13, 14, 15};
+        orientation_choice = {0, 1, 2, 0, 1, 2, 3, 4, 5, 0, 1, 2, 0, -1, -1, -1, -1};
+        const std::string printed = capture_console([&] {
+            if (c.op == operation::advance) {
+                EXPECT_EQ(advance_piece_order(13), 1);
+            } else {
+                settle_piece_order(13);
+            }
+        });
+        EXPECT_EQ(run_stats.permutations, c.start_counter + 1);
+        if (!c.printed) {
+            EXPECT_EQ(printed, "");
+            continue;
+        }
+        // The report shows the order after the step; depths 13 to 16 print 00.
+        const std::string expected =
+            "permutation: 06 05 04 03 02 01 12 11 10 09 08 07 17 16 13 14 15 \n"
+            "orientation: 01 02 03 01 02 03 04 05 06 01 02 03 01 00 00 00 00 \n"
+            "permutations = " +
+            std::to_string(c.start_counter + 1) +
+            ", tiles attempted = 77, tiles succeeded = 42, solutions = 0, duplicates = 0\n"
+            "Total run time = 00:01:01, permutation rate = 4000 / second\n";
+        EXPECT_EQ(printed, expected);
+    }
+}
+
+}  // namespace
