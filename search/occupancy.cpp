@@ -44,6 +44,8 @@ void build_placement_tables(placement_tables& tables) {
         }
         tables.relative[static_cast<size_t>(slot)] = relative;
     }
+    tables.block_core = ~uint64_t{0};
+    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o) tables.block_core &= tables.relative[static_cast<size_t>(o)].low;
     for (int32_t s = 0; s < SCAN_CELLS; ++s) {
         const cube_pos anchor = scan_cell(s);
         for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {

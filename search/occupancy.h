@@ -56,6 +56,8 @@ struct placement_tables {
     std::array<cell_placements, SCAN_CELLS> cells;
     // The same relative to the anchor, whatever the cell.
     cell_placements relative;
+    // The cells all block orientations cover, relative to the anchor.
+    uint64_t block_core;
     // For every anchor cell and shape: the orientations that stay inside the
     // puzzle space, as bits by orientation index.
     std::array<std::array<uint32_t, SHAPE_COUNT>, SCAN_CELLS> inside;

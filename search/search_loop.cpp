@@ -223,12 +223,16 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     return true;
 }
 
-// Works out which orientations of each shape fit at `cell`.
+// Works out which orientations of each shape among the free pieces fit at
+// `cell`. Every block orientation holds the 2 x 2 x 2 cube at its anchor,
+// which is seldom free: then no block fits.
 void work_out_fitting(depth_state& state, int32_t cell, const occupancy& covered) {
     const window w = window_at(covered, cell);
-    state.fitting[0] = fitting_orientations<0>(tables, w, cell);
-    state.fitting[1] = fitting_orientations<1>(tables, w, cell);
-    state.fitting[2] = fitting_orientations<2>(tables, w, cell);
+    state.fitting[0] = (state.free & SHAPE_PIECES[0]) != 0 && (w.near & tables.block_core) == 0
+                           ? fitting_orientations<0>(tables, w, cell)
+                           : 0;
+    state.fitting[1] = (state.free & SHAPE_PIECES[1]) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
+    state.fitting[2] = (state.free & SHAPE_PIECES[2]) != 0 ? fitting_orientations<2>(tables, w, cell) : 0;
     state.fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
                            static_cast<uint32_t>(state.fitting[1] != 0) << 1 |
                            static_cast<uint32_t>(state.fitting[2] != 0) << 2;

@@ -2,8 +2,9 @@
 // output at every report, the same file record and the same final state.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "dedupe/solution_store.h"
 #include "report/run_clock.h"
@@ -30,8 +31,21 @@ struct search_outcome {
 
 // Only the clock figures may differ between two runs.
 std::string without_timings(const std::string& text) {
-    static const std::regex timing("(run time = |solution = |rate = )[0-9:]+");
-    return std::regex_replace(text, timing, "$1#");
+    std::string masked;
+    for (size_t i = 0; i < text.size(); ++i) {
+        masked.push_back(text[i]);
+        for (const char* label : {"run time = ", "solution = ", "rate = "}) {
+            const std::string_view tag(label);
+            if (masked.size() < tag.size() ||
+                masked.compare(masked.size() - tag.size(), tag.size(), tag) != 0)
+                continue;
+            while (i + 1 < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == ':'))
+                ++i;
+            masked.push_back('#');
+        }
+    }
+    return masked;
 }
 
 template <typename Search>
