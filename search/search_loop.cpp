@@ -48,20 +48,6 @@ constexpr std::array<int64_t, PIECE_COUNT> make_piece_attempts() {
 }
 constexpr std::array<int64_t, PIECE_COUNT> PIECE_ATTEMPTS = make_piece_attempts();
 
-// For a set of shapes (a bit each): how many there are, and their attempts.
-constexpr std::array<int64_t, 8> SHAPE_SET_SIZE = {0, 1, 1, 2, 1, 2, 2, 3};
-constexpr std::array<int64_t, 8> make_shape_set_attempts() {
-    std::array<int64_t, 8> attempts{};
-    for (int32_t set = 0; set < 8; ++set) {
-        for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
-            if ((set >> shape & 1) != 0)
-                attempts[static_cast<size_t>(set)] += SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
-        }
-    }
-    return attempts;
-}
-constexpr std::array<int64_t, 8> SHAPE_SET_ATTEMPTS = make_shape_set_attempts();
-
 // The class skip: the largest member of a's class above a among `deeper`, or
 // a itself when there is none.
 int32_t class_skip(int32_t a, uint32_t deeper) {
@@ -84,6 +70,7 @@ struct depth_state {
     // down to this depth, and good until it goes back above it.
     std::array<uint32_t, SHAPE_COUNT> fitting;
     uint32_t fitting_shapes;
+    const struct step_plan* plans;  // the step plans of the free shapes and the fitting ones
 };
 
 struct search_run {
@@ -198,27 +185,87 @@ void sync(search_run& run, const loop_counters& counts) {
     }
 }
 
-// The same steps at once. From piece a the order visits, in ascending order,
-// each class that has members deeper and above a, each time at its largest
-// such member (the class skip). Classes whose shape fits nowhere here are
-// passed, each one settle and all its orientations' attempts.
+// The steps of the order at depth k from piece a, worked out at once for
+// every case. The order visits, in ascending order, each class that has
+// members deeper and above a, each time at its largest such member (the class
+// skip). Classes whose shape fits nowhere at this cell are passed, each one
+// settle and all its orientations' attempts. A case is known by the shapes
+// among the free pieces, the shapes that fit, a's shape and whether a's class
+// has a member above a.
+struct step_plan {
+    uint8_t settles;   // permutations counted on the way
+    uint8_t attempts;  // the tiles a and the passed classes attempt
+    uint8_t target;    // the shape of the piece reached, or SHAPE_COUNT
+    uint8_t unused;
+};
+
+// The plans of one case: by a's shape and whether its class has a member
+// above it.
+constexpr int32_t PLAN_ROW = 8;
+constexpr int32_t plan_slot(int32_t shape, uint32_t same_above) {
+    return shape * 2 + static_cast<int32_t>(same_above);
+}
+constexpr int32_t plan_row(uint32_t free_shapes, uint32_t fitting_shapes) {
+    return static_cast<int32_t>(free_shapes << SHAPE_COUNT | fitting_shapes) * PLAN_ROW;
+}
+constexpr int32_t PLAN_ENTRIES = plan_row(7, 7) + PLAN_ROW;
+
+constexpr std::array<step_plan, PLAN_ENTRIES> make_step_plans() {
+    std::array<step_plan, PLAN_ENTRIES> plans{};
+    for (uint32_t free_shapes = 0; free_shapes < 8; ++free_shapes) {
+        for (uint32_t fitting_shapes = 0; fitting_shapes < 8; ++fitting_shapes) {
+            for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
+                for (uint32_t same_above = 0; same_above < 2; ++same_above) {
+                    const uint32_t higher = free_shapes & (~uint32_t{0} << (shape + 1)) & 7U;
+                    const uint32_t visits = higher | same_above << shape;
+                    int32_t target = 0;
+                    while (target < SHAPE_COUNT && ((visits & fitting_shapes) >> target & 1U) == 0) ++target;
+                    int32_t settles = target < SHAPE_COUNT ? 1 : 0;
+                    int32_t attempts = SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
+                    for (int32_t passed = 0; passed < target; ++passed) {
+                        if ((visits >> passed & 1U) == 0) continue;
+                        ++settles;
+                        attempts += SHAPE_ORIENTATIONS[static_cast<size_t>(passed)];
+                    }
+                    plans[static_cast<size_t>(plan_row(free_shapes, fitting_shapes) +
+                                              plan_slot(shape, same_above))] = {
+                        static_cast<uint8_t>(settles), static_cast<uint8_t>(attempts),
+                        static_cast<uint8_t>(target), 0};
+                }
+            }
+        }
+    }
+    return plans;
+}
+constexpr std::array<step_plan, PLAN_ENTRIES> STEP_PLANS = make_step_plans();
+
+constexpr std::array<uint32_t, PIECE_COUNT> make_piece_plan_slots() {
+    std::array<uint32_t, PIECE_COUNT> slots{};
+    for (int32_t p = 0; p < PIECE_COUNT; ++p)
+        slots[static_cast<size_t>(p)] = static_cast<uint32_t>(plan_slot(shape_of(p), 0));
+    return slots;
+}
+constexpr std::array<uint32_t, PIECE_COUNT> PIECE_PLAN_SLOTS = make_piece_plan_slots();
+
+// The piece at depth k has tried every orientation: counts its attempts and
+// steps the order there to the next piece with an orientation that fits.
+// False when the order at depth k is exhausted.
 bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
-    const uint32_t above = state.free & (ALL_PIECES << (state.piece + 1));
-    const uint32_t visits = static_cast<uint32_t>((above & SHAPE_PIECES[0]) != 0) |
-                            static_cast<uint32_t>((above & SHAPE_PIECES[1]) != 0) << 1 |
-                            static_cast<uint32_t>((above & SHAPE_PIECES[2]) != 0) << 2;
-    const int32_t target = std::countr_zero((visits & state.fitting_shapes) | 8U);
-    const uint32_t passed = visits & ((uint32_t{1} << target) - 1);
-    const int64_t settles = SHAPE_SET_SIZE[passed] + (target < SHAPE_COUNT ? 1 : 0);
+    const uint32_t same_above =
+        static_cast<uint32_t>((state.free & SKIP_MASKS[static_cast<size_t>(state.piece)]) != 0);
+    const step_plan plan = state.plans[PIECE_PLAN_SLOTS[static_cast<size_t>(state.piece)] + same_above];
     // A report falls due among these settles, or the search may end: go one
     // settle at a time.
-    if (k == 0 || counts.permutations + settles >= counts.next_report)
+    if (k == 0 || counts.permutations + plan.settles >= counts.next_report) {
+        counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(state.piece)];
         return step_slowly(run, counts, state, k);
-    counts.permutations += settles;
-    counts.attempted += SHAPE_SET_ATTEMPTS[passed];
-    if (target == SHAPE_COUNT) return false;
-    state.piece = 31 - std::countl_zero(above & SHAPE_PIECES[static_cast<size_t>(target)]);
-    state.untried = state.fitting[static_cast<size_t>(target)];
+    }
+    counts.permutations += plan.settles;
+    counts.attempted += plan.attempts;
+    if (plan.target == SHAPE_COUNT) return false;
+    // The target class is a's own only when it has members above a.
+    state.piece = 31 - std::countl_zero(state.free & SHAPE_PIECES[plan.target]);
+    state.untried = state.fitting[plan.target];
     counts.sorted_from = k + 1;
     return true;
 }
@@ -232,10 +279,14 @@ void work_out_fitting(depth_state& state, int32_t cell, const occupancy& covered
                            ? fitting_orientations<0>(tables, w, cell)
                            : 0;
     state.fitting[1] = (state.free & SHAPE_PIECES[1]) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
-    state.fitting[2] = (state.free & SHAPE_PIECES[2]) != 0 ? fitting_orientations<2>(tables, w, cell) : 0;
+    // A unit cube fits at any empty cell.
+    state.fitting[2] = static_cast<uint32_t>((state.free & SHAPE_PIECES[2]) != 0);
+    const uint32_t free_shapes = static_cast<uint32_t>((state.free & SHAPE_PIECES[0]) != 0) |
+                                 static_cast<uint32_t>((state.free & SHAPE_PIECES[1]) != 0) << 1 |
+                                 state.fitting[2] << 2;
     state.fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
-                           static_cast<uint32_t>(state.fitting[1] != 0) << 1 |
-                           static_cast<uint32_t>(state.fitting[2] != 0) << 2;
+                           static_cast<uint32_t>(state.fitting[1] != 0) << 1 | state.fitting[2] << 2;
+    state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, state.fitting_shapes))];
     state.untried = state.fitting[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
 }
 
@@ -265,7 +316,6 @@ void run_search(solutions_file_t& file) {
         if (state->untried == 0) {
             // 1. The piece at depth k has tried every orientation, one tile
             // attempt each: step the piece order there.
-            counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(state->piece)];
             state->choice = -1;
             if (step_to_fitting_piece(run, counts, *state, k)) continue;
             if (k == 0) break;
