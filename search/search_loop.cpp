@@ -247,13 +247,18 @@ constexpr std::array<uint32_t, PIECE_COUNT> make_piece_plan_slots() {
 }
 constexpr std::array<uint32_t, PIECE_COUNT> PIECE_PLAN_SLOTS = make_piece_plan_slots();
 
+// The steps from the piece that stands at a depth.
+step_plan plan_from(const depth_state& state) {
+    const uint32_t same_above =
+        static_cast<uint32_t>((state.free & SKIP_MASKS[static_cast<size_t>(state.piece)]) != 0);
+    return state.plans[PIECE_PLAN_SLOTS[static_cast<size_t>(state.piece)] + same_above];
+}
+
 // The piece at depth k has tried every orientation: counts its attempts and
 // steps the order there to the next piece with an orientation that fits.
 // False when the order at depth k is exhausted.
 bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
-    const uint32_t same_above =
-        static_cast<uint32_t>((state.free & SKIP_MASKS[static_cast<size_t>(state.piece)]) != 0);
-    const step_plan plan = state.plans[PIECE_PLAN_SLOTS[static_cast<size_t>(state.piece)] + same_above];
+    const step_plan plan = plan_from(state);
     // A report falls due among these settles, or the search may end: go one
     // settle at a time.
     if (k == 0 || counts.permutations + plan.settles >= counts.next_report) {
@@ -273,7 +278,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 // Works out which orientations of each shape among the free pieces fit at
 // `cell`. Every block orientation holds the 2 x 2 x 2 cube at its anchor,
 // which is seldom free: then no block fits.
-void work_out_fitting(depth_state& state, int32_t cell, const occupancy& covered) {
+[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, int32_t cell,
+                                                    const occupancy& covered) {
     const window w = window_at(covered, cell);
     state.fitting[0] = (state.free & SHAPE_PIECES[0]) != 0 && (w.near & tables.block_core) == 0
                            ? fitting_orientations<0>(tables, w, cell)
