@@ -45,7 +45,8 @@ void build_placement_tables(placement_tables& tables) {
         tables.relative[static_cast<size_t>(slot)] = relative;
     }
     tables.block_core = ~uint64_t{0};
-    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o) tables.block_core &= tables.relative[static_cast<size_t>(o)].low;
+    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o)
+        tables.block_core &= tables.relative[static_cast<size_t>(o)].low;
     for (int32_t s = 0; s < SCAN_CELLS; ++s) {
         const cube_pos anchor = scan_cell(s);
         for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
@@ -70,12 +71,12 @@ void build_placement_tables(placement_tables& tables) {
                             [static_cast<size_t>(SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o)] = cells;
             }
         }
-        occupancy forward{0, 0};
+        uint64_t forward = 0;
         const cube_pos neighbours[] = {{anchor.x + 1, anchor.y, anchor.z},
                                        {anchor.x, anchor.y + 1, anchor.z},
                                        {anchor.x, anchor.y, anchor.z + 1}};
         for (const cube_pos& n : neighbours) {
-            if (is_inner(n)) set_cell(forward, scan_index(n));
+            if (is_inner(n)) forward |= uint64_t{1} << (scan_index(n) - s);
         }
         tables.forward[static_cast<size_t>(s)] = forward;
     }

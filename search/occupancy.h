@@ -61,9 +61,9 @@ struct placement_tables {
     // For every anchor cell and shape: the orientations that stay inside the
     // puzzle space, as bits by orientation index.
     std::array<std::array<uint32_t, SHAPE_COUNT>, SCAN_CELLS> inside;
-    // The in-cube forward neighbours (x+1, y+1, z+1) of each cell: when all
-    // are covered the cell is dead.
-    std::array<occupancy, SCAN_CELLS> forward;
+    // The in-cube forward neighbours (x+1, y+1, z+1) of each cell, relative
+    // to the cell: when all are covered the cell is dead.
+    std::array<uint64_t, SCAN_CELLS> forward;
 };
 
 // The covered cells from the anchor on: bit i of the window is scan cell

@@ -276,11 +276,10 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 }
 
 // Works out which orientations of each shape among the free pieces fit at
-// `cell`. Every block orientation holds the 2 x 2 x 2 cube at its anchor,
-// which is seldom free: then no block fits.
-[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, int32_t cell,
-                                                    const occupancy& covered) {
-    const window w = window_at(covered, cell);
+// `cell`, from the window of covered cells there. Every block orientation
+// holds the 2 x 2 x 2 cube at its anchor, which is seldom free: then no
+// block fits.
+[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, int32_t cell, const window& w) {
     state.fitting[0] = (state.free & SHAPE_PIECES[0]) != 0 && (w.near & tables.block_core) == 0
                            ? fitting_orientations<0>(tables, w, cell)
                            : 0;
@@ -316,7 +315,7 @@ void run_search(solutions_file_t& file) {
     int32_t k = 0;
     int32_t cursor = first_empty(covered);
     depth_state* state = &run.at[0];
-    work_out_fitting(*state, cursor, covered);
+    work_out_fitting(*state, cursor, window_at(covered, cursor));
 
     for (;;) {
         if (state->untried == 0) {
@@ -364,8 +363,9 @@ void run_search(solutions_file_t& file) {
 
         // 5. Find: the next cell to fill; a dead cell takes the piece back.
         const int32_t next = first_empty(covered);
-        const occupancy& forward = tables.forward[static_cast<size_t>(next)];
-        if ((covered.low & forward.low) == forward.low && (covered.high & forward.high) == forward.high) {
+        const window w = window_at(covered, next);
+        const uint64_t forward = tables.forward[static_cast<size_t>(next)];
+        if ((w.near & forward) == forward) {
             covered = state->before;
             continue;
         }
@@ -377,7 +377,7 @@ void run_search(solutions_file_t& file) {
         below->free = state->free & ~piece_bit(state->piece);
         if (k + 1 >= counts.sorted_from) below->piece = std::countr_zero(below->free);
         below->choice = -1;
-        work_out_fitting(*below, cursor, covered);
+        work_out_fitting(*below, cursor, w);
         ++k;
         state = below;
     }
