@@ -1,0 +1,11 @@
+// The check that a parsed picture is a real filling: every piece once, its
+// cells forming exactly the box of its shape.
+#pragma once
+
+#include <cstdint>
+
+#include "view/solutions_reader.h"
+
+// 1 when every piece 0-16 covers a whole box of its family's shape, in any
+// orientation; 0 with `error` set for the first piece that does not.
+int32_t check_piece_boxes(const solution_picture& solution, read_error& error);

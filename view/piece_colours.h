@@ -1,0 +1,29 @@
+// The colour of every piece and the shades of its three visible faces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "view/iso_geometry.h"
+
+struct rgb_colour {
+    uint8_t r;
+    uint8_t g;
+    uint8_t b;
+};
+
+constexpr bool operator==(const rgb_colour& a, const rgb_colour& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Blocks in warm reds and oranges, slabs in blues and violets, unit cubes in greens.
+rgb_colour piece_colour(int32_t piece_number);
+
+// The colour a face of the piece is filled with: full on top, darker at the sides.
+rgb_colour face_colour(int32_t piece_number, int32_t face);
+
+// A colour the label stays readable on: near-black on light, white on dark.
+rgb_colour label_colour(rgb_colour background);
+
+// "#rrggbb", as SVG and CSS write a colour.
+std::string colour_hex(rgb_colour c);

@@ -1,0 +1,296 @@
+// The page drawn for the example filling: its faces, colours, legend and
+// that it stands alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "view/page_layout.h"
+#include "view/page_render.h"
+#include "view/piece_colours.h"
+#include "view/piece_shapes.h"
+#include "view/solutions_reader.h"
+#include "view/tests/test_fixtures.h"
+
+namespace {
+
+solution_picture example_solution() {
+    solutions_file_view view;
+    read_error error;
+    if (parse_solutions_text(run_text({example_picture()}), view, error) == 0 || view.solutions.size() != 1) {
+        ADD_FAILURE() << format_read_error("example", error);
+        return {};
+    }
+    return view.solutions[0];
+}
+
+std::string example_page() { return render_solution_page(example_solution(), {"PellatroSolutions.txt", 1}); }
+
+struct face_group {
+    std::string view;
+    cube_pos cell;
+    std::string side;
+    char piece;
+    std::string fill;
+    std::vector<screen_point> points;
+    std::string label;
+};
+
+// Every piece of `text` that starts with `open` and runs to the next `close`, inclusive.
+std::vector<std::string> elements(const std::string& text, const std::string& open,
+                                  const std::string& close) {
+    std::vector<std::string> out;
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1)) {
+        const size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        out.push_back(text.substr(at, end + close.size() - at));
+    }
+    return out;
+}
+
+// The value of the first attribute `name` in `element`, or "" when it has none.
+std::string attribute(const std::string& element, const std::string& name) {
+    const std::string key = " " + name + "=\"";
+    const size_t at = element.find(key);
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size();
+    return element.substr(from, element.find('"', from) - from);
+}
+
+// The text inside the first <text> element of `element`.
+std::string text_content(const std::string& element) {
+    const size_t open = element.find("<text");
+    if (open == std::string::npos) return "";
+    const size_t from = element.find('>', open) + 1;
+    return element.substr(from, element.find("</text>", from) - from);
+}
+
+std::vector<face_group> face_groups(const std::string& page) {
+    std::vector<face_group> out;
+    for (const std::string& e : elements(page, "<g class=\"face\"", "</g>")) {
+        face_group g;
+        g.view = attribute(e, "data-view");
+        const std::string cell = attribute(e, "data-cell");
+        if (std::sscanf(cell.c_str(), "%d,%d,%d", &g.cell.x, &g.cell.y, &g.cell.z) != 3) {
+            ADD_FAILURE() << "bad data-cell in " << e;
+            continue;
+        }
+        g.side = attribute(e, "data-side");
+        const std::string piece = attribute(e, "data-piece");
+        g.piece = piece.size() == 1 ? piece[0] : '?';
+        const std::string points = attribute(e, "points");
+        const char* p = points.c_str();
+        double x = 0;
+        double y = 0;
+        int used = 0;
+        while (std::sscanf(p, "%lf,%lf%n", &x, &y, &used) == 2) {
+            g.points.push_back({x, y});
+            p += used;
+        }
+        g.fill = attribute(e, "fill");
+        g.label = text_content(e);
+        out.push_back(g);
+    }
+    return out;
+}
+
+size_t count_of(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// Hue in degrees, 0 to below 360.
+double hue_of(rgb_colour c) {
+    const double r = c.r / 255.0;
+    const double g = c.g / 255.0;
+    const double b = c.b / 255.0;
+    const double hi = std::max({r, g, b});
+    const double lo = std::min({r, g, b});
+    const double d = hi - lo;
+    if (d <= 0.0) return 0.0;
+    double h = 0.0;
+    if (hi == r) {
+        h = std::fmod((g - b) / d, 6.0);
+    } else if (hi == g) {
+        h = (b - r) / d + 2.0;
+    } else {
+        h = (r - g) / d + 4.0;
+    }
+    h *= 60.0;
+    return h < 0.0 ? h + 360.0 : h;
+}
+
+TEST(PageRender, DrawsOneLabelledGroupPerVisibleCellFace) {
+    const solution_picture s = example_solution();
+    const std::string page = render_solution_page(s, {"PellatroSolutions.txt", 1});
+    const std::vector<face_group> groups = face_groups(page);
+    // The assembled cube shows three sides of 5x5 cells; each of the five
+    // lifted layers shows its 25 tops and one row of 5 cells on two sides.
+    constexpr size_t cube_faces = 3 * 25;
+    constexpr size_t layer_faces = 5 * (25 + 5 + 5);
+    EXPECT_EQ(count_of(page, "<g class=\"face\""), cube_faces + layer_faces);
+    ASSERT_EQ(groups.size(), cube_faces + layer_faces) << "every face group has the expected form";
+
+    const std::map<std::string, int32_t> side_index = {
+        {"top", FACE_TOP}, {"front", FACE_FRONT}, {"right", FACE_RIGHT}};
+    std::set<std::tuple<std::string, int32_t, int32_t, int32_t, std::string>> seen;
+    std::map<std::pair<std::string, std::string>, int32_t> per_side;
+    for (const face_group& g : groups) {
+        const int32_t piece = s.cells[static_cast<size_t>(cell_index(g.cell))];
+        ASSERT_GE(piece, 0);
+        EXPECT_EQ(g.piece, picture_char(piece)) << g.view << " " << g.cell.x << g.cell.y << g.cell.z;
+        EXPECT_EQ(g.label, std::string(1, picture_char(piece)));
+        ASSERT_EQ(side_index.count(g.side), 1u) << g.side;
+        EXPECT_EQ(g.fill, colour_hex(face_colour(piece, side_index.at(g.side))));
+        EXPECT_EQ(g.points.size(), 4u);
+        EXPECT_TRUE(seen.insert({g.view, g.cell.x, g.cell.y, g.cell.z, g.side}).second) << "face drawn twice";
+        ++per_side[{g.view, g.side}];
+        // Only faces on the outside of what is drawn, turned to the viewer.
+        const bool layer = g.view == "layers";
+        if (g.side == "top") {
+            EXPECT_TRUE(layer || g.cell.z == 5);
+        } else if (g.side == "front") {
+            EXPECT_EQ(g.cell.y, 1);
+        } else {
+            EXPECT_EQ(g.cell.x, 5);
+        }
+        for (const screen_point& p : g.points) {
+            EXPECT_TRUE(p.x >= 0 && p.x <= PAGE_WIDTH && p.y >= 0 && p.y <= PAGE_HEIGHT) << p.x << "," << p.y;
+        }
+    }
+    const std::map<std::pair<std::string, std::string>, int32_t> expected = {
+        {{"cube", "top"}, 25},    {{"cube", "front"}, 25},   {{"cube", "right"}, 25},
+        {{"layers", "top"}, 125}, {{"layers", "front"}, 25}, {{"layers", "right"}, 25},
+    };
+    EXPECT_EQ(per_side, expected);
+}
+
+TEST(PageRender, LiftsTheLayersApartSoNoneHidesAnother) {
+    const std::vector<face_group> groups = face_groups(example_page());
+    std::array<double, 6> top{};
+    std::array<double, 6> bottom{};
+    top.fill(1e9);
+    bottom.fill(-1e9);
+    for (const face_group& g : groups) {
+        if (g.view != "layers") continue;
+        for (const screen_point& p : g.points) {
+            top[static_cast<size_t>(g.cell.z)] = std::min(top[static_cast<size_t>(g.cell.z)], p.y);
+            bottom[static_cast<size_t>(g.cell.z)] = std::max(bottom[static_cast<size_t>(g.cell.z)], p.y);
+        }
+    }
+    for (size_t z = 1; z < 5; ++z) {
+        EXPECT_LT(bottom[z + 1], top[z]) << "layer " << z + 1 << " overlaps layer " << z;
+    }
+}
+
+TEST(PieceColours, AllSeventeenAreDistinctAndFallInTheirFamily) {
+    // Hue ranges of the families: warm, green, blue to violet.
+    struct family_hues {
+        double from;
+        double to;  // may wrap past 360
+    };
+    const std::array<family_hues, FAMILY_COUNT> hues = {{{330.0, 420.0}, {185.0, 285.0}, {75.0, 170.0}}};
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
+        const rgb_colour a = piece_colour(p);
+        const family_hues& range = hues[static_cast<size_t>(piece_family(p))];
+        double h = hue_of(a);
+        if (h < range.from) h += 360.0;
+        EXPECT_TRUE(h >= range.from && h <= range.to) << "piece " << p << " hue " << hue_of(a);
+        for (int32_t q = p + 1; q < PIECE_COUNT; ++q) {
+            const rgb_colour b = piece_colour(q);
+            const double d = std::hypot(a.r - b.r, a.g - b.g, a.b - b.b);
+            EXPECT_GT(d, 45.0) << "pieces " << p << " and " << q << " look alike";
+        }
+    }
+}
+
+TEST(PieceColours, ShadesTheSidesDarkerThanTheTop) {
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
+        const rgb_colour top = face_colour(p, FACE_TOP);
+        const rgb_colour front = face_colour(p, FACE_FRONT);
+        const rgb_colour right = face_colour(p, FACE_RIGHT);
+        EXPECT_EQ(top, piece_colour(p));
+        EXPECT_TRUE(front.r <= top.r && front.g <= top.g && front.b <= top.b && !(front == top)) << p;
+        EXPECT_TRUE(right.r <= front.r && right.g <= front.g && right.b <= front.b && !(right == front)) << p;
+    }
+}
+
+TEST(PieceColours, KeepsLabelsReadable) {
+    const struct {
+        rgb_colour background;
+        rgb_colour label;
+    } cases[] = {
+        {{0xff, 0xff, 0xff}, {0x1a, 0x1d, 0x24}},
+        {{0xf5, 0xe2, 0x7a}, {0x1a, 0x1d, 0x24}},
+        {{0x00, 0x00, 0x00}, {0xff, 0xff, 0xff}},
+        {{0x1f, 0x6f, 0xc0}, {0xff, 0xff, 0xff}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(label_colour(c.background), c.label) << colour_hex(c.background);
+}
+
+TEST(PageRender, LegendListsEveryPieceOnceInItsFamily) {
+    const std::string page = example_page();
+    std::string seen;
+    for (const std::string& body : elements(page, "<g class=\"legend-piece\"", "</g>")) {
+        const std::string piece = attribute(body, "data-piece");
+        ASSERT_EQ(piece.size(), 1u) << body;
+        const char c = piece[0];
+        const int32_t p = piece_from_char(c);
+        ASSERT_NE(p, NOT_A_PIECE) << c;
+        EXPECT_EQ(attribute(body, "data-family"), std::to_string(piece_family(p)));
+        const std::string name =
+            "piece " + std::to_string(p + 1) + ", " + family_name[static_cast<size_t>(piece_family(p))];
+        EXPECT_NE(body.find(name), std::string::npos) << body;
+        // Its swatch shows the three face colours of the piece.
+        for (int32_t face = 0; face < FACE_KINDS; ++face) {
+            EXPECT_NE(body.find(colour_hex(face_colour(p, face))), std::string::npos)
+                << c << " face " << face;
+        }
+        seen += c;
+    }
+    EXPECT_EQ(count_of(page, "class=\"legend-piece\""), static_cast<size_t>(PIECE_COUNT));
+    EXPECT_EQ(seen, "123456789ABCDEFGH");
+}
+
+TEST(PageRender, NeedsNothingFromOutside) {
+    const std::string page = example_page();
+    const char* forbidden[] = {"<script", "://", "src=", "href=", "@import", "<link", "<iframe", "<img"};
+    for (const char* f : forbidden) EXPECT_EQ(page.find(f), std::string::npos) << f;
+    // The only url() is the arrowhead marker defined in the page itself.
+    for (size_t at = page.find("url("); at != std::string::npos; at = page.find("url(", at + 1)) {
+        EXPECT_EQ(page.compare(at, 5, "url(#"), 0);
+    }
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    // The style sheet is closed before the drawing starts, and the drawing before the page ends.
+    const size_t style_end = page.find("</style>\n</head>\n<body>\n<svg ");
+    ASSERT_NE(style_end, std::string::npos);
+    EXPECT_EQ(page.find("<g class=\"face\""), page.find("<g class=\"face\"", style_end));
+    EXPECT_EQ(page.substr(page.size() - 23), "</svg>\n</body>\n</html>\n");
+}
+
+TEST(PageRender, EscapesTheFileName) {
+    const std::string page = render_solution_page(example_solution(), {"a<b>&\"c\".txt", 3});
+    EXPECT_NE(page.find("a&lt;b&gt;&amp;&quot;c&quot;.txt"), std::string::npos);
+    EXPECT_EQ(page.find("a<b>"), std::string::npos);
+    EXPECT_NE(page.find("Run 1 of 3"), std::string::npos);
+}
+
+TEST(PageRender, ShowsThePictureAsTheFileHasIt) {
+    const std::string page = example_page();
+    std::string chars;
+    for (const std::string& e : elements(page, "<text class=\"file-char\"", "</text>"))
+        chars += text_content(e);
+    std::string expected;
+    for (const std::string& line : example_picture()) {
+        for (const char c : line) {
+            if (c != ' ') expected += c;
+        }
+    }
+    EXPECT_EQ(chars, expected);
+}
+
+}  // namespace
