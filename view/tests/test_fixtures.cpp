@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "view/tests/run_program.h"
+
 namespace {
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -87,13 +89,8 @@ std::string test_data_path(const std::string& name) { return std::string(VIEW_TE
 
 std::string read_test_file(const std::string& name) {
     const std::string path = test_data_path(name);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) throw std::runtime_error("cannot open " + path);
-    std::string text;
-    char buf[4096];
-    size_t got = 0;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-    std::fclose(f);
+    std::string text = read_text_file(path);
+    if (text.empty()) throw std::runtime_error("cannot open " + path);
     return text;
 }
 
