@@ -19,7 +19,7 @@ constexpr int64_t FULL_RUN_ATTEMPTS = 141989181;
 
 // Sends standard output to /dev/null while it lives.
 class discarded_console {
-public:
+  public:
     discarded_console() : saved_(dup(STDOUT_FILENO)) {
         std::fflush(stdout);
         const int null_fd = open("/dev/null", O_WRONLY);
@@ -34,7 +34,7 @@ public:
     discarded_console(const discarded_console&) = delete;
     discarded_console& operator=(const discarded_console&) = delete;
 
-private:
+  private:
     int saved_;
 };
 
@@ -61,8 +61,9 @@ void full_search(benchmark::State& state) {
             return;
         }
     }
-    state.counters["per_attempt"] = benchmark::Counter(
-        static_cast<double>(attempts), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_attempt"] =
+        benchmark::Counter(static_cast<double>(attempts),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["attempts"] = static_cast<double>(attempts);
 }
 
