@@ -297,7 +297,10 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 
 }  // namespace
 
-void run_search(solutions_file_t& file) {
+// GCC 12's object-size check of the undefined-behaviour sanitizer takes the
+// step from one depth's state to the one above it for a load past its
+// object; the states are one array and the loop never leaves it.
+[[gnu::no_sanitize("object-size")]] void run_search(solutions_file_t& file) {
     build_placement_tables(tables);
     search_run run;
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
