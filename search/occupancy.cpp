@@ -54,21 +54,21 @@ void build_placement_tables(placement_tables& tables) {
             for (int32_t o = 0; o < SHAPE_ORIENTATIONS[static_cast<size_t>(shape)]; ++o) {
                 const piece_record& record = row[static_cast<size_t>(o)];
                 occupancy cells{0, 0};
-                uint32_t& inside = tables.inside[static_cast<size_t>(s)][static_cast<size_t>(shape)];
-                if (o == 0) inside = 0;
-                inside |= uint32_t{1} << o;
+                const int32_t slot = SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o;
+                uint32_t& inside = tables.inside[static_cast<size_t>(s)];
+                if (slot == 0) inside = 0;
+                inside |= uint32_t{1} << slot;
                 for (int32_t i = 0; i < record.cube_count; ++i) {
                     const cube_pos& c = record.cubes[static_cast<size_t>(i)];
                     const cube_pos target{anchor.x + c.x, anchor.y + c.y, anchor.z + c.z};
                     if (!is_inner(target)) {
                         cells = LEAVES_THE_CUBE;
-                        inside &= ~(uint32_t{1} << o);
+                        inside &= ~(uint32_t{1} << slot);
                         break;
                     }
                     set_cell(cells, scan_index(target));
                 }
-                tables.cells[static_cast<size_t>(s)]
-                            [static_cast<size_t>(SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o)] = cells;
+                tables.cells[static_cast<size_t>(s)][static_cast<size_t>(slot)] = cells;
             }
         }
         uint64_t forward = 0;

@@ -58,9 +58,9 @@ struct placement_tables {
     cell_placements relative;
     // The cells all block orientations cover, relative to the anchor.
     uint64_t block_core;
-    // For every anchor cell and shape: the orientations that stay inside the
-    // puzzle space, as bits by orientation index.
-    std::array<std::array<uint32_t, SHAPE_COUNT>, SCAN_CELLS> inside;
+    // For every anchor cell: the placements that stay inside the puzzle
+    // space, as bits by slot.
+    std::array<uint32_t, SCAN_CELLS> inside;
     // The in-cube forward neighbours (x+1, y+1, z+1) of each cell, relative
     // to the cell: when all are covered the cell is dead.
     std::array<uint64_t, SCAN_CELLS> forward;
@@ -80,7 +80,7 @@ inline window window_at(const occupancy& covered, int32_t anchor) {
 }
 
 // The orientations of `shape` at an anchor that cover no covered cell and
-// stay inside the puzzle space, as bits by orientation index.
+// stay inside the puzzle space, as bits by slot.
 template <int32_t shape>
 inline uint32_t fitting_orientations(const placement_tables& tables, const window& w, int32_t anchor) {
     uint32_t fitting = 0;
@@ -90,9 +90,9 @@ inline uint32_t fitting_orientations(const placement_tables& tables, const windo
         const uint64_t overlap = WIDE_SLOT[static_cast<size_t>(slot)]
                                      ? (w.near & cells.low) | (w.far & cells.high)
                                      : w.near & cells.low;
-        fitting |= static_cast<uint32_t>(overlap == 0) << o;
+        fitting |= static_cast<uint32_t>(overlap == 0) << slot;
     }
-    return fitting & tables.inside[static_cast<size_t>(anchor)][shape];
+    return fitting & tables.inside[static_cast<size_t>(anchor)];
 }
 
 // Builds the tables from the orientation table (identical pieces share rows);

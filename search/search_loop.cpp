@@ -62,12 +62,12 @@ struct depth_state {
     occupancy before;  // the cells covered before this depth's piece went down
     uint32_t free;     // pieces not placed at shallower depths, this one's included
     int32_t piece;     // piece_order at this depth
-    int32_t choice;    // orientation_choice at this depth
+    int32_t slot;      // the placement slot of the orientation tried last
     int32_t anchor;    // scan index of the cell the piece is anchored at
     uint32_t untried;  // orientations of this piece that fit here and are not tried yet
-    // Which orientations of each shape fit at the anchor, by orientation
-    // index, and which shapes have any: worked out when the search comes
-    // down to this depth, and good until it goes back above it.
+    // Which orientations of each shape fit at the anchor, by placement slot,
+    // and which shapes have any: worked out when the search comes down to
+    // this depth, and good until it goes back above it.
     std::array<uint32_t, SHAPE_COUNT> fitting;
     uint32_t fitting_shapes;
     const struct step_plan* plans;  // the step plans of the free shapes and the fitting ones
@@ -84,6 +84,11 @@ struct search_run {
     int64_t succeeded = 0;
 };
 
+// The orientation choice of a depth whose choice is live.
+int32_t choice_at(const depth_state& state) {
+    return state.slot - SHAPE_FIRST_SLOT[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
+}
+
 // The shared tables and counters as the one-at-a-time search would hold them,
 // for the reports, the duplicate check and the end of the run. `deepest` is
 // the deepest depth whose orientation choice is live; each anchor is that of
@@ -92,7 +97,7 @@ struct search_run {
 // tried those up to its choice.
 void publish(const search_run& run, int32_t deepest) {
     int64_t attempted = run.attempted;
-    for (int32_t d = 0; d <= deepest; ++d) attempted += run.at[static_cast<size_t>(d)].choice + 1;
+    for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(run.at[static_cast<size_t>(d)]) + 1;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < run.sorted_from; ++d) {
         piece_order[static_cast<size_t>(d)] = run.at[static_cast<size_t>(d)].piece;
@@ -104,7 +109,7 @@ void publish(const search_run& run, int32_t deepest) {
     }
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         const depth_state& state = run.at[static_cast<size_t>(d)];
-        orientation_choice[static_cast<size_t>(d)] = d <= deepest ? state.choice : -1;
+        orientation_choice[static_cast<size_t>(d)] = d <= deepest ? choice_at(state) : -1;
         anchor_positions[static_cast<size_t>(d)] = scan_cell(state.anchor);
     }
     run_stats.permutations = run.permutations;
@@ -116,7 +121,7 @@ void publish(const search_run& run, int32_t deepest) {
 void write_board(const search_run& run) {
     for (const depth_state& state : run.at) {
         const piece_record& record =
-            orientation_table[static_cast<size_t>(state.piece)][static_cast<size_t>(state.choice)];
+            orientation_table[static_cast<size_t>(state.piece)][static_cast<size_t>(choice_at(state))];
         const cube_pos anchor = scan_cell(state.anchor);
         for (int32_t i = 0; i < record.cube_count; ++i) {
             const cube_pos& c = record.cubes[static_cast<size_t>(i)];
@@ -285,12 +290,13 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
                            : 0;
     state.fitting[1] = (state.free & SHAPE_PIECES[1]) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
     // A unit cube fits at any empty cell.
-    state.fitting[2] = static_cast<uint32_t>((state.free & SHAPE_PIECES[2]) != 0);
+    const uint32_t units_free = static_cast<uint32_t>((state.free & SHAPE_PIECES[2]) != 0);
+    state.fitting[2] = units_free << SHAPE_FIRST_SLOT[2];
     const uint32_t free_shapes = static_cast<uint32_t>((state.free & SHAPE_PIECES[0]) != 0) |
                                  static_cast<uint32_t>((state.free & SHAPE_PIECES[1]) != 0) << 1 |
-                                 state.fitting[2] << 2;
+                                 units_free << 2;
     state.fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
-                           static_cast<uint32_t>(state.fitting[1] != 0) << 1 | state.fitting[2] << 2;
+                           static_cast<uint32_t>(state.fitting[1] != 0) << 1 | units_free << 2;
     state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, state.fitting_shapes))];
     state.untried = state.fitting[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
 }
@@ -303,10 +309,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 [[gnu::no_sanitize("object-size")]] void run_search(solutions_file_t& file) {
     build_placement_tables(tables);
     search_run run;
-    for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
+    for (int32_t d = 0; d < DEPTH_COUNT; ++d)
         run.at[static_cast<size_t>(d)].piece = piece_order[static_cast<size_t>(d)];
-        run.at[static_cast<size_t>(d)].choice = -1;
-    }
     run.at[0].free = ALL_PIECES;
     loop_counters counts{run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
                          (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL, DEPTH_COUNT};
@@ -324,7 +328,6 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         if (state->untried == 0) {
             // 1. The piece at depth k has tried every orientation, one tile
             // attempt each: step the piece order there.
-            state->choice = -1;
             if (step_to_fitting_piece(run, counts, *state, k)) continue;
             if (k == 0) break;
 
@@ -342,14 +345,11 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         }
 
         // 3. Next: place the first untried orientation that fits.
-        const int32_t o = std::countr_zero(state->untried);
+        const int32_t slot = std::countr_zero(state->untried);
         state->untried &= state->untried - 1;
-        const int32_t shape = SHAPES[static_cast<size_t>(state->piece)];
-        const occupancy& cells =
-            tables.cells[static_cast<size_t>(cursor)]
-                        [static_cast<size_t>(SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o)];
+        const occupancy& cells = tables.cells[static_cast<size_t>(cursor)][static_cast<size_t>(slot)];
         ++counts.succeeded;
-        state->choice = o;
+        state->slot = slot;
         state->before = covered;
         state->anchor = cursor;
         covered.low |= cells.low;
@@ -379,7 +379,6 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         depth_state* below = state + 1;
         below->free = state->free & ~piece_bit(state->piece);
         if (k + 1 >= counts.sorted_from) below->piece = std::countr_zero(below->free);
-        below->choice = -1;
         work_out_fitting(*below, cursor, w);
         ++k;
         state = below;
