@@ -73,12 +73,6 @@ struct window {
     uint64_t far;   // offsets 64 and up
 };
 
-inline window window_at(const occupancy& covered, int32_t anchor) {
-    __extension__ using wide = unsigned __int128;
-    const wide all = (static_cast<wide>(covered.high) << 64 | covered.low) >> anchor;
-    return {static_cast<uint64_t>(all), static_cast<uint64_t>(all >> 64)};
-}
-
 // The orientations of `shape` at an anchor that cover no covered cell and
 // stay inside the puzzle space, as bits by slot.
 template <int32_t shape>

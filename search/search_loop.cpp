@@ -144,11 +144,21 @@ void write_board(const search_run& run) {
     init_board();
 }
 
-// The lowest clear bit: the first empty cell in scan order, or SCAN_CELLS or
-// more when every cell is covered.
-int32_t first_empty(const occupancy& covered) {
-    if (~covered.low != 0) return std::countr_zero(~covered.low);
-    return 64 + std::countr_zero(~covered.high);
+// The first empty cell in scan order (the lowest clear bit), and the window
+// of covered cells from it on; some cell is empty.
+struct next_cell {
+    int32_t cell;
+    window covered;
+};
+
+next_cell find_next_cell(const occupancy& covered) {
+    if (~covered.low != 0) {
+        const int32_t cell = std::countr_zero(~covered.low);
+        // The high word moves in two steps: a shift by 64 is undefined.
+        return {cell, {covered.low >> cell | (covered.high << 1) << (63 - cell), covered.high >> cell}};
+    }
+    const int32_t cell = 64 + std::countr_zero(~covered.high);
+    return {cell, {covered.high >> (cell - 64), 0}};
 }
 
 // The loop's counters; they go back into `run` before anything outside the
@@ -320,9 +330,10 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     // `state` is the depth k being tried.
     occupancy covered = EMPTY_OCCUPANCY;
     int32_t k = 0;
-    int32_t cursor = first_empty(covered);
+    const next_cell first = find_next_cell(covered);
+    int32_t cursor = first.cell;
     depth_state* state = &run.at[0];
-    work_out_fitting(*state, cursor, window_at(covered, cursor));
+    work_out_fitting(*state, cursor, first.covered);
 
     for (;;) {
         if (state->untried == 0) {
@@ -365,8 +376,9 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         }
 
         // 5. Find: the next cell to fill; a dead cell takes the piece back.
-        const int32_t next = first_empty(covered);
-        const window w = window_at(covered, next);
+        const next_cell found = find_next_cell(covered);
+        const int32_t next = found.cell;
+        const window& w = found.covered;
         const uint64_t forward = tables.forward[static_cast<size_t>(next)];
         if ((w.near & forward) == forward) {
             covered = state->before;
