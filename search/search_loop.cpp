@@ -4,6 +4,7 @@
 #include "search/search_loop.h"
 
 #include <bit>
+#include <cstdio>
 
 #include "pieces/orientations.h"
 #include "search/board.h"
@@ -59,12 +60,12 @@ placement_tables tables;
 
 // The state of one depth.
 struct depth_state {
-    occupancy before;  // the cells covered before this depth's piece went down
-    uint32_t free;     // pieces not placed at shallower depths, this one's included
-    int32_t piece;     // piece_order at this depth
-    int32_t slot;      // the placement slot of the orientation tried last
-    int32_t anchor;    // scan index of the cell the piece is anchored at
-    uint32_t untried;  // orientations of this piece that fit here and are not tried yet
+    occupancy before;    // the cells covered before this depth's piece went down
+    uint32_t free;       // pieces not placed at shallower depths, this one's included
+    uint32_t plan_slot;  // the piece that stands here (see piece_at), and its step plans
+    int32_t placement;   // the placement slot of the orientation tried last
+    int32_t anchor;      // scan index of the cell the piece is anchored at
+    uint32_t untried;    // orientations of this piece that fit here and are not tried yet
     // Which orientations of each shape fit at the anchor, by placement slot,
     // and which shapes have any: worked out when the search comes down to
     // this depth, and good until it goes back above it.
@@ -84,9 +85,27 @@ struct search_run {
     int64_t succeeded = 0;
 };
 
+// The plan slot of piece a standing where the pieces `free` are free: its
+// shape twice, plus 1 when a member of its class above it is free.
+uint32_t plan_slot_of(int32_t a, uint32_t free) {
+    return static_cast<uint32_t>(SHAPES[static_cast<size_t>(a)] * 2) +
+           static_cast<uint32_t>((free & SKIP_MASKS[static_cast<size_t>(a)]) != 0);
+}
+
+int32_t shape_at(const depth_state& state) { return static_cast<int32_t>(state.plan_slot >> 1); }
+
+// The piece that stands at a depth. The order puts there either the smallest
+// free piece (after a reset) or the largest free member of a class (after a
+// class skip, and in the start order), so its shape and whether a member of
+// its class above it is free tell which piece it is.
+int32_t piece_at(const depth_state& state) {
+    if ((state.plan_slot & 1U) != 0) return std::countr_zero(state.free);
+    return 31 - std::countl_zero(state.free & SHAPE_PIECES[static_cast<size_t>(shape_at(state))]);
+}
+
 // The orientation choice of a depth whose choice is live.
 int32_t choice_at(const depth_state& state) {
-    return state.slot - SHAPE_FIRST_SLOT[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
+    return state.placement - SHAPE_FIRST_SLOT[static_cast<size_t>(shape_at(state))];
 }
 
 // The shared tables and counters as the one-at-a-time search would hold them,
@@ -100,8 +119,8 @@ void publish(const search_run& run, int32_t deepest) {
     for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(run.at[static_cast<size_t>(d)]) + 1;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < run.sorted_from; ++d) {
-        piece_order[static_cast<size_t>(d)] = run.at[static_cast<size_t>(d)].piece;
-        rest &= ~piece_bit(run.at[static_cast<size_t>(d)].piece);
+        piece_order[static_cast<size_t>(d)] = piece_at(run.at[static_cast<size_t>(d)]);
+        rest &= ~piece_bit(piece_order[static_cast<size_t>(d)]);
     }
     for (int32_t d = run.sorted_from; d < DEPTH_COUNT; ++d) {
         piece_order[static_cast<size_t>(d)] = std::countr_zero(rest);
@@ -121,7 +140,7 @@ void publish(const search_run& run, int32_t deepest) {
 void write_board(const search_run& run) {
     for (const depth_state& state : run.at) {
         const piece_record& record =
-            orientation_table[static_cast<size_t>(state.piece)][static_cast<size_t>(choice_at(state))];
+            orientation_table[static_cast<size_t>(piece_at(state))][static_cast<size_t>(choice_at(state))];
         const cube_pos anchor = scan_cell(state.anchor);
         for (int32_t i = 0; i < record.cube_count; ++i) {
             const cube_pos& c = record.cubes[static_cast<size_t>(i)];
@@ -183,20 +202,22 @@ void sync(search_run& run, const loop_counters& counts) {
 // skip, until a piece with an orientation that fits stands there. False when
 // the order at depth k is exhausted.
 [[gnu::noinline]] bool step_slowly(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
+    int32_t piece = piece_at(state);
     for (;;) {
-        const uint32_t deeper = state.free & ~piece_bit(state.piece);
-        const uint32_t larger = deeper & (ALL_PIECES << (state.piece + 1));
+        const uint32_t deeper = state.free & ~piece_bit(piece);
+        const uint32_t larger = deeper & (ALL_PIECES << (piece + 1));
         if (larger == 0) return false;
-        state.piece = class_skip(std::countr_zero(larger), deeper);
+        piece = class_skip(std::countr_zero(larger), deeper);
+        state.plan_slot = plan_slot_of(piece, state.free);
         counts.sorted_from = k + 1;
         if (++counts.permutations == counts.next_report) {
             counts.next_report += PROGRESS_INTERVAL;
             sync(run, counts);
             report_progress(run, k);
         }
-        state.untried = state.fitting[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
+        state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
         if (state.untried != 0) return true;
-        counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(state.piece)];  // all refused
+        counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(piece)];  // all refused
     }
 }
 
@@ -254,20 +275,8 @@ constexpr std::array<step_plan, PLAN_ENTRIES> make_step_plans() {
 }
 constexpr std::array<step_plan, PLAN_ENTRIES> STEP_PLANS = make_step_plans();
 
-constexpr std::array<uint32_t, PIECE_COUNT> make_piece_plan_slots() {
-    std::array<uint32_t, PIECE_COUNT> slots{};
-    for (int32_t p = 0; p < PIECE_COUNT; ++p)
-        slots[static_cast<size_t>(p)] = static_cast<uint32_t>(plan_slot(shape_of(p), 0));
-    return slots;
-}
-constexpr std::array<uint32_t, PIECE_COUNT> PIECE_PLAN_SLOTS = make_piece_plan_slots();
-
 // The steps from the piece that stands at a depth.
-step_plan plan_from(const depth_state& state) {
-    const uint32_t same_above =
-        static_cast<uint32_t>((state.free & SKIP_MASKS[static_cast<size_t>(state.piece)]) != 0);
-    return state.plans[PIECE_PLAN_SLOTS[static_cast<size_t>(state.piece)] + same_above];
-}
+step_plan plan_from(const depth_state& state) { return state.plans[state.plan_slot]; }
 
 // The piece at depth k has tried every orientation: counts its attempts and
 // steps the order there to the next piece with an orientation that fits.
@@ -277,14 +286,14 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     // A report falls due among these settles, or the search may end: go one
     // settle at a time.
     if (k == 0 || counts.permutations + plan.settles >= counts.next_report) {
-        counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(state.piece)];
+        counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
         return step_slowly(run, counts, state, k);
     }
     counts.permutations += plan.settles;
     counts.attempted += plan.attempts;
     if (plan.target == SHAPE_COUNT) return false;
-    // The target class is a's own only when it has members above a.
-    state.piece = 31 - std::countl_zero(state.free & SHAPE_PIECES[plan.target]);
+    // The largest free member of the target class.
+    state.plan_slot = static_cast<uint32_t>(plan_slot(plan.target, 0));
     state.untried = state.fitting[plan.target];
     counts.sorted_from = k + 1;
     return true;
@@ -308,7 +317,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     state.fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
                            static_cast<uint32_t>(state.fitting[1] != 0) << 1 | units_free << 2;
     state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, state.fitting_shapes))];
-    state.untried = state.fitting[static_cast<size_t>(SHAPES[static_cast<size_t>(state.piece)])];
+    state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
 }
 
 }  // namespace
@@ -319,9 +328,19 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 [[gnu::no_sanitize("object-size")]] void run_search(solutions_file_t& file) {
     build_placement_tables(tables);
     search_run run;
-    for (int32_t d = 0; d < DEPTH_COUNT; ++d)
-        run.at[static_cast<size_t>(d)].piece = piece_order[static_cast<size_t>(d)];
-    run.at[0].free = ALL_PIECES;
+    // The search dives with the start order until its first settle.
+    uint32_t free = ALL_PIECES;
+    for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
+        const int32_t piece = piece_order[static_cast<size_t>(d)];
+        depth_state& state = run.at[static_cast<size_t>(d)];
+        state.free = free;
+        state.plan_slot = plan_slot_of(piece, free);
+        if (piece_at(state) != piece) {
+            std::printf("piece %d of the start order is not the largest free one of its class\n", piece + 1);
+            stop_program_abnormally();
+        }
+        free &= ~piece_bit(piece);
+    }
     loop_counters counts{run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
                          (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL, DEPTH_COUNT};
 
@@ -349,7 +368,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
             --state;
             covered = state->before;
             cursor = state->anchor;
-            state->piece = class_skip(state->piece, state->free & ~piece_bit(state->piece));
+            state->plan_slot &= ~1U;  // the class skip: the largest free member of the class
             counts.sorted_from = k + 1;
             if (++counts.permutations == counts.next_report) counts.next_report += PROGRESS_INTERVAL;
             continue;
@@ -360,7 +379,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         state->untried &= state->untried - 1;
         const occupancy& cells = tables.cells[static_cast<size_t>(cursor)][static_cast<size_t>(slot)];
         ++counts.succeeded;
-        state->slot = slot;
+        state->placement = slot;
         state->before = covered;
         state->anchor = cursor;
         covered.low |= cells.low;
@@ -389,8 +408,9 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         // once the order there is sorted.
         cursor = next;
         depth_state* below = state + 1;
-        below->free = state->free & ~piece_bit(state->piece);
-        if (k + 1 >= counts.sorted_from) below->piece = std::countr_zero(below->free);
+        below->free = state->free & ~piece_bit(piece_at(*state));
+        if (k + 1 >= counts.sorted_from)
+            below->plan_slot = plan_slot_of(std::countr_zero(below->free), below->free);
         work_out_fitting(*below, cursor, w);
         ++k;
         state = below;
