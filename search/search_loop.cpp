@@ -186,15 +186,20 @@ struct loop_counters {
     int64_t permutations;
     int64_t attempted;
     int64_t succeeded;
-    int64_t next_report;  // the next multiple of PROGRESS_INTERVAL
-    int32_t sorted_from;
+    int64_t next_report;             // the next multiple of PROGRESS_INTERVAL
+    const depth_state* sorted_from;  // the state of depth run.sorted_from
 };
 
 void sync(search_run& run, const loop_counters& counts) {
     run.permutations = counts.permutations;
     run.attempted = counts.attempted;
     run.succeeded = counts.succeeded;
-    run.sorted_from = counts.sorted_from;
+    run.sorted_from = static_cast<int32_t>(counts.sorted_from - run.at.data());
+}
+
+// The depth of a state.
+int32_t depth_of(const search_run& run, const depth_state& state) {
+    return static_cast<int32_t>(&state - run.at.data());
 }
 
 // Steps the piece order at depth k one settle at a time, printing the
@@ -209,7 +214,7 @@ void sync(search_run& run, const loop_counters& counts) {
         if (larger == 0) return false;
         piece = class_skip(std::countr_zero(larger), deeper);
         state.plan_slot = plan_slot_of(piece, state.free);
-        counts.sorted_from = k + 1;
+        counts.sorted_from = &state + 1;
         if (++counts.permutations == counts.next_report) {
             counts.next_report += PROGRESS_INTERVAL;
             sync(run, counts);
@@ -281,13 +286,13 @@ step_plan plan_from(const depth_state& state) { return state.plans[state.plan_sl
 // The piece at depth k has tried every orientation: counts its attempts and
 // steps the order there to the next piece with an orientation that fits.
 // False when the order at depth k is exhausted.
-bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
+bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state) {
     const step_plan plan = plan_from(state);
     // A report falls due among these settles, or the search may end: go one
     // settle at a time.
-    if (k == 0 || counts.permutations + plan.settles >= counts.next_report) {
+    if (&state == run.at.data() || counts.permutations + plan.settles >= counts.next_report) {
         counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
-        return step_slowly(run, counts, state, k);
+        return step_slowly(run, counts, state, depth_of(run, state));
     }
     counts.permutations += plan.settles;
     counts.attempted += plan.attempts;
@@ -295,7 +300,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     // The largest free member of the target class.
     state.plan_slot = static_cast<uint32_t>(plan_slot(plan.target, 0));
     state.untried = state.fitting[plan.target];
-    counts.sorted_from = k + 1;
+    counts.sorted_from = &state + 1;
     return true;
 }
 
@@ -342,34 +347,35 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         free &= ~piece_bit(piece);
     }
     loop_counters counts{run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
-                         (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL, DEPTH_COUNT};
+                         (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL,
+                         run.at.data() + DEPTH_COUNT};
 
-    // Invariants between the steps: every cell before `cursor` is covered;
-    // `covered` holds the cells of the pieces of depths 0 to k - 1, and
-    // `state` is the depth k being tried.
+    // Invariants between the steps: `state` is the depth k being tried (the
+    // loop keeps no other count of depths); every cell before `cursor` is
+    // covered; `covered` holds the cells of the pieces of depths 0 to k - 1.
+    depth_state* const top = run.at.data();
+    depth_state* const last = top + LAST_DEPTH;
     occupancy covered = EMPTY_OCCUPANCY;
-    int32_t k = 0;
     const next_cell first = find_next_cell(covered);
     int32_t cursor = first.cell;
-    depth_state* state = &run.at[0];
+    depth_state* state = top;
     work_out_fitting(*state, cursor, first.covered);
 
     for (;;) {
         if (state->untried == 0) {
             // 1. The piece at depth k has tried every orientation, one tile
             // attempt each: step the piece order there.
-            if (step_to_fitting_piece(run, counts, *state, k)) continue;
-            if (k == 0) break;
+            if (step_to_fitting_piece(run, counts, *state)) continue;
+            if (state == top) break;
 
             // 2. Undo with a settle: the order at depth k is exhausted; take
             // back the piece of depth k - 1 and settle the order there (a
             // multiple reached here is not reported).
-            --k;
             --state;
             covered = state->before;
             cursor = state->anchor;
             state->plan_slot &= ~1U;  // the class skip: the largest free member of the class
-            counts.sorted_from = k + 1;
+            counts.sorted_from = state + 1;
             if (++counts.permutations == counts.next_report) counts.next_report += PROGRESS_INTERVAL;
             continue;
         }
@@ -385,7 +391,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         covered.low |= cells.low;
         covered.high |= cells.high;
 
-        if (k == LAST_DEPTH) {
+        if (state == last) {
             // 4. Full board: the duplicate check and the reports read the
             // board; then the scan finds it full and the piece comes back.
             sync(run, counts);
@@ -409,10 +415,9 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         cursor = next;
         depth_state* below = state + 1;
         below->free = state->free & ~piece_bit(piece_at(*state));
-        if (k + 1 >= counts.sorted_from)
+        if (below >= counts.sorted_from)
             below->plan_slot = plan_slot_of(std::countr_zero(below->free), below->free);
         work_out_fitting(*below, cursor, w);
-        ++k;
         state = below;
     }
 
