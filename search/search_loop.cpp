@@ -206,12 +206,19 @@ int32_t depth_of(const search_run& run, const depth_state& state) {
 // progress report at a multiple: the next larger piece deeper, then the class
 // skip, until a piece with an orientation that fits stands there. False when
 // the order at depth k is exhausted.
-[[gnu::noinline]] bool step_slowly(search_run& run, loop_counters& counts, depth_state& state, int32_t k) {
+struct slow_steps {
+    loop_counters counts;
+    bool found;
+};
+
+// The counters come and go by value, so that the loop's own stay in registers.
+[[gnu::noinline]] slow_steps step_slowly(search_run& run, loop_counters counts, depth_state& state,
+                                         int32_t k) {
     int32_t piece = piece_at(state);
     for (;;) {
         const uint32_t deeper = state.free & ~piece_bit(piece);
         const uint32_t larger = deeper & (ALL_PIECES << (piece + 1));
-        if (larger == 0) return false;
+        if (larger == 0) return {counts, false};
         piece = class_skip(std::countr_zero(larger), deeper);
         state.plan_slot = plan_slot_of(piece, state.free);
         counts.sorted_from = &state + 1;
@@ -221,7 +228,7 @@ int32_t depth_of(const search_run& run, const depth_state& state) {
             report_progress(run, k);
         }
         state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
-        if (state.untried != 0) return true;
+        if (state.untried != 0) return {counts, true};
         counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(piece)];  // all refused
     }
 }
@@ -292,7 +299,9 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     // settle at a time.
     if (&state == run.at.data() || counts.permutations + plan.settles >= counts.next_report) {
         counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
-        return step_slowly(run, counts, state, depth_of(run, state));
+        const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
+        counts = slow.counts;
+        return slow.found;
     }
     counts.permutations += plan.settles;
     counts.attempted += plan.attempts;
