@@ -66,11 +66,10 @@ struct depth_state {
     int32_t placement;   // the placement slot of the orientation tried last
     int32_t anchor;      // scan index of the cell the piece is anchored at
     uint32_t untried;    // orientations of this piece that fit here and are not tried yet
-    // Which orientations of each shape fit at the anchor, by placement slot,
-    // and which shapes have any: worked out when the search comes down to
-    // this depth, and good until it goes back above it.
+    // Which orientations of each shape fit at the anchor, by placement slot:
+    // worked out when the search comes down to this depth, and good until it
+    // goes back above it.
     std::array<uint32_t, SHAPE_COUNT> fitting;
-    uint32_t fitting_shapes;
     const struct step_plan* plans;  // the step plans of the free shapes and the fitting ones
 };
 
@@ -328,9 +327,9 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     const uint32_t free_shapes = static_cast<uint32_t>((state.free & SHAPE_PIECES[0]) != 0) |
                                  static_cast<uint32_t>((state.free & SHAPE_PIECES[1]) != 0) << 1 |
                                  units_free << 2;
-    state.fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
-                           static_cast<uint32_t>(state.fitting[1] != 0) << 1 | units_free << 2;
-    state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, state.fitting_shapes))];
+    const uint32_t fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
+                                    static_cast<uint32_t>(state.fitting[1] != 0) << 1 | units_free << 2;
+    state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, fitting_shapes))];
     state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
 }
 
