@@ -13,6 +13,7 @@
 #include "search/piece_order.h"
 #include "search/run_stats.h"
 #include "search/search_state.h"
+#include "search/step_plans.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ struct depth_state {
     // worked out when the search comes down to this depth, and good until it
     // goes back above it.
     std::array<uint32_t, SHAPE_COUNT> fitting;
-    const struct step_plan* plans;  // the step plans of the free shapes and the fitting ones
+    const step_plan* plans;  // the step plans of the free shapes and the fitting ones
 };
 
 struct search_run {
@@ -231,60 +232,6 @@ struct slow_steps {
         counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(piece)];  // all refused
     }
 }
-
-// The steps of the order at depth k from piece a, worked out at once for
-// every case. The order visits, in ascending order, each class that has
-// members deeper and above a, each time at its largest such member (the class
-// skip). Classes whose shape fits nowhere at this cell are passed, each one
-// settle and all its orientations' attempts. A case is known by the shapes
-// among the free pieces, the shapes that fit, a's shape and whether a's class
-// has a member above a.
-struct step_plan {
-    uint8_t settles;   // permutations counted on the way
-    uint8_t attempts;  // the tiles a and the passed classes attempt
-    uint8_t target;    // the shape of the piece reached, or SHAPE_COUNT
-    uint8_t unused;
-};
-
-// The plans of one case: by a's shape and whether its class has a member
-// above it.
-constexpr int32_t PLAN_ROW = 8;
-constexpr int32_t plan_slot(int32_t shape, uint32_t same_above) {
-    return shape * 2 + static_cast<int32_t>(same_above);
-}
-constexpr int32_t plan_row(uint32_t free_shapes, uint32_t fitting_shapes) {
-    return static_cast<int32_t>(free_shapes << SHAPE_COUNT | fitting_shapes) * PLAN_ROW;
-}
-constexpr int32_t PLAN_ENTRIES = plan_row(7, 7) + PLAN_ROW;
-
-constexpr std::array<step_plan, PLAN_ENTRIES> make_step_plans() {
-    std::array<step_plan, PLAN_ENTRIES> plans{};
-    for (uint32_t free_shapes = 0; free_shapes < 8; ++free_shapes) {
-        for (uint32_t fitting_shapes = 0; fitting_shapes < 8; ++fitting_shapes) {
-            for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
-                for (uint32_t same_above = 0; same_above < 2; ++same_above) {
-                    const uint32_t higher = free_shapes & (~uint32_t{0} << (shape + 1)) & 7U;
-                    const uint32_t visits = higher | same_above << shape;
-                    int32_t target = 0;
-                    while (target < SHAPE_COUNT && ((visits & fitting_shapes) >> target & 1U) == 0) ++target;
-                    int32_t settles = target < SHAPE_COUNT ? 1 : 0;
-                    int32_t attempts = SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
-                    for (int32_t passed = 0; passed < target; ++passed) {
-                        if ((visits >> passed & 1U) == 0) continue;
-                        ++settles;
-                        attempts += SHAPE_ORIENTATIONS[static_cast<size_t>(passed)];
-                    }
-                    plans[static_cast<size_t>(plan_row(free_shapes, fitting_shapes) +
-                                              plan_slot(shape, same_above))] = {
-                        static_cast<uint8_t>(settles), static_cast<uint8_t>(attempts),
-                        static_cast<uint8_t>(target), 0};
-                }
-            }
-        }
-    }
-    return plans;
-}
-constexpr std::array<step_plan, PLAN_ENTRIES> STEP_PLANS = make_step_plans();
 
 // The steps from the piece that stands at a depth.
 step_plan plan_from(const depth_state& state) { return state.plans[state.plan_slot]; }
