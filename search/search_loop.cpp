@@ -243,7 +243,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     const step_plan plan = plan_from(state);
     // A report falls due among these settles, or the search may end: go one
     // settle at a time.
-    if (&state == run.at.data() || counts.permutations + plan.settles >= counts.next_report) {
+    if (&state == run.at.data() || counts.permutations + plan.settles >= counts.next_report) [[unlikely]] {
         counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
         const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
         counts = slow.counts;
@@ -346,7 +346,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         covered.low |= cells.low;
         covered.high |= cells.high;
 
-        if (state == last) {
+        if (state == last) [[unlikely]] {
             // 4. Full board: the duplicate check and the reports read the
             // board; then the scan finds it full and the piece comes back.
             sync(run, counts);
@@ -360,7 +360,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         const int32_t next = found.cell;
         const window& w = found.covered;
         const uint64_t forward = tables.forward[static_cast<size_t>(next)];
-        if ((w.near & forward) == forward) {
+        if ((w.near & forward) == forward) [[unlikely]] {
             covered = state->before;
             continue;
         }
