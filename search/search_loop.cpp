@@ -38,17 +38,14 @@ constexpr std::array<int32_t, PIECE_COUNT> make_shapes() {
 }
 constexpr std::array<int32_t, PIECE_COUNT> SHAPES = make_shapes();
 
-constexpr std::array<uint32_t, SHAPE_COUNT> SHAPE_PIECES = {0x3f, 0xfc0, 0x1f000};  // pieces 0-5, 6-11, 12-16
-
-// The orientations, and so the tile attempts, of every piece at a depth.
-constexpr std::array<int64_t, PIECE_COUNT> make_piece_attempts() {
-    std::array<int64_t, PIECE_COUNT> attempts{};
-    for (int32_t p = 0; p < PIECE_COUNT; ++p)
-        attempts[static_cast<size_t>(p)] =
-            SHAPE_ORIENTATIONS[static_cast<size_t>(SHAPES[static_cast<size_t>(p)])];
-    return attempts;
+// The pieces of each shape, as bits.
+constexpr std::array<uint32_t, SHAPE_COUNT> make_shape_pieces() {
+    std::array<uint32_t, SHAPE_COUNT> pieces{};
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) pieces[static_cast<size_t>(shape_of(p))] |= piece_bit(p);
+    return pieces;
 }
-constexpr std::array<int64_t, PIECE_COUNT> PIECE_ATTEMPTS = make_piece_attempts();
+constexpr std::array<uint32_t, SHAPE_COUNT> SHAPE_PIECES = make_shape_pieces();
+static_assert(SHAPE_PIECES[0] == 0x3f && SHAPE_PIECES[1] == 0xfc0 && SHAPE_PIECES[2] == 0x1f000);
 
 // The class skip: the largest member of a's class above a among `deeper`, or
 // a itself when there is none.
@@ -202,16 +199,15 @@ int32_t depth_of(const search_run& run, const depth_state& state) {
     return static_cast<int32_t>(&state - run.at.data());
 }
 
-// Steps the piece order at depth k one settle at a time, printing the
-// progress report at a multiple: the next larger piece deeper, then the class
-// skip, until a piece with an orientation that fits stands there. False when
-// the order at depth k is exhausted.
 struct slow_steps {
     loop_counters counts;
-    bool found;
+    bool found;  // false when the order at the depth is exhausted
 };
 
-// The counters come and go by value, so that the loop's own stay in registers.
+// Steps the piece order at depth k one settle at a time, printing the
+// progress report at a multiple: the next larger piece deeper, then the class
+// skip, until a piece with an orientation that fits stands there. The
+// counters come and go by value, so that the loop's own stay in registers.
 [[gnu::noinline]] slow_steps step_slowly(search_run& run, loop_counters counts, depth_state& state,
                                          int32_t k) {
     int32_t piece = piece_at(state);
@@ -229,7 +225,7 @@ struct slow_steps {
         }
         state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
         if (state.untried != 0) return {counts, true};
-        counts.attempted += PIECE_ATTEMPTS[static_cast<size_t>(piece)];  // all refused
+        counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];  // all refused
     }
 }
 
