@@ -5,13 +5,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "dedupe/duplicates.h"
 #include "dedupe/solution_store.h"
 #include "pieces/catalogue.h"
-#include "report/picture.h"
 #include "search/board.h"
 #include "search/run_stats.h"
 #include "tests/test_support.h"
@@ -21,16 +19,6 @@ namespace {
 int32_t& cell_of(board_cells& cells, int32_t x, int32_t y, int32_t z) {
     return cells[static_cast<size_t>(cell_index(x, y, z))];
 }
-
-// A complete filling of the cube, drawn as its five picture lines (y = 5 first,
-// the z = 5 block leftmost), one character per cell as the pictures show it.
-constexpr std::array<const char*, 5> EXAMPLE_LINES{{
-    " 9 4 4 7 7    9 4 4 3 3    9 4 4 3 3    9 A A A A    H A A A A  ",
-    " 9 4 4 7 7    9 4 4 3 3    9 4 4 3 3    9 G 1 1 1    C C 1 1 1  ",
-    " 5 5 5 7 7    5 5 5 3 3    2 2 F 3 3    2 2 1 1 1    C C 1 1 1  ",
-    " 5 5 5 7 7    5 5 5 E B    2 2 6 6 B    2 2 6 6 B    C C 6 6 B  ",
-    " 8 8 8 8 D    8 8 8 8 B    2 2 6 6 B    2 2 6 6 B    C C 6 6 B  ",
-}};
 
 // Walls around 125 empty cells, built here so that the helpers below leave the
 // program's board alone.
@@ -47,16 +35,7 @@ board_cells fresh_cells() {
 
 board_cells example_filling() {
     board_cells cells = fresh_cells();
-    for (int32_t line = 0; line < 5; ++line) {
-        const int32_t y = 5 - line;
-        for (int32_t z = 5; z >= 1; --z) {
-            for (int32_t x = 1; x <= 5; ++x) {
-                const char c = EXAMPLE_LINES[static_cast<size_t>(line)][13 * (5 - z) + 2 * x - 1];
-                const char* at = std::strchr(picture_charset + PICTURE_CHARSET_OFFSET, c);
-                cell_of(cells, x, y, z) = static_cast<int32_t>(at - picture_charset) - PICTURE_CHARSET_OFFSET;
-            }
-        }
-    }
+    write_example_filling(cells);
     return cells;
 }
 

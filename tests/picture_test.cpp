@@ -15,16 +15,6 @@
 
 namespace {
 
-// A complete filling as its picture shows it: y = 5 at the top, the z = 5 block
-// on the left, each line 64 characters with its trailing blanks.
-constexpr std::array<const char*, 5> EXAMPLE_LINES{{
-    " 9 4 4 7 7    9 4 4 3 3    9 4 4 3 3    9 A A A A    H A A A A  ",
-    " 9 4 4 7 7    9 4 4 3 3    9 4 4 3 3    9 G 1 1 1    C C 1 1 1  ",
-    " 5 5 5 7 7    5 5 5 3 3    2 2 F 3 3    2 2 1 1 1    C C 1 1 1  ",
-    " 5 5 5 7 7    5 5 5 E B    2 2 6 6 B    2 2 6 6 B    C C 6 6 B  ",
-    " 8 8 8 8 D    8 8 8 8 B    2 2 6 6 B    2 2 6 6 B    C C 6 6 B  ",
-}};
-
 std::string example_picture() {
     std::string text;
     for (const char* line : EXAMPLE_LINES) text += std::string(line) + "\n";
@@ -38,18 +28,8 @@ class PictureTest : public testing::Test {
     // The example filling on the board: each character back to its piece number.
     void SetUp() override {
         reset_program_state();
-        for (int32_t line = 0; line < 5; ++line) {
-            ASSERT_EQ(std::strlen(EXAMPLE_LINES[static_cast<size_t>(line)]), 64U);
-            for (int32_t z = 5; z >= 1; --z) {
-                for (int32_t x = 1; x <= 5; ++x) {
-                    const char c = EXAMPLE_LINES[static_cast<size_t>(line)][13 * (5 - z) + 2 * x - 1];
-                    const char* at = std::strchr(picture_charset + PICTURE_CHARSET_OFFSET, c);
-                    ASSERT_NE(at, nullptr) << c;
-                    board[static_cast<size_t>(cell_index(x, 5 - line, z))] =
-                        static_cast<int32_t>(at - picture_charset) - PICTURE_CHARSET_OFFSET;
-                }
-            }
-        }
+        for (const char* line : EXAMPLE_LINES) ASSERT_EQ(std::strlen(line), 64U);
+        write_example_filling(board);
     }
 };
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
+#include "report/picture.h"
 #include "report/run_clock.h"
 #include "search/board.h"
 #include "search/run_stats.h"
@@ -22,6 +25,20 @@ void build_orientation_table() {
     for (int32_t e = 0; e < PIECE_COUNT; ++e) {
         normalize_orientation(piece_catalogue[static_cast<size_t>(e)]);
         generate_orientations(e);
+    }
+}
+
+void write_example_filling(board_cells& cells) {
+    for (int32_t line = 0; line < 5; ++line) {
+        for (int32_t z = 5; z >= 1; --z) {
+            for (int32_t x = 1; x <= 5; ++x) {
+                const char c = EXAMPLE_LINES[static_cast<size_t>(line)][13 * (5 - z) + 2 * x - 1];
+                const char* at = std::strchr(picture_charset + PICTURE_CHARSET_OFFSET, c);
+                ASSERT_NE(at, nullptr) << c;
+                cells[static_cast<size_t>(cell_index(x, 5 - line, z))] =
+                    static_cast<int32_t>(at - picture_charset) - PICTURE_CHARSET_OFFSET;
+            }
+        }
     }
 }
 

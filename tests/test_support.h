@@ -1,9 +1,12 @@
 // Shared helpers for the tests: a fresh program state and captured output.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "search/board.h"
 
 // Everything as at program start: catalogue, counters, time marks, solver
 // tables, with the orientation table built and the board initialised.
@@ -17,6 +20,20 @@ std::string capture_console(const std::function<void()>& action);
 
 // What `action` writes to a temporary file stream it is given.
 std::string capture_stream(const std::function<void(std::FILE*)>& action);
+
+// The example filling as its picture shows it: y = 5 at the top, the z = 5
+// block on the left, each line 64 characters with its trailing blanks.
+constexpr std::array<const char*, 5> EXAMPLE_LINES{{
+    " 9 4 4 7 7    9 4 4 3 3    9 4 4 3 3    9 A A A A    H A A A A  ",
+    " 9 4 4 7 7    9 4 4 3 3    9 4 4 3 3    9 G 1 1 1    C C 1 1 1  ",
+    " 5 5 5 7 7    5 5 5 3 3    2 2 F 3 3    2 2 1 1 1    C C 1 1 1  ",
+    " 5 5 5 7 7    5 5 5 E B    2 2 6 6 B    2 2 6 6 B    C C 6 6 B  ",
+    " 8 8 8 8 D    8 8 8 8 B    2 2 6 6 B    2 2 6 6 B    C C 6 6 B  ",
+}};
+
+// Writes the example filling into the inner cells of `cells`, each character
+// back to its piece number; the wall cells stay as they are.
+void write_example_filling(board_cells& cells);
 
 // A fixed clock for the tests: run_clock() returns `reading` until changed.
 void set_fixed_clock(int reading);
