@@ -49,26 +49,18 @@ void build_placement_tables(placement_tables& tables) {
         tables.block_core &= tables.relative[static_cast<size_t>(o)].low;
     for (int32_t s = 0; s < SCAN_CELLS; ++s) {
         const cube_pos anchor = scan_cell(s);
+        uint32_t& inside = tables.inside[static_cast<size_t>(s)];
+        inside = 0;
         for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
             const auto& row = orientation_table[static_cast<size_t>(SHAPE_BASES[static_cast<size_t>(shape)])];
             for (int32_t o = 0; o < SHAPE_ORIENTATIONS[static_cast<size_t>(shape)]; ++o) {
                 const piece_record& record = row[static_cast<size_t>(o)];
-                occupancy cells{0, 0};
-                const int32_t slot = SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o;
-                uint32_t& inside = tables.inside[static_cast<size_t>(s)];
-                if (slot == 0) inside = 0;
-                inside |= uint32_t{1} << slot;
+                bool stays_inside = true;
                 for (int32_t i = 0; i < record.cube_count; ++i) {
                     const cube_pos& c = record.cubes[static_cast<size_t>(i)];
-                    const cube_pos target{anchor.x + c.x, anchor.y + c.y, anchor.z + c.z};
-                    if (!is_inner(target)) {
-                        cells = LEAVES_THE_CUBE;
-                        inside &= ~(uint32_t{1} << slot);
-                        break;
-                    }
-                    set_cell(cells, scan_index(target));
+                    stays_inside = stays_inside && is_inner({anchor.x + c.x, anchor.y + c.y, anchor.z + c.z});
                 }
-                tables.cells[static_cast<size_t>(s)][static_cast<size_t>(slot)] = cells;
+                if (stays_inside) inside |= uint32_t{1} << (SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + o);
             }
         }
         uint64_t forward = 0;

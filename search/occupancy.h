@@ -9,18 +9,16 @@
 #include "pieces/piece_record.h"
 #include "search/board.h"
 
-// Bit s stands for the inner cell with scan index s = (z-1)*25 + (y-1)*5 + (x-1),
-// so the first empty cell in scan order is the lowest clear bit.
+// Cells as bits in scan order, counted from some cell: bit i stands for the
+// inner cell i scan places on, the scan index being (z-1)*25 + (y-1)*5 + (x-1).
 struct occupancy {
-    uint64_t low;   // scan indices 0-63
-    uint64_t high;  // scan indices 64-124; bits 61-63 are always set
+    uint64_t low;   // 0-63 places on
+    uint64_t high;  // 64-127 places on
 };
 
 constexpr int32_t SCAN_CELLS = INNER_CELLS;
-// Bits 125-127 belong to no cell and are always occupied.
+// From the first cell, bits 125-127 belong to no cell: they count as covered.
 constexpr uint64_t SPARE_BITS = ~uint64_t{0} << (SCAN_CELLS - 64);
-
-constexpr occupancy EMPTY_OCCUPANCY = {0, SPARE_BITS};
 
 constexpr cube_pos scan_cell(int32_t s) { return {s % 5 + 1, s / 5 % 5 + 1, s / 25 + 1}; }
 constexpr int32_t scan_index(const cube_pos& c) { return (c.z - 1) * 25 + (c.y - 1) * 5 + (c.x - 1); }
@@ -39,10 +37,6 @@ constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_ORIENTATIONS = {3, 6, 1};
 constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_FIRST_SLOT = {0, 3, 9};
 constexpr int32_t PLACEMENT_SLOTS = 10;
 
-// The cells an orientation covers when it would leave the puzzle space: a
-// spare bit, which is always occupied, so it never fits.
-constexpr occupancy LEAVES_THE_CUBE = {0, uint64_t{1} << 63};
-
 // Relative to its anchor a piece covers scan offsets dx + 5 dy + 25 dz. Only
 // the slabs standing along z (orientations 3 and 4 of their row) reach 64 or
 // more cells past the anchor; the table builder checks this.
@@ -52,9 +46,8 @@ constexpr std::array<bool, PLACEMENT_SLOTS> WIDE_SLOT = {false, false, false, fa
 using cell_placements = std::array<occupancy, PLACEMENT_SLOTS>;
 
 struct placement_tables {
-    // For every anchor cell: the cells each orientation of each shape covers.
-    std::array<cell_placements, SCAN_CELLS> cells;
-    // The same relative to the anchor, whatever the cell.
+    // The cells each orientation of each shape covers, relative to its
+    // anchor, whatever the cell.
     cell_placements relative;
     // The cells all block orientations cover, relative to the anchor.
     uint64_t block_core;
@@ -67,7 +60,7 @@ struct placement_tables {
 };
 
 // The covered cells from the anchor on: bit i of the window is scan cell
-// anchor + i (cells past the last read as empty).
+// anchor + i. Cells past the last read as covered.
 struct window {
     uint64_t near;  // offsets 0-63
     uint64_t far;   // offsets 64 and up

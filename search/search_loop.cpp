@@ -58,12 +58,12 @@ placement_tables tables;
 
 // The state of one depth.
 struct depth_state {
-    occupancy before;    // the cells covered before this depth's piece went down
-    uint32_t free;       // pieces not placed at shallower depths, this one's included
-    uint32_t plan_slot;  // the piece that stands here (see piece_at), and its step plans
-    int32_t placement;   // the placement slot of the orientation tried last
-    int32_t anchor;      // scan index of the cell the piece is anchored at
-    uint32_t untried;    // orientations of this piece that fit here and are not tried yet
+    window before;         // the covered cells from the anchor on, before this depth's piece went down
+    uint32_t free_counts;  // pieces of each shape not placed at shallower depths, this one's included
+    uint32_t plan_slot;    // the piece that stands here (see piece_at), and its step plans
+    int32_t placement;     // the placement slot of the orientation tried last
+    int32_t anchor;        // scan index of the cell the piece is anchored at
+    uint32_t untried;      // orientations of this piece that fit here and are not tried yet
     // Which orientations of each shape fit at the anchor, by placement slot:
     // worked out when the search comes down to this depth, and good until it
     // goes back above it.
@@ -91,13 +91,22 @@ uint32_t plan_slot_of(int32_t a, uint32_t free) {
 
 int32_t shape_at(const depth_state& state) { return static_cast<int32_t>(state.plan_slot >> 1); }
 
-// The piece that stands at a depth. The order puts there either the smallest
-// free piece (after a reset) or the largest free member of a class (after a
-// class skip, and in the start order), so its shape and whether a member of
-// its class above it is free tell which piece it is.
-int32_t piece_at(const depth_state& state) {
-    if ((state.plan_slot & 1U) != 0) return std::countr_zero(state.free);
-    return 31 - std::countl_zero(state.free & SHAPE_PIECES[static_cast<size_t>(shape_at(state))]);
+// The piece that stands at a depth whose plan slot is `plan_slot`, where the
+// pieces `free` are free. The order puts there either the smallest free piece
+// (after a reset) or the largest free member of a class (after a class skip,
+// and in the start order), so its shape and whether a member of its class
+// above it is free tell which piece it is.
+int32_t piece_at(uint32_t plan_slot, uint32_t free) {
+    if ((plan_slot & 1U) != 0) return std::countr_zero(free);
+    return 31 - std::countl_zero(free & SHAPE_PIECES[plan_slot >> 1]);
+}
+
+// The pieces free at depth k: those the depths above it do not hold.
+uint32_t free_at(const search_run& run, int32_t k) {
+    uint32_t free = ALL_PIECES;
+    for (int32_t d = 0; d < k; ++d)
+        free &= ~piece_bit(piece_at(run.at[static_cast<size_t>(d)].plan_slot, free));
+    return free;
 }
 
 // The orientation choice of a depth whose choice is live.
@@ -116,7 +125,7 @@ void publish(const search_run& run, int32_t deepest) {
     for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(run.at[static_cast<size_t>(d)]) + 1;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < run.sorted_from; ++d) {
-        piece_order[static_cast<size_t>(d)] = piece_at(run.at[static_cast<size_t>(d)]);
+        piece_order[static_cast<size_t>(d)] = piece_at(run.at[static_cast<size_t>(d)].plan_slot, rest);
         rest &= ~piece_bit(piece_order[static_cast<size_t>(d)]);
     }
     for (int32_t d = run.sorted_from; d < DEPTH_COUNT; ++d) {
@@ -135,9 +144,12 @@ void publish(const search_run& run, int32_t deepest) {
 
 // Writes the 17 pieces onto the cell-code board.
 void write_board(const search_run& run) {
+    uint32_t free = ALL_PIECES;
     for (const depth_state& state : run.at) {
+        const int32_t piece = piece_at(state.plan_slot, free);
+        free &= ~piece_bit(piece);
         const piece_record& record =
-            orientation_table[static_cast<size_t>(piece_at(state))][static_cast<size_t>(choice_at(state))];
+            orientation_table[static_cast<size_t>(piece)][static_cast<size_t>(choice_at(state))];
         const cube_pos anchor = scan_cell(state.anchor);
         for (int32_t i = 0; i < record.cube_count; ++i) {
             const cube_pos& c = record.cubes[static_cast<size_t>(i)];
@@ -158,23 +170,6 @@ void write_board(const search_run& run) {
     write_board(run);
     announce_full_board(file);
     init_board();
-}
-
-// The first empty cell in scan order (the lowest clear bit), and the window
-// of covered cells from it on; some cell is empty.
-struct next_cell {
-    int32_t cell;
-    window covered;
-};
-
-next_cell find_next_cell(const occupancy& covered) {
-    if (~covered.low != 0) {
-        const int32_t cell = std::countr_zero(~covered.low);
-        // The high word moves in two steps: a shift by 64 is undefined.
-        return {cell, {covered.low >> cell | (covered.high << 1) << (63 - cell), covered.high >> cell}};
-    }
-    const int32_t cell = 64 + std::countr_zero(~covered.high);
-    return {cell, {covered.high >> (cell - 64), 0}};
 }
 
 // The loop's counters; they go back into `run` before anything outside the
@@ -210,13 +205,14 @@ struct slow_steps {
 // counters come and go by value, so that the loop's own stay in registers.
 [[gnu::noinline]] slow_steps step_slowly(search_run& run, loop_counters counts, depth_state& state,
                                          int32_t k) {
-    int32_t piece = piece_at(state);
+    const uint32_t free = free_at(run, k);
+    int32_t piece = piece_at(state.plan_slot, free);
     for (;;) {
-        const uint32_t deeper = state.free & ~piece_bit(piece);
+        const uint32_t deeper = free & ~piece_bit(piece);
         const uint32_t larger = deeper & (ALL_PIECES << (piece + 1));
         if (larger == 0) return {counts, false};
         piece = class_skip(std::countr_zero(larger), deeper);
-        state.plan_slot = plan_slot_of(piece, state.free);
+        state.plan_slot = plan_slot_of(piece, free);
         counts.sorted_from = &state + 1;
         if (++counts.permutations == counts.next_report) {
             counts.next_report += PROGRESS_INTERVAL;
@@ -237,9 +233,8 @@ step_plan plan_from(const depth_state& state) { return state.plans[state.plan_sl
 // False when the order at depth k is exhausted.
 bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state) {
     const step_plan plan = plan_from(state);
-    // A report falls due among these settles, or the search may end: go one
-    // settle at a time.
-    if (&state == run.at.data() || counts.permutations + plan.settles >= counts.next_report) [[unlikely]] {
+    // A report falls due among these settles: go one settle at a time.
+    if (counts.permutations + plan.settles >= counts.next_report) [[unlikely]] {
         counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
         const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
         counts = slow.counts;
@@ -255,25 +250,87 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     return true;
 }
 
+// The free pieces of each shape, three bits a shape: what the loop keeps of
+// the free pieces, since the plan slots tell which pieces they are.
+constexpr int32_t COUNT_BITS = 3;
+constexpr uint32_t one_of_shape(int32_t shape) { return uint32_t{1} << (COUNT_BITS * shape); }
+constexpr uint32_t count_of_shape(uint32_t counts, int32_t shape) {
+    return counts >> (COUNT_BITS * shape) & ((uint32_t{1} << COUNT_BITS) - 1);
+}
+
+constexpr uint32_t counts_of(uint32_t free) {
+    uint32_t counts = 0;
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
+        if ((free & piece_bit(p)) != 0) counts += one_of_shape(shape_of(p));
+    }
+    return counts;
+}
+constexpr uint32_t ALL_COUNTS = counts_of(ALL_PIECES);
+static_assert(count_of_shape(ALL_COUNTS, 0) == 6 && count_of_shape(ALL_COUNTS, 2) == 5);
+
+// What the loop reads from the free counts when it comes down to a depth.
+struct counts_facts {
+    uint8_t free_shapes;  // the shapes with free pieces, as bits
+    uint8_t reset_slot;   // the plan slot of the smallest free piece
+};
+constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
+
+constexpr std::array<counts_facts, COUNT_CASES> make_counts_facts() {
+    std::array<counts_facts, COUNT_CASES> facts{};
+    for (uint32_t counts = 0; counts < COUNT_CASES; ++counts) {
+        uint32_t free_shapes = 0;
+        int32_t first = SHAPE_COUNT;
+        for (int32_t shape = SHAPE_COUNT - 1; shape >= 0; --shape) {
+            if (count_of_shape(counts, shape) == 0) continue;
+            free_shapes |= uint32_t{1} << shape;
+            first = shape;
+        }
+        // The smallest free piece is the smallest of the first class with
+        // free members; a member above it is free when there are two.
+        const uint32_t reset_slot =
+            first == SHAPE_COUNT
+                ? 0
+                : static_cast<uint32_t>(plan_slot(first, count_of_shape(counts, first) >= 2));
+        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(reset_slot)};
+    }
+    return facts;
+}
+constexpr std::array<counts_facts, COUNT_CASES> COUNTS_FACTS = make_counts_facts();
+
+// The count to take off when the piece of a plan slot goes down.
+constexpr std::array<uint32_t, PLAN_ROW> make_placed_counts() {
+    std::array<uint32_t, PLAN_ROW> placed{};
+    for (int32_t slot = 0; slot < SHAPE_COUNT * 2; ++slot)
+        placed[static_cast<size_t>(slot)] = one_of_shape(slot / 2);
+    return placed;
+}
+constexpr std::array<uint32_t, PLAN_ROW> PLACED_COUNTS = make_placed_counts();
+
 // Works out which orientations of each shape among the free pieces fit at
 // `cell`, from the window of covered cells there. Every block orientation
 // holds the 2 x 2 x 2 cube at its anchor, which is seldom free: then no
 // block fits.
-[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, int32_t cell, const window& w) {
-    state.fitting[0] = (state.free & SHAPE_PIECES[0]) != 0 && (w.near & tables.block_core) == 0
+[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, uint32_t free_shapes, int32_t cell,
+                                                    const window& w) {
+    state.fitting[0] = (free_shapes & 1U) != 0 && (w.near & tables.block_core) == 0
                            ? fitting_orientations<0>(tables, w, cell)
                            : 0;
-    state.fitting[1] = (state.free & SHAPE_PIECES[1]) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
+    state.fitting[1] = (free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
     // A unit cube fits at any empty cell.
-    const uint32_t units_free = static_cast<uint32_t>((state.free & SHAPE_PIECES[2]) != 0);
+    const uint32_t units_free = free_shapes >> 2;
     state.fitting[2] = units_free << SHAPE_FIRST_SLOT[2];
-    const uint32_t free_shapes = static_cast<uint32_t>((state.free & SHAPE_PIECES[0]) != 0) |
-                                 static_cast<uint32_t>((state.free & SHAPE_PIECES[1]) != 0) << 1 |
-                                 units_free << 2;
     const uint32_t fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
                                     static_cast<uint32_t>(state.fitting[1] != 0) << 1 | units_free << 2;
     state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, fitting_shapes))];
     state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
+}
+
+// The window moved on by `advance` cells, 1 to 63. The spare bits past the
+// last cell are set, and the shift fills the far word with them, so cells
+// past the window read as covered too.
+window moved_on(const window& w, int32_t advance) {
+    return {w.near >> advance | w.far << (64 - advance),
+            static_cast<uint64_t>(static_cast<int64_t>(w.far) >> advance)};
 }
 
 }  // namespace
@@ -289,9 +346,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         const int32_t piece = piece_order[static_cast<size_t>(d)];
         depth_state& state = run.at[static_cast<size_t>(d)];
-        state.free = free;
         state.plan_slot = plan_slot_of(piece, free);
-        if (piece_at(state) != piece) {
+        if (piece_at(state.plan_slot, free) != piece) {
             std::printf("piece %d of the start order is not the largest free one of its class\n", piece + 1);
             stop_program_abnormally();
         }
@@ -303,14 +359,15 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 
     // Invariants between the steps: `state` is the depth k being tried (the
     // loop keeps no other count of depths); every cell before `cursor` is
-    // covered; `covered` holds the cells of the pieces of depths 0 to k - 1.
+    // covered; `covered` holds the cells of the pieces of depths 0 to k - 1
+    // from the cursor on: bit i stands for scan cell cursor + i, and every
+    // bit past the last cell is set.
     depth_state* const top = run.at.data();
-    depth_state* const last = top + LAST_DEPTH;
-    occupancy covered = EMPTY_OCCUPANCY;
-    const next_cell first = find_next_cell(covered);
-    int32_t cursor = first.cell;
+    window covered = {0, SPARE_BITS};
+    int32_t cursor = 0;
     depth_state* state = top;
-    work_out_fitting(*state, cursor, first.covered);
+    state->free_counts = ALL_COUNTS;
+    work_out_fitting(*state, COUNTS_FACTS[ALL_COUNTS].free_shapes, cursor, covered);
 
     for (;;) {
         if (state->untried == 0) {
@@ -334,41 +391,49 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         // 3. Next: place the first untried orientation that fits.
         const int32_t slot = std::countr_zero(state->untried);
         state->untried &= state->untried - 1;
-        const occupancy& cells = tables.cells[static_cast<size_t>(cursor)][static_cast<size_t>(slot)];
+        const occupancy& cells = tables.relative[static_cast<size_t>(slot)];
         ++counts.succeeded;
         state->placement = slot;
         state->before = covered;
         state->anchor = cursor;
-        covered.low |= cells.low;
-        covered.high |= cells.high;
+        covered.near |= cells.low;
+        covered.far |= cells.high;
 
-        if (state == last) [[unlikely]] {
-            // 4. Full board: the duplicate check and the reports read the
-            // board; then the scan finds it full and the piece comes back.
+        // 4. Find: the next cell to fill. The piece covers the cursor, so it
+        // is at least one cell on.
+        int32_t advance = 0;
+        if (~covered.near != 0) [[likely]] {
+            advance = std::countr_zero(~covered.near);
+            covered = moved_on(covered, advance);
+        } else if (~covered.far != 0) {
+            advance = 64 + std::countr_zero(~covered.far);
+            covered = {static_cast<uint64_t>(static_cast<int64_t>(covered.far) >> (advance - 64)),
+                       ~uint64_t{0}};
+        } else [[unlikely]] {
+            // 5. Full board: the last piece is down. The duplicate check and
+            // the reports read the board; then the piece comes back.
             sync(run, counts);
             report_full_board(run, cursor, file);
             covered = state->before;
             continue;
         }
 
-        // 5. Find: the next cell to fill; a dead cell takes the piece back.
-        const next_cell found = find_next_cell(covered);
-        const int32_t next = found.cell;
-        const window& w = found.covered;
+        // 6. A dead cell takes the piece back.
+        const int32_t next = cursor + advance;
         const uint64_t forward = tables.forward[static_cast<size_t>(next)];
-        if ((w.near & forward) == forward) [[unlikely]] {
+        if ((covered.near & forward) == forward) [[unlikely]] {
             covered = state->before;
             continue;
         }
 
-        // 6. Down to depth k + 1, whose first piece is the smallest one left
+        // 7. Down to depth k + 1, whose first piece is the smallest one left
         // once the order there is sorted.
         cursor = next;
         depth_state* below = state + 1;
-        below->free = state->free & ~piece_bit(piece_at(*state));
-        if (below >= counts.sorted_from)
-            below->plan_slot = plan_slot_of(std::countr_zero(below->free), below->free);
-        work_out_fitting(*below, cursor, w);
+        below->free_counts = state->free_counts - PLACED_COUNTS[state->plan_slot];
+        const counts_facts facts = COUNTS_FACTS[below->free_counts];
+        if (below >= counts.sorted_from) below->plan_slot = facts.reset_slot;
+        work_out_fitting(*below, facts.free_shapes, cursor, covered);
         state = below;
     }
 
