@@ -66,7 +66,7 @@ struct depth_state {
     uint32_t untried;      // orientations of this piece that fit here and are not tried yet
     // Which orientations of each shape fit at the anchor, by placement slot:
     // worked out when the search comes down to this depth, and good until it
-    // goes back above it.
+    // goes back above it (the unit cube's, which always fits, set once).
     std::array<uint32_t, SHAPE_COUNT> fitting;
     const step_plan* plans;  // the step plans of the free shapes and the fitting ones
 };
@@ -272,6 +272,7 @@ static_assert(count_of_shape(ALL_COUNTS, 0) == 6 && count_of_shape(ALL_COUNTS, 2
 struct counts_facts {
     uint8_t free_shapes;  // the shapes with free pieces, as bits
     uint8_t reset_slot;   // the plan slot of the smallest free piece
+    uint16_t plan_row;    // the step plans where of the shapes with free pieces only units fit
 };
 constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
 
@@ -291,7 +292,8 @@ constexpr std::array<counts_facts, COUNT_CASES> make_counts_facts() {
             first == SHAPE_COUNT
                 ? 0
                 : static_cast<uint32_t>(plan_slot(first, count_of_shape(counts, first) >= 2));
-        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(reset_slot)};
+        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(reset_slot),
+                         static_cast<uint16_t>(plan_row(free_shapes, free_shapes & 4U))};
     }
     return facts;
 }
@@ -310,18 +312,15 @@ constexpr std::array<uint32_t, PLAN_ROW> PLACED_COUNTS = make_placed_counts();
 // `cell`, from the window of covered cells there. Every block orientation
 // holds the 2 x 2 x 2 cube at its anchor, which is seldom free: then no
 // block fits.
-[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, uint32_t free_shapes, int32_t cell,
-                                                    const window& w) {
-    state.fitting[0] = (free_shapes & 1U) != 0 && (w.near & tables.block_core) == 0
+[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, const counts_facts& facts,
+                                                    int32_t cell, const window& w) {
+    state.fitting[0] = (facts.free_shapes & 1U) != 0 && (w.near & tables.block_core) == 0
                            ? fitting_orientations<0>(tables, w, cell)
                            : 0;
-    state.fitting[1] = (free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
-    // A unit cube fits at any empty cell.
-    const uint32_t units_free = free_shapes >> 2;
-    state.fitting[2] = units_free << SHAPE_FIRST_SLOT[2];
-    const uint32_t fitting_shapes = static_cast<uint32_t>(state.fitting[0] != 0) |
-                                    static_cast<uint32_t>(state.fitting[1] != 0) << 1 | units_free << 2;
-    state.plans = &STEP_PLANS[static_cast<size_t>(plan_row(free_shapes, fitting_shapes))];
+    state.fitting[1] = (facts.free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
+    const uint32_t fitting_blocks_and_slabs =
+        static_cast<uint32_t>(state.fitting[0] != 0) | static_cast<uint32_t>(state.fitting[1] != 0) << 1;
+    state.plans = &STEP_PLANS[facts.plan_row + fitting_blocks_and_slabs * PLAN_ROW];
     state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
 }
 
@@ -352,6 +351,9 @@ window moved_on(const window& w, int32_t advance) {
             stop_program_abnormally();
         }
         free &= ~piece_bit(piece);
+        // A unit cube fits at any empty cell; the plans step to the units
+        // only when one is free.
+        state.fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
     }
     loop_counters counts{run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
                          (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL,
@@ -367,7 +369,7 @@ window moved_on(const window& w, int32_t advance) {
     int32_t cursor = 0;
     depth_state* state = top;
     state->free_counts = ALL_COUNTS;
-    work_out_fitting(*state, COUNTS_FACTS[ALL_COUNTS].free_shapes, cursor, covered);
+    work_out_fitting(*state, COUNTS_FACTS[ALL_COUNTS], cursor, covered);
 
     for (;;) {
         if (state->untried == 0) {
@@ -433,7 +435,7 @@ window moved_on(const window& w, int32_t advance) {
         below->free_counts = state->free_counts - PLACED_COUNTS[state->plan_slot];
         const counts_facts facts = COUNTS_FACTS[below->free_counts];
         if (below >= counts.sorted_from) below->plan_slot = facts.reset_slot;
-        work_out_fitting(*below, facts.free_shapes, cursor, covered);
+        work_out_fitting(*below, facts, cursor, covered);
         state = below;
     }
 
