@@ -44,6 +44,23 @@ void build_placement_tables(placement_tables& tables) {
         }
         tables.relative[static_cast<size_t>(slot)] = relative;
     }
+    for (int32_t p = 0; p < SLOT_PAIRS; ++p) {
+        slot_pair& pair = tables.pairs[static_cast<size_t>(p)];
+        pair.fitting.fill(0);
+        for (size_t half = 0; half < 2; ++half) {
+            const int32_t slot = PAIR_SLOTS[static_cast<size_t>(p)][half];
+            const occupancy cells =
+                slot == NO_SLOT ? occupancy{0, 0} : tables.relative[static_cast<size_t>(slot)];
+            pair.near_cells[half] = cells.low;
+            pair.far_cells[half] = cells.high;
+            if (slot == NO_SLOT) continue;
+            // Half h fits when both its quarters are clear.
+            const uint32_t both_quarters = uint32_t{3} << (2 * half);
+            for (uint32_t outcome = 0; outcome < CLEAR_QUARTER_CASES; ++outcome) {
+                if ((outcome & both_quarters) == both_quarters) pair.fitting[outcome] |= uint32_t{1} << slot;
+            }
+        }
+    }
     tables.block_core = ~uint64_t{0};
     for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o)
         tables.block_core &= tables.relative[static_cast<size_t>(o)].low;

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
@@ -45,10 +48,57 @@ constexpr std::array<bool, PLACEMENT_SLOTS> WIDE_SLOT = {false, false, false, fa
 
 using cell_placements = std::array<occupancy, PLACEMENT_SLOTS>;
 
+// The loop tests the orientations two at a time, one in each 64-bit half of
+// a vector register: blocks as slots (0, 1) and (2, none), slabs as (3, 4),
+// (5, 6) and (7, 8). The last two pairs hold the wide slots.
+constexpr int32_t SLOT_PAIRS = 5;
+constexpr int32_t NO_SLOT = -1;
+constexpr std::array<std::array<int32_t, 2>, SLOT_PAIRS> PAIR_SLOTS = {
+    {{0, 1}, {2, NO_SLOT}, {3, 4}, {5, 6}, {7, 8}}};
+constexpr std::array<int32_t, SHAPE_COUNT + 1> SHAPE_FIRST_PAIR = {0, 2, 5, 5};
+constexpr std::array<bool, SLOT_PAIRS> WIDE_PAIR = {false, false, false, true, true};
+
+// The pairs of blocks and slabs hold each orientation of their shape once,
+// in order, and a pair is wide when one of its slots is.
+constexpr bool pairs_hold_the_shapes() {
+    for (int32_t shape = 0; shape < 2; ++shape) {
+        int32_t next_slot = SHAPE_FIRST_SLOT[static_cast<size_t>(shape)];
+        for (int32_t p = SHAPE_FIRST_PAIR[static_cast<size_t>(shape)];
+             p < SHAPE_FIRST_PAIR[static_cast<size_t>(shape) + 1]; ++p) {
+            bool wide = false;
+            for (const int32_t slot : PAIR_SLOTS[static_cast<size_t>(p)]) {
+                if (slot == NO_SLOT) continue;
+                if (slot != next_slot++) return false;
+                wide = wide || WIDE_SLOT[static_cast<size_t>(slot)];
+            }
+            if (wide != WIDE_PAIR[static_cast<size_t>(p)]) return false;
+        }
+        if (next_slot !=
+            SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + SHAPE_ORIENTATIONS[static_cast<size_t>(shape)])
+            return false;
+    }
+    return true;
+}
+static_assert(pairs_hold_the_shapes());
+
+// An overlap test's outcome is four bits, one per 32-bit quarter of the
+// overlap: bit 2h + q is set when quarter q of half h is clear.
+constexpr int32_t CLEAR_QUARTER_CASES = 16;
+
+struct slot_pair {
+    alignas(16) std::array<uint64_t, 2> near_cells;  // the low words of the two orientations' cells
+    alignas(16) std::array<uint64_t, 2> far_cells;   // and their high words
+    // By the outcome of the overlap test: the slots of the orientations whose
+    // overlap is all clear, as bits.
+    std::array<uint32_t, CLEAR_QUARTER_CASES> fitting;
+};
+
 struct placement_tables {
     // The cells each orientation of each shape covers, relative to its
     // anchor, whatever the cell.
     cell_placements relative;
+    // The same, two orientations side by side.
+    std::array<slot_pair, SLOT_PAIRS> pairs;
     // The cells all block orientations cover, relative to the anchor.
     uint64_t block_core;
     // For every anchor cell: the placements that stay inside the puzzle
@@ -67,9 +117,10 @@ struct window {
 };
 
 // The orientations of `shape` at an anchor that cover no covered cell and
-// stay inside the puzzle space, as bits by slot.
+// stay inside the puzzle space, as bits by slot: one orientation at a time.
 template <int32_t shape>
-inline uint32_t fitting_orientations(const placement_tables& tables, const window& w, int32_t anchor) {
+inline uint32_t fitting_orientations_one_by_one(const placement_tables& tables, const window& w,
+                                                int32_t anchor) {
     uint32_t fitting = 0;
     for (int32_t o = 0; o < SHAPE_ORIENTATIONS[shape]; ++o) {
         const int32_t slot = SHAPE_FIRST_SLOT[shape] + o;
@@ -80,6 +131,33 @@ inline uint32_t fitting_orientations(const placement_tables& tables, const windo
         fitting |= static_cast<uint32_t>(overlap == 0) << slot;
     }
     return fitting & tables.inside[static_cast<size_t>(anchor)];
+}
+
+// The same, two orientations at a time, where the machine has the vector
+// instructions for it.
+template <int32_t shape>
+inline uint32_t fitting_orientations(const placement_tables& tables, const window& w, int32_t anchor) {
+#if defined(__SSE2__)
+    const __m128i near = _mm_set1_epi64x(static_cast<int64_t>(w.near));
+    uint32_t fitting = 0;
+    for (int32_t p = SHAPE_FIRST_PAIR[shape]; p < SHAPE_FIRST_PAIR[shape + 1]; ++p) {
+        const slot_pair& pair = tables.pairs[static_cast<size_t>(p)];
+        __m128i overlap =
+            _mm_and_si128(near, _mm_load_si128(reinterpret_cast<const __m128i*>(pair.near_cells.data())));
+        if (WIDE_PAIR[static_cast<size_t>(p)]) {
+            const __m128i far = _mm_set1_epi64x(static_cast<int64_t>(w.far));
+            overlap = _mm_or_si128(
+                overlap,
+                _mm_and_si128(far, _mm_load_si128(reinterpret_cast<const __m128i*>(pair.far_cells.data()))));
+        }
+        const int32_t clear_quarters =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(overlap, _mm_setzero_si128())));
+        fitting |= pair.fitting[static_cast<size_t>(clear_quarters)];
+    }
+    return fitting & tables.inside[static_cast<size_t>(anchor)];
+#else
+    return fitting_orientations_one_by_one<shape>(tables, w, anchor);
+#endif
 }
 
 // Builds the tables from the orientation table (identical pieces share rows);
