@@ -175,15 +175,25 @@ void write_board(const search_run& run) {
 // The loop's counters; they go back into `run` before anything outside the
 // loop reads them.
 struct loop_counters {
-    int64_t permutations;
+    int64_t to_report;  // settles left until the permutations reach next_report
     int64_t attempted;
     int64_t succeeded;
     int64_t next_report;             // the next multiple of PROGRESS_INTERVAL
     const depth_state* sorted_from;  // the state of depth run.sorted_from
 };
 
+int64_t permutations_of(const loop_counters& counts) { return counts.next_report - counts.to_report; }
+
+// One settle; true when it brings the permutations to a multiple.
+bool count_settle(loop_counters& counts) { return --counts.to_report == 0; }
+
+void count_from_multiple(loop_counters& counts) {
+    counts.next_report += PROGRESS_INTERVAL;
+    counts.to_report = PROGRESS_INTERVAL;
+}
+
 void sync(search_run& run, const loop_counters& counts) {
-    run.permutations = counts.permutations;
+    run.permutations = permutations_of(counts);
     run.attempted = counts.attempted;
     run.succeeded = counts.succeeded;
     run.sorted_from = static_cast<int32_t>(counts.sorted_from - run.at.data());
@@ -214,10 +224,10 @@ struct slow_steps {
         piece = class_skip(std::countr_zero(larger), deeper);
         state.plan_slot = plan_slot_of(piece, free);
         counts.sorted_from = &state + 1;
-        if (++counts.permutations == counts.next_report) {
-            counts.next_report += PROGRESS_INTERVAL;
+        if (count_settle(counts)) {
             sync(run, counts);
             report_progress(run, k);
+            count_from_multiple(counts);
         }
         state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
         if (state.untried != 0) return {counts, true};
@@ -234,13 +244,13 @@ step_plan plan_from(const depth_state& state) { return state.plans[state.plan_sl
 bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state) {
     const step_plan plan = plan_from(state);
     // A report falls due among these settles: go one settle at a time.
-    if (counts.permutations + plan.settles >= counts.next_report) [[unlikely]] {
+    if (plan.settles >= counts.to_report) [[unlikely]] {
         counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
         const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
         counts = slow.counts;
         return slow.found;
     }
-    counts.permutations += plan.settles;
+    counts.to_report -= plan.settles;
     counts.attempted += plan.attempts;
     if (plan.target == SHAPE_COUNT) return false;
     // The largest free member of the target class.
@@ -355,9 +365,9 @@ window moved_on(const window& w, int32_t advance) {
         // only when one is free.
         state.fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
     }
-    loop_counters counts{run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
-                         (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL,
-                         run.at.data() + DEPTH_COUNT};
+    const int64_t next_report = (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL;
+    loop_counters counts{next_report - run_stats.permutations, run_stats.tiles_attempted,
+                         run_stats.tiles_succeeded, next_report, run.at.data() + DEPTH_COUNT};
 
     // Invariants between the steps: `state` is the depth k being tried (the
     // loop keeps no other count of depths); every cell before `cursor` is
@@ -386,7 +396,7 @@ window moved_on(const window& w, int32_t advance) {
             cursor = state->anchor;
             state->plan_slot &= ~1U;  // the class skip: the largest free member of the class
             counts.sorted_from = state + 1;
-            if (++counts.permutations == counts.next_report) counts.next_report += PROGRESS_INTERVAL;
+            if (count_settle(counts)) count_from_multiple(counts);
             continue;
         }
 
