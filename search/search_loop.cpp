@@ -9,6 +9,7 @@
 #include "pieces/orientations.h"
 #include "search/board.h"
 #include "search/driver.h"
+#include "search/free_counts.h"
 #include "search/occupancy.h"
 #include "search/piece_order.h"
 #include "search/run_stats.h"
@@ -73,10 +74,11 @@ struct depth_state {
 
 struct search_run {
     std::array<depth_state, DEPTH_COUNT> at{};
-    // Depths from here on hold the pieces of no shallower depth in ascending
-    // order (the reset of the last settle); shallower entries of `at` hold
-    // the order itself.
-    int32_t sorted_from = DEPTH_COUNT;
+    // Whether the order has settled once: from then on the depths below the
+    // one being tried hold the pieces left in ascending order (each settle
+    // resets them so, and the loop comes down taking the smallest each time).
+    // Before, the start order stands there.
+    bool settled = false;
     int64_t permutations = 0;
     int64_t attempted = 0;
     int64_t succeeded = 0;
@@ -115,20 +117,21 @@ int32_t choice_at(const depth_state& state) {
 }
 
 // The shared tables and counters as the one-at-a-time search would hold them,
-// for the reports, the duplicate check and the end of the run. `deepest` is
-// the deepest depth whose orientation choice is live; each anchor is that of
-// the last placement at its depth. The loop counts the attempts of a piece at
-// a depth when it has tried all its orientations; a live piece has so far
-// tried those up to its choice.
-void publish(const search_run& run, int32_t deepest) {
+// for the reports, the duplicate check and the end of the run. `current` is
+// the depth being tried, `deepest` the deepest depth whose orientation choice
+// is live; each anchor is that of the last placement at its depth. The loop
+// counts the attempts of a piece at a depth when it has tried all its
+// orientations; a live piece has so far tried those up to its choice.
+void publish(const search_run& run, int32_t current, int32_t deepest) {
     int64_t attempted = run.attempted;
     for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(run.at[static_cast<size_t>(d)]) + 1;
+    const int32_t sorted_from = run.settled ? current + 1 : DEPTH_COUNT;
     uint32_t rest = ALL_PIECES;
-    for (int32_t d = 0; d < run.sorted_from; ++d) {
+    for (int32_t d = 0; d < sorted_from; ++d) {
         piece_order[static_cast<size_t>(d)] = piece_at(run.at[static_cast<size_t>(d)].plan_slot, rest);
         rest &= ~piece_bit(piece_order[static_cast<size_t>(d)]);
     }
-    for (int32_t d = run.sorted_from; d < DEPTH_COUNT; ++d) {
+    for (int32_t d = sorted_from; d < DEPTH_COUNT; ++d) {
         piece_order[static_cast<size_t>(d)] = std::countr_zero(rest);
         rest &= rest - 1;
     }
@@ -160,12 +163,12 @@ void write_board(const search_run& run) {
 }
 
 [[gnu::noinline]] void report_progress(const search_run& run, int32_t k) {
-    publish(run, k - 1);
+    publish(run, k, k - 1);
     print_progress_report();
 }
 
 [[gnu::noinline]] void report_full_board(const search_run& run, int32_t cursor, solutions_file_t& file) {
-    publish(run, LAST_DEPTH);
+    publish(run, LAST_DEPTH, LAST_DEPTH);
     scan_cursor = scan_cell(cursor);
     write_board(run);
     announce_full_board(file);
@@ -174,29 +177,36 @@ void write_board(const search_run& run) {
 
 // The loop's counters; they go back into `run` before anything outside the
 // loop reads them.
+// The loop counts the settles down to a checkpoint, where it must look: the
+// first settle, which ends the start order's dive, and then each multiple of
+// PROGRESS_INTERVAL, where a report may fall due.
 struct loop_counters {
-    int64_t to_report;  // settles left until the permutations reach next_report
+    int64_t to_checkpoint;  // settles left until the permutations reach `checkpoint`
     int64_t attempted;
     int64_t succeeded;
-    int64_t next_report;             // the next multiple of PROGRESS_INTERVAL
-    const depth_state* sorted_from;  // the state of depth run.sorted_from
+    int64_t checkpoint;
+    const counts_table* first_pieces;  // where the order puts the first piece at a depth
 };
 
-int64_t permutations_of(const loop_counters& counts) { return counts.next_report - counts.to_report; }
+int64_t permutations_of(const loop_counters& counts) { return counts.checkpoint - counts.to_checkpoint; }
 
-// One settle; true when it brings the permutations to a multiple.
-bool count_settle(loop_counters& counts) { return --counts.to_report == 0; }
+// One settle; true when it reaches the checkpoint.
+bool count_settle(loop_counters& counts) { return --counts.to_checkpoint == 0; }
 
-void count_from_multiple(loop_counters& counts) {
-    counts.next_report += PROGRESS_INTERVAL;
-    counts.to_report = PROGRESS_INTERVAL;
+// At a checkpoint: the order has settled, and the next one is the next
+// multiple.
+void pass_checkpoint(loop_counters& counts) {
+    counts.first_pieces = &COUNTS_AFTER_SETTLE;
+    const int64_t permutations = permutations_of(counts);
+    counts.checkpoint = (permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL;
+    counts.to_checkpoint = counts.checkpoint - permutations;
 }
 
 void sync(search_run& run, const loop_counters& counts) {
     run.permutations = permutations_of(counts);
     run.attempted = counts.attempted;
     run.succeeded = counts.succeeded;
-    run.sorted_from = static_cast<int32_t>(counts.sorted_from - run.at.data());
+    run.settled = counts.first_pieces == &COUNTS_AFTER_SETTLE;
 }
 
 // The depth of a state.
@@ -223,11 +233,13 @@ struct slow_steps {
         if (larger == 0) return {counts, false};
         piece = class_skip(std::countr_zero(larger), deeper);
         state.plan_slot = plan_slot_of(piece, free);
-        counts.sorted_from = &state + 1;
         if (count_settle(counts)) {
-            sync(run, counts);
-            report_progress(run, k);
-            count_from_multiple(counts);
+            const bool report_due = permutations_of(counts) % PROGRESS_INTERVAL == 0;
+            pass_checkpoint(counts);
+            if (report_due) {
+                sync(run, counts);
+                report_progress(run, k);
+            }
         }
         state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
         if (state.untried != 0) return {counts, true};
@@ -243,80 +255,21 @@ step_plan plan_from(const depth_state& state) { return state.plans[state.plan_sl
 // False when the order at depth k is exhausted.
 bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state) {
     const step_plan plan = plan_from(state);
-    // A report falls due among these settles: go one settle at a time.
-    if (plan.settles >= counts.to_report) [[unlikely]] {
+    // A checkpoint falls among these settles: go one settle at a time.
+    if (plan.settles >= counts.to_checkpoint) [[unlikely]] {
         counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
         const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
         counts = slow.counts;
         return slow.found;
     }
-    counts.to_report -= plan.settles;
+    counts.to_checkpoint -= plan.settles;
     counts.attempted += plan.attempts;
     if (plan.target == SHAPE_COUNT) return false;
     // The largest free member of the target class.
     state.plan_slot = static_cast<uint32_t>(plan_slot(plan.target, 0));
     state.untried = state.fitting[plan.target];
-    counts.sorted_from = &state + 1;
     return true;
 }
-
-// The free pieces of each shape, three bits a shape: what the loop keeps of
-// the free pieces, since the plan slots tell which pieces they are.
-constexpr int32_t COUNT_BITS = 3;
-constexpr uint32_t one_of_shape(int32_t shape) { return uint32_t{1} << (COUNT_BITS * shape); }
-constexpr uint32_t count_of_shape(uint32_t counts, int32_t shape) {
-    return counts >> (COUNT_BITS * shape) & ((uint32_t{1} << COUNT_BITS) - 1);
-}
-
-constexpr uint32_t counts_of(uint32_t free) {
-    uint32_t counts = 0;
-    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        if ((free & piece_bit(p)) != 0) counts += one_of_shape(shape_of(p));
-    }
-    return counts;
-}
-constexpr uint32_t ALL_COUNTS = counts_of(ALL_PIECES);
-static_assert(count_of_shape(ALL_COUNTS, 0) == 6 && count_of_shape(ALL_COUNTS, 2) == 5);
-
-// What the loop reads from the free counts when it comes down to a depth.
-struct counts_facts {
-    uint8_t free_shapes;  // the shapes with free pieces, as bits
-    uint8_t reset_slot;   // the plan slot of the smallest free piece
-    uint16_t plan_row;    // the step plans where of the shapes with free pieces only units fit
-};
-constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
-
-constexpr std::array<counts_facts, COUNT_CASES> make_counts_facts() {
-    std::array<counts_facts, COUNT_CASES> facts{};
-    for (uint32_t counts = 0; counts < COUNT_CASES; ++counts) {
-        uint32_t free_shapes = 0;
-        int32_t first = SHAPE_COUNT;
-        for (int32_t shape = SHAPE_COUNT - 1; shape >= 0; --shape) {
-            if (count_of_shape(counts, shape) == 0) continue;
-            free_shapes |= uint32_t{1} << shape;
-            first = shape;
-        }
-        // The smallest free piece is the smallest of the first class with
-        // free members; a member above it is free when there are two.
-        const uint32_t reset_slot =
-            first == SHAPE_COUNT
-                ? 0
-                : static_cast<uint32_t>(plan_slot(first, count_of_shape(counts, first) >= 2));
-        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(reset_slot),
-                         static_cast<uint16_t>(plan_row(free_shapes, free_shapes & 4U))};
-    }
-    return facts;
-}
-constexpr std::array<counts_facts, COUNT_CASES> COUNTS_FACTS = make_counts_facts();
-
-// The count to take off when the piece of a plan slot goes down.
-constexpr std::array<uint32_t, PLAN_ROW> make_placed_counts() {
-    std::array<uint32_t, PLAN_ROW> placed{};
-    for (int32_t slot = 0; slot < SHAPE_COUNT * 2; ++slot)
-        placed[static_cast<size_t>(slot)] = one_of_shape(slot / 2);
-    return placed;
-}
-constexpr std::array<uint32_t, PLAN_ROW> PLACED_COUNTS = make_placed_counts();
 
 // Works out which orientations of each shape among the free pieces fit at
 // `cell`, from the window of covered cells there. Every block orientation
@@ -350,24 +303,25 @@ window moved_on(const window& w, int32_t advance) {
 [[gnu::no_sanitize("object-size")]] void run_search(solutions_file_t& file) {
     build_placement_tables(tables);
     search_run run;
-    // The search dives with the start order until its first settle.
+    // The search dives with the start order until its first settle: the
+    // largest free piece of the first class with free pieces at each depth.
     uint32_t free = ALL_PIECES;
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         const int32_t piece = piece_order[static_cast<size_t>(d)];
-        depth_state& state = run.at[static_cast<size_t>(d)];
-        state.plan_slot = plan_slot_of(piece, free);
-        if (piece_at(state.plan_slot, free) != piece) {
-            std::printf("piece %d of the start order is not the largest free one of its class\n", piece + 1);
+        const uint32_t plan_slot = COUNTS_IN_START_ORDER[counts_of(free)].first_slot;
+        if (piece_at(plan_slot, free) != piece) {
+            std::printf("piece %d of the start order is not the largest free one of the first class left\n",
+                        piece + 1);
             stop_program_abnormally();
         }
         free &= ~piece_bit(piece);
         // A unit cube fits at any empty cell; the plans step to the units
         // only when one is free.
-        state.fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
+        run.at[static_cast<size_t>(d)].fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
     }
-    const int64_t next_report = (run_stats.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL;
-    loop_counters counts{next_report - run_stats.permutations, run_stats.tiles_attempted,
-                         run_stats.tiles_succeeded, next_report, run.at.data() + DEPTH_COUNT};
+    // The first checkpoint is the first settle.
+    loop_counters counts{1, run_stats.tiles_attempted, run_stats.tiles_succeeded, run_stats.permutations + 1,
+                         &COUNTS_IN_START_ORDER};
 
     // Invariants between the steps: `state` is the depth k being tried (the
     // loop keeps no other count of depths); every cell before `cursor` is
@@ -379,7 +333,8 @@ window moved_on(const window& w, int32_t advance) {
     int32_t cursor = 0;
     depth_state* state = top;
     state->free_counts = ALL_COUNTS;
-    work_out_fitting(*state, COUNTS_FACTS[ALL_COUNTS], cursor, covered);
+    state->plan_slot = COUNTS_IN_START_ORDER[ALL_COUNTS].first_slot;
+    work_out_fitting(*state, COUNTS_IN_START_ORDER[ALL_COUNTS], cursor, covered);
 
     for (;;) {
         if (state->untried == 0) {
@@ -395,8 +350,7 @@ window moved_on(const window& w, int32_t advance) {
             covered = state->before;
             cursor = state->anchor;
             state->plan_slot &= ~1U;  // the class skip: the largest free member of the class
-            counts.sorted_from = state + 1;
-            if (count_settle(counts)) count_from_multiple(counts);
+            if (count_settle(counts)) pass_checkpoint(counts);
             continue;
         }
 
@@ -438,18 +392,17 @@ window moved_on(const window& w, int32_t advance) {
             continue;
         }
 
-        // 7. Down to depth k + 1, whose first piece is the smallest one left
-        // once the order there is sorted.
+        // 7. Down to depth k + 1, to the first piece of the order there.
         cursor = next;
         depth_state* below = state + 1;
         below->free_counts = state->free_counts - PLACED_COUNTS[state->plan_slot];
-        const counts_facts facts = COUNTS_FACTS[below->free_counts];
-        if (below >= counts.sorted_from) below->plan_slot = facts.reset_slot;
+        const counts_facts& facts = (*counts.first_pieces)[below->free_counts];
+        below->plan_slot = facts.first_slot;
         work_out_fitting(*below, facts, cursor, covered);
         state = below;
     }
 
     sync(run, counts);
-    publish(run, -1);
+    publish(run, 0, -1);
     scan_cursor = scan_cell(run.at[0].anchor);
 }
