@@ -116,6 +116,26 @@ struct window {
     uint64_t far;   // offsets 64 and up
 };
 
+// The window moved on by `advance` cells, 1 to 63. The far word's shift
+// copies its top bit, and that cell is past the last one and covered, so
+// cells past the window read as covered too.
+inline window moved_on_portably(const window& w, int32_t advance) {
+    return {w.near >> advance | w.far << (64 - advance),
+            static_cast<uint64_t>(static_cast<int64_t>(w.far) >> advance)};
+}
+
+// The same, with the near word taking the far word's low bits in one
+// double-word shift, which GCC does not find for a shift it knows is below 64.
+inline window moved_on(const window& w, int32_t advance) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    uint64_t near = w.near;
+    asm("shrdq %%cl, %1, %0" : "+r"(near) : "r"(w.far), "c"(advance) : "cc");
+    return {near, static_cast<uint64_t>(static_cast<int64_t>(w.far) >> advance)};
+#else
+    return moved_on_portably(w, advance);
+#endif
+}
+
 // The orientations of `shape` at an anchor that cover no covered cell and
 // stay inside the puzzle space, as bits by slot: one orientation at a time.
 template <int32_t shape>

@@ -287,14 +287,6 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
 }
 
-// The window moved on by `advance` cells, 1 to 63. The spare bits past the
-// last cell are set, and the shift fills the far word with them, so cells
-// past the window read as covered too.
-window moved_on(const window& w, int32_t advance) {
-    return {w.near >> advance | w.far << (64 - advance),
-            static_cast<uint64_t>(static_cast<int64_t>(w.far) >> advance)};
-}
-
 }  // namespace
 
 // GCC 12's object-size check of the undefined-behaviour sanitizer takes the

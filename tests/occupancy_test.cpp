@@ -1,6 +1,6 @@
-// Which orientations fit at a cell, from the window of covered cells there:
-// the loop's two-at-a-time test and the one-at-a-time test against the
-// orientation table read cube by cube.
+// The window of covered cells from a cell on: moving it on, and which
+// orientations fit at the cell, the loop's two-at-a-time test and the
+// one-at-a-time test against the orientation table read cube by cube.
 #include "search/occupancy.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,32 @@ TEST_F(Fitting, AgreesWithTheOrientationTableEverywhere) {
             const uint64_t far =
                 trial % 2 == 0 ? random() & random() : random() & random() & random() & random();
             expect_fitting(window_at(anchor, near, far), anchor, "random");
+        }
+    }
+}
+
+// Moving on by n cells drops the first n and reads the cells past the far
+// word as covered, whichever way the shift is done.
+TEST(Window, MovesOnCellByCell) {
+    std::mt19937_64 random(1225);
+    for (int32_t trial = 0; trial < 100; ++trial) {
+        // The top cell is past the last one, so it is always covered.
+        const window w{random(), random() | uint64_t{1} << 63};
+        for (int32_t advance = 1; advance < 64; ++advance) {
+            window expected{0, 0};
+            for (int32_t offset = 0; offset < 128; ++offset) {
+                const bool covered = offset + advance >= 128 || covered_at(w, offset + advance);
+                if (!covered) continue;
+                if (offset < 64) {
+                    expected.near |= uint64_t{1} << offset;
+                } else {
+                    expected.far |= uint64_t{1} << (offset - 64);
+                }
+            }
+            for (const window moved : {moved_on(w, advance), moved_on_portably(w, advance)}) {
+                EXPECT_EQ(moved.near, expected.near) << "by " << advance;
+                EXPECT_EQ(moved.far, expected.far) << "by " << advance;
+            }
         }
     }
 }
