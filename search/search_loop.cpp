@@ -274,8 +274,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 // Works out which orientations of each shape among the free pieces fit at
 // `cell`, from the window of covered cells there. Every block orientation
 // holds the 2 x 2 x 2 cube at its anchor, which is seldom free: then no
-// block fits.
-[[gnu::always_inline]] inline void work_out_fitting(depth_state& state, const counts_facts& facts,
+// block fits. True when an orientation of a block or a slab fits.
+[[gnu::always_inline]] inline bool work_out_fitting(depth_state& state, const counts_facts& facts,
                                                     int32_t cell, const window& w) {
     state.fitting[0] = (facts.free_shapes & 1U) != 0 && (w.near & tables.block_core) == 0
                            ? fitting_orientations<0>(tables, w, cell)
@@ -285,6 +285,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         static_cast<uint32_t>(state.fitting[0] != 0) | static_cast<uint32_t>(state.fitting[1] != 0) << 1;
     state.plans = &STEP_PLANS[facts.plan_row + fitting_blocks_and_slabs * PLAN_ROW];
     state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
+    return fitting_blocks_and_slabs != 0;
 }
 
 }  // namespace
@@ -376,21 +377,24 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
             continue;
         }
 
-        // 6. A dead cell takes the piece back.
+        // 6. Down to depth k + 1, to the first piece of the order there.
         const int32_t next = cursor + advance;
-        const uint64_t forward = tables.forward[static_cast<size_t>(next)];
-        if ((covered.near & forward) == forward) [[unlikely]] {
-            covered = state->before;
-            continue;
-        }
-
-        // 7. Down to depth k + 1, to the first piece of the order there.
-        cursor = next;
         depth_state* below = state + 1;
         below->free_counts = state->free_counts - PLACED_COUNTS[state->plan_slot];
         const counts_facts& facts = (*counts.first_pieces)[below->free_counts];
         below->plan_slot = facts.first_slot;
-        work_out_fitting(*below, facts, cursor, covered);
+        if (!work_out_fitting(*below, facts, next, covered)) {
+            // 7. A dead cell takes the piece back. Every block and slab
+            // covers a forward neighbour of its anchor, so none fits at a
+            // dead cell; the depth below is set up again when the search
+            // next comes down.
+            const uint64_t forward = tables.forward[static_cast<size_t>(next)];
+            if ((covered.near & forward) == forward) [[unlikely]] {
+                covered = state->before;
+                continue;
+            }
+        }
+        cursor = next;
         state = below;
     }
 
