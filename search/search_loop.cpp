@@ -176,10 +176,9 @@ void write_board(const search_run& run) {
 }
 
 // The loop's counters; they go back into `run` before anything outside the
-// loop reads them.
-// The loop counts the settles down to a checkpoint, where it must look: the
-// first settle, which ends the start order's dive, and then each multiple of
-// PROGRESS_INTERVAL, where a report may fall due.
+// loop reads them. The loop counts the settles down to a checkpoint, where
+// it must look: the first settle, which ends the start order's dive, and
+// then each multiple of PROGRESS_INTERVAL, where a report may fall due.
 struct loop_counters {
     int64_t to_checkpoint;  // settles left until the permutations reach `checkpoint`
     int64_t attempted;
