@@ -61,9 +61,13 @@ void build_placement_tables(placement_tables& tables) {
             }
         }
     }
-    tables.block_core = ~uint64_t{0};
-    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o)
-        tables.block_core &= tables.relative[static_cast<size_t>(o)].low;
+    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o) {
+        if ((tables.relative[static_cast<size_t>(o)].low & BLOCK_CORE) != BLOCK_CORE) {
+            std::printf("orientation %d of piece %d does not hold the cube at its anchor\n", o + 1,
+                        BLOCK_CLASS_BASE + 1);
+            stop_program_abnormally();
+        }
+    }
     for (int32_t s = 0; s < SCAN_CELLS; ++s) {
         const cube_pos anchor = scan_cell(s);
         uint32_t& inside = tables.inside[static_cast<size_t>(s)];

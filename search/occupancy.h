@@ -48,6 +48,19 @@ constexpr std::array<bool, PLACEMENT_SLOTS> WIDE_SLOT = {false, false, false, fa
 
 using cell_placements = std::array<occupancy, PLACEMENT_SLOTS>;
 
+// The 2 x 2 x 2 cube at an anchor, relative to it: every block orientation
+// covers it (the table builder checks this).
+constexpr uint64_t make_block_core() {
+    uint64_t core = 0;
+    for (int32_t dz = 0; dz < 2; ++dz) {
+        for (int32_t dy = 0; dy < 2; ++dy) {
+            for (int32_t dx = 0; dx < 2; ++dx) core |= uint64_t{1} << (dx + 5 * dy + 25 * dz);
+        }
+    }
+    return core;
+}
+constexpr uint64_t BLOCK_CORE = make_block_core();
+
 // The loop tests the orientations two at a time, one in each 64-bit half of
 // a vector register: blocks as slots (0, 1) and (2, none), slabs as (3, 4),
 // (5, 6) and (7, 8). The last two pairs hold the wide slots.
@@ -99,8 +112,6 @@ struct placement_tables {
     cell_placements relative;
     // The same, two orientations side by side.
     std::array<slot_pair, SLOT_PAIRS> pairs;
-    // The cells all block orientations cover, relative to the anchor.
-    uint64_t block_core;
     // For every anchor cell: the placements that stay inside the puzzle
     // space, as bits by slot.
     std::array<uint32_t, SCAN_CELLS> inside;

@@ -276,7 +276,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 // block fits. True when an orientation of a block or a slab fits.
 [[gnu::always_inline]] inline bool work_out_fitting(depth_state& state, const counts_facts& facts,
                                                     int32_t cell, const window& w) {
-    state.fitting[0] = (facts.free_shapes & 1U) != 0 && (w.near & tables.block_core) == 0
+    state.fitting[0] = (facts.free_shapes & 1U) != 0 && (w.near & BLOCK_CORE) == 0
                            ? fitting_orientations<0>(tables, w, cell)
                            : 0;
     state.fitting[1] = (facts.free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
