@@ -61,15 +61,17 @@ placement_tables tables;
 struct depth_state {
     window before;         // the covered cells from the anchor on, before this depth's piece went down
     uint32_t free_counts;  // pieces of each shape not placed at shallower depths, this one's included
-    uint32_t plan_slot;    // the piece that stands here (see piece_at), and its step plans
-    int32_t placement;     // the placement slot of the orientation tried last
-    int32_t anchor;        // scan index of the cell the piece is anchored at
-    uint32_t untried;      // orientations of this piece that fit here and are not tried yet
+    // The step plans of the case at the anchor (see work_out_fitting) in
+    // STEP_PLANS, plus the plan slot of the piece that stands here (see
+    // piece_at): the entry that says where the order steps from it.
+    uint32_t plan;
+    int32_t placement;  // the placement slot of the orientation tried last
+    int32_t anchor;     // scan index of the cell the piece is anchored at
+    uint32_t untried;   // orientations of this piece that fit here and are not tried yet
     // Which orientations of each shape fit at the anchor, by placement slot:
     // worked out when the search comes down to this depth, and good until it
     // goes back above it (the unit cube's, which always fits, set once).
     std::array<uint32_t, SHAPE_COUNT> fitting;
-    const step_plan* plans;  // the step plans of the free shapes and the fitting ones
 };
 
 struct search_run {
@@ -91,7 +93,14 @@ uint32_t plan_slot_of(int32_t a, uint32_t free) {
            static_cast<uint32_t>((free & SKIP_MASKS[static_cast<size_t>(a)]) != 0);
 }
 
-int32_t shape_at(const depth_state& state) { return static_cast<int32_t>(state.plan_slot >> 1); }
+uint32_t slot_at(const depth_state& state) { return state.plan % PLAN_ROW; }
+
+// The entry of the same case for the piece of plan slot `slot`. The cases'
+// rows start at even entries, so bit 0 of an entry is that of its slot.
+uint32_t plan_for_slot(const depth_state& state, uint32_t slot) { return state.plan - slot_at(state) + slot; }
+static_assert(PLAN_ROW % 2 == 0);
+
+int32_t shape_at(const depth_state& state) { return static_cast<int32_t>(slot_at(state) >> 1); }
 
 // The piece that stands at a depth whose plan slot is `plan_slot`, where the
 // pieces `free` are free. The order puts there either the smallest free piece
@@ -107,7 +116,7 @@ int32_t piece_at(uint32_t plan_slot, uint32_t free) {
 uint32_t free_at(const search_run& run, int32_t k) {
     uint32_t free = ALL_PIECES;
     for (int32_t d = 0; d < k; ++d)
-        free &= ~piece_bit(piece_at(run.at[static_cast<size_t>(d)].plan_slot, free));
+        free &= ~piece_bit(piece_at(slot_at(run.at[static_cast<size_t>(d)]), free));
     return free;
 }
 
@@ -128,7 +137,7 @@ void publish(const search_run& run, int32_t current, int32_t deepest) {
     const int32_t sorted_from = run.settled ? current + 1 : DEPTH_COUNT;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < sorted_from; ++d) {
-        piece_order[static_cast<size_t>(d)] = piece_at(run.at[static_cast<size_t>(d)].plan_slot, rest);
+        piece_order[static_cast<size_t>(d)] = piece_at(slot_at(run.at[static_cast<size_t>(d)]), rest);
         rest &= ~piece_bit(piece_order[static_cast<size_t>(d)]);
     }
     for (int32_t d = sorted_from; d < DEPTH_COUNT; ++d) {
@@ -149,7 +158,7 @@ void publish(const search_run& run, int32_t current, int32_t deepest) {
 void write_board(const search_run& run) {
     uint32_t free = ALL_PIECES;
     for (const depth_state& state : run.at) {
-        const int32_t piece = piece_at(state.plan_slot, free);
+        const int32_t piece = piece_at(slot_at(state), free);
         free &= ~piece_bit(piece);
         const piece_record& record =
             orientation_table[static_cast<size_t>(piece)][static_cast<size_t>(choice_at(state))];
@@ -225,13 +234,13 @@ struct slow_steps {
 [[gnu::noinline]] slow_steps step_slowly(search_run& run, loop_counters counts, depth_state& state,
                                          int32_t k) {
     const uint32_t free = free_at(run, k);
-    int32_t piece = piece_at(state.plan_slot, free);
+    int32_t piece = piece_at(slot_at(state), free);
     for (;;) {
         const uint32_t deeper = free & ~piece_bit(piece);
         const uint32_t larger = deeper & (ALL_PIECES << (piece + 1));
         if (larger == 0) return {counts, false};
         piece = class_skip(std::countr_zero(larger), deeper);
-        state.plan_slot = plan_slot_of(piece, free);
+        state.plan = plan_for_slot(state, plan_slot_of(piece, free));
         if (count_settle(counts)) {
             const bool report_due = permutations_of(counts) % PROGRESS_INTERVAL == 0;
             pass_checkpoint(counts);
@@ -247,7 +256,7 @@ struct slow_steps {
 }
 
 // The steps from the piece that stands at a depth.
-step_plan plan_from(const depth_state& state) { return state.plans[state.plan_slot]; }
+step_plan plan_from(const depth_state& state) { return STEP_PLANS[state.plan]; }
 
 // The piece at depth k has tried every orientation: counts its attempts and
 // steps the order there to the next piece with an orientation that fits.
@@ -265,7 +274,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     counts.attempted += plan.attempts;
     if (plan.target == SHAPE_COUNT) return false;
     // The largest free member of the target class.
-    state.plan_slot = static_cast<uint32_t>(plan_slot(plan.target, 0));
+    state.plan = plan_for_slot(state, static_cast<uint32_t>(plan_slot(plan.target, 0)));
     state.untried = state.fitting[plan.target];
     return true;
 }
@@ -282,8 +291,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     state.fitting[1] = (facts.free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
     const uint32_t fitting_blocks_and_slabs =
         static_cast<uint32_t>(state.fitting[0] != 0) | static_cast<uint32_t>(state.fitting[1] != 0) << 1;
-    state.plans = &STEP_PLANS[facts.plan_row + fitting_blocks_and_slabs * PLAN_ROW];
-    state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
+    state.plan = facts.plan_row + fitting_blocks_and_slabs * PLAN_ROW + facts.first_slot;
+    state.untried = state.fitting[static_cast<size_t>(facts.first_slot >> 1)];
     return fitting_blocks_and_slabs != 0;
 }
 
@@ -325,7 +334,6 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     int32_t cursor = 0;
     depth_state* state = top;
     state->free_counts = ALL_COUNTS;
-    state->plan_slot = COUNTS_IN_START_ORDER[ALL_COUNTS].first_slot;
     work_out_fitting(*state, COUNTS_IN_START_ORDER[ALL_COUNTS], cursor, covered);
 
     for (;;) {
@@ -341,7 +349,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
             --state;
             covered = state->before;
             cursor = state->anchor;
-            state->plan_slot &= ~1U;  // the class skip: the largest free member of the class
+            state->plan &= ~1U;  // the class skip: the largest free member of the class
             if (count_settle(counts)) pass_checkpoint(counts);
             continue;
         }
@@ -379,9 +387,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
         // 6. Down to depth k + 1, to the first piece of the order there.
         const int32_t next = cursor + advance;
         depth_state* below = state + 1;
-        below->free_counts = state->free_counts - PLACED_COUNTS[state->plan_slot];
+        below->free_counts = state->free_counts - PLACED_COUNTS[slot_at(*state)];
         const counts_facts& facts = (*counts.first_pieces)[below->free_counts];
-        below->plan_slot = facts.first_slot;
         if (!work_out_fitting(*below, facts, next, covered)) {
             // 7. A dead cell takes the piece back. Every block and slab
             // covers a forward neighbour of its anchor, so none fits at a
