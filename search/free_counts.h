@@ -30,8 +30,10 @@ static_assert(count_of_shape(ALL_COUNTS, 0) == 6 && count_of_shape(ALL_COUNTS, 1
 // What the loop reads from the free counts when it comes down to a depth.
 struct counts_facts {
     uint8_t free_shapes;  // the shapes with free pieces, as bits
-    uint8_t first_slot;   // the plan slot of the piece the order puts first
-    uint16_t plan_row;    // the step plans where, of the shapes with free pieces, only units fit
+    uint8_t first_shape;  // the shape of the piece the order puts first
+    // The step plan of that piece where, of the shapes with free pieces, only
+    // units fit: its case's row in STEP_PLANS plus its plan slot.
+    uint16_t first_plan;
 };
 constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
 using counts_table = std::array<counts_facts, COUNT_CASES>;
@@ -53,8 +55,8 @@ constexpr counts_table make_counts_facts(bool after_settle) {
         }
         const uint32_t same_above = after_settle && first < SHAPE_COUNT && count_of_shape(counts, first) >= 2;
         const int32_t first_slot = first == SHAPE_COUNT ? 0 : plan_slot(first, same_above);
-        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(first_slot),
-                         static_cast<uint16_t>(plan_row(free_shapes, free_shapes & 4U))};
+        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(first_slot / 2),
+                         static_cast<uint16_t>(plan_row(free_shapes, free_shapes & 4U) + first_slot)};
     }
     return facts;
 }

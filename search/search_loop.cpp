@@ -291,8 +291,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     state.fitting[1] = (facts.free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
     const uint32_t fitting_blocks_and_slabs =
         static_cast<uint32_t>(state.fitting[0] != 0) | static_cast<uint32_t>(state.fitting[1] != 0) << 1;
-    state.plan = facts.plan_row + fitting_blocks_and_slabs * PLAN_ROW + facts.first_slot;
-    state.untried = state.fitting[static_cast<size_t>(facts.first_slot >> 1)];
+    state.plan = facts.first_plan + fitting_blocks_and_slabs * PLAN_ROW;
+    state.untried = state.fitting[facts.first_shape];
     return fitting_blocks_and_slabs != 0;
 }
 
@@ -309,7 +309,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     uint32_t free = ALL_PIECES;
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         const int32_t piece = piece_order[static_cast<size_t>(d)];
-        const uint32_t plan_slot = COUNTS_IN_START_ORDER[counts_of(free)].first_slot;
+        const uint32_t plan_slot = COUNTS_IN_START_ORDER[counts_of(free)].first_plan % PLAN_ROW;
         if (piece_at(plan_slot, free) != piece) {
             std::printf("piece %d of the start order is not the largest free one of the first class left\n",
                         piece + 1);

@@ -29,10 +29,13 @@ TEST_P(FreeCounts, TellTheFirstPiece) {
     for (const counts_table* table : {&COUNTS_AFTER_SETTLE, &COUNTS_IN_START_ORDER}) {
         const counts_facts& facts = (*table)[c.counts];
         EXPECT_EQ(facts.free_shapes, c.free_shapes);
-        EXPECT_EQ(facts.plan_row, plan_row(c.free_shapes, c.free_shapes & 4U));
+        EXPECT_EQ(facts.first_plan - facts.first_plan % PLAN_ROW,
+                  plan_row(c.free_shapes, c.free_shapes & 4U));
     }
-    EXPECT_EQ(COUNTS_AFTER_SETTLE[c.counts].first_slot, c.after_settle);
-    EXPECT_EQ(COUNTS_IN_START_ORDER[c.counts].first_slot, c.in_start_order);
+    EXPECT_EQ(COUNTS_AFTER_SETTLE[c.counts].first_plan % PLAN_ROW, c.after_settle);
+    EXPECT_EQ(COUNTS_IN_START_ORDER[c.counts].first_plan % PLAN_ROW, c.in_start_order);
+    EXPECT_EQ(COUNTS_AFTER_SETTLE[c.counts].first_shape, c.after_settle / 2);
+    EXPECT_EQ(COUNTS_IN_START_ORDER[c.counts].first_shape, c.in_start_order / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
