@@ -68,9 +68,10 @@ struct depth_state {
     int32_t placement;  // the placement slot of the orientation tried last
     int32_t anchor;     // scan index of the cell the piece is anchored at
     uint32_t untried;   // orientations of this piece that fit here and are not tried yet
-    // Which orientations of each shape fit at the anchor, by placement slot:
-    // worked out when the search comes down to this depth, and good until it
-    // goes back above it (the unit cube's, which always fits, set once).
+    // Which orientations of each shape with free pieces fit at the anchor,
+    // by placement slot: worked out when the search comes down to this
+    // depth, and good until it goes back above it (the unit cube's, which
+    // always fits, set once).
     std::array<uint32_t, SHAPE_COUNT> fitting;
 };
 
@@ -285,12 +286,17 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 // block fits. True when an orientation of a block or a slab fits.
 [[gnu::always_inline]] inline bool work_out_fitting(depth_state& state, const counts_facts& facts,
                                                     int32_t cell, const window& w) {
-    state.fitting[0] = (facts.free_shapes & 1U) != 0 && (w.near & BLOCK_CORE) == 0
-                           ? fitting_orientations<0>(tables, w, cell)
-                           : 0;
-    state.fitting[1] = (facts.free_shapes & 2U) != 0 ? fitting_orientations<1>(tables, w, cell) : 0;
-    const uint32_t fitting_blocks_and_slabs =
-        static_cast<uint32_t>(state.fitting[0] != 0) | static_cast<uint32_t>(state.fitting[1] != 0) << 1;
+    // A shape without free pieces keeps what it had: the plans never step
+    // to it.
+    uint32_t fitting_blocks_and_slabs = 0;
+    if ((facts.free_shapes & 1U) != 0) {
+        state.fitting[0] = (w.near & BLOCK_CORE) == 0 ? fitting_orientations<0>(tables, w, cell) : 0;
+        fitting_blocks_and_slabs = static_cast<uint32_t>(state.fitting[0] != 0);
+    }
+    if ((facts.free_shapes & 2U) != 0) {
+        state.fitting[1] = fitting_orientations<1>(tables, w, cell);
+        fitting_blocks_and_slabs |= static_cast<uint32_t>(state.fitting[1] != 0) << 1;
+    }
     state.plan = facts.first_plan + fitting_blocks_and_slabs * PLAN_ROW;
     state.untried = state.fitting[facts.first_shape];
     return fitting_blocks_and_slabs != 0;
