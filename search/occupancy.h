@@ -63,32 +63,33 @@ constexpr uint64_t BLOCK_CORE = make_block_core();
 
 // The loop tests the orientations two at a time, one in each 64-bit half of
 // a vector register: blocks as slots (0, 1) and (2, none), slabs as (3, 4),
-// (5, 6) and (7, 8). The last two pairs hold the wide slots.
+// (5, 8) and (6, 7), so that one pair holds both wide slots.
 constexpr int32_t SLOT_PAIRS = 5;
 constexpr int32_t NO_SLOT = -1;
 constexpr std::array<std::array<int32_t, 2>, SLOT_PAIRS> PAIR_SLOTS = {
-    {{0, 1}, {2, NO_SLOT}, {3, 4}, {5, 6}, {7, 8}}};
+    {{0, 1}, {2, NO_SLOT}, {3, 4}, {5, 8}, {6, 7}}};
 constexpr std::array<int32_t, SHAPE_COUNT + 1> SHAPE_FIRST_PAIR = {0, 2, 5, 5};
-constexpr std::array<bool, SLOT_PAIRS> WIDE_PAIR = {false, false, false, true, true};
+constexpr std::array<bool, SLOT_PAIRS> WIDE_PAIR = {false, false, false, false, true};
 
 // The pairs of blocks and slabs hold each orientation of their shape once,
-// in order, and a pair is wide when one of its slots is.
+// and a pair is wide when one of its slots is.
 constexpr bool pairs_hold_the_shapes() {
     for (int32_t shape = 0; shape < 2; ++shape) {
-        int32_t next_slot = SHAPE_FIRST_SLOT[static_cast<size_t>(shape)];
+        const int32_t first = SHAPE_FIRST_SLOT[static_cast<size_t>(shape)];
+        const int32_t end = first + SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
+        uint32_t held = 0;
         for (int32_t p = SHAPE_FIRST_PAIR[static_cast<size_t>(shape)];
              p < SHAPE_FIRST_PAIR[static_cast<size_t>(shape) + 1]; ++p) {
             bool wide = false;
             for (const int32_t slot : PAIR_SLOTS[static_cast<size_t>(p)]) {
                 if (slot == NO_SLOT) continue;
-                if (slot != next_slot++) return false;
+                if (slot < first || slot >= end || (held >> slot & 1U) != 0) return false;
+                held |= uint32_t{1} << slot;
                 wide = wide || WIDE_SLOT[static_cast<size_t>(slot)];
             }
             if (wide != WIDE_PAIR[static_cast<size_t>(p)]) return false;
         }
-        if (next_slot !=
-            SHAPE_FIRST_SLOT[static_cast<size_t>(shape)] + SHAPE_ORIENTATIONS[static_cast<size_t>(shape)])
-            return false;
+        if (held != ((uint32_t{1} << end) - (uint32_t{1} << first))) return false;
     }
     return true;
 }
