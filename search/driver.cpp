@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/standard_streams.h"
 #include "dedupe/duplicates.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
@@ -24,11 +25,12 @@ size_t at(int32_t depth) { return static_cast<size_t>(depth); }
 
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {
+        // The file first: once the console shows the solution, the file holds it.
+        print_solution_picture(file.stream, 1);
+        flush_solutions_file(file);
         std::printf("\nSolution %d\n", run_stats.solutions);
         print_solution_report();
         std::fflush(stdout);
-        print_solution_picture(file.stream, 1);
-        flush_solutions_file(file);
     } else {
         ++run_stats.duplicates;
         std::printf("Discarded duplicate rotated/piece-exchanged solution %d\n", run_stats.duplicates);
@@ -70,7 +72,6 @@ void print_summary(solutions_file_t& file) {
     std::printf("total time to find last unique solution = %s\n", duration_text.data());
     std::fprintf(file.stream, "Total time to find last unique solution = %s\n", duration_text.data());
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
-    std::fflush(stdout);
 }
 
 int run_program() {
@@ -82,10 +83,12 @@ int run_program() {
     start_up(file);
     run_search(file);
     print_summary(file);
+    const int console_error = finish_standard_output();
     const int error = close_solutions_file(file);
     if (error != 0) {
         std::fprintf(stderr, "pellatro: cannot write %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(error));
-        return EXIT_SOLUTIONS_FILE;
     }
-    return 0;
+    if (console_error != 0) report_standard_output_failure(console_error);
+    if (error != 0) return EXIT_SOLUTIONS_FILE;
+    return console_error != 0 ? EXIT_STANDARD_OUTPUT : 0;
 }

@@ -1,4 +1,24 @@
 // pellatro: solves the built-in 5x5x5 packing puzzle by exhaustive search.
+#include <cerrno>
+
+#include "app/command_line.h"
+#include "app/standard_streams.h"
 #include "search/driver.h"
 
-int main() { return run_program(); }
+int main(int argc, char** argv) {
+    const bool output_open = secure_standard_descriptors();
+    const command_line_t command = parse_command_line(argc, argv);
+    switch (command.action) {
+        case COMMAND_USAGE_ERROR: return EXIT_USAGE;
+        case COMMAND_HELP: print_usage(); return standard_output_status();
+        case COMMAND_VERSION: print_version(); return standard_output_status();
+        default: break;
+    }
+    // A run whose console is closed is refused before its record is begun.
+    if (!output_open) {
+        report_standard_output_failure(EBADF);
+        return EXIT_STANDARD_OUTPUT;
+    }
+    ignore_file_size_signal();
+    return run_program();
+}

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdarg>
 
+#include "app/solutions_lock.h"
+
 namespace {
 
 void note_failure(solutions_file_t& file) {
@@ -14,7 +16,13 @@ void note_failure(solutions_file_t& file) {
 bool open_solutions_file(solutions_file_t& file, const char* name) {
     file.stream = std::fopen(name, "a+");
     file.first_error = 0;
-    return file.stream != nullptr;
+    if (file.stream == nullptr) return false;
+    if (claim_solutions_file(file.stream, name)) return true;
+    const int error = errno;
+    std::fclose(file.stream);
+    file.stream = nullptr;
+    errno = error;
+    return false;
 }
 
 void flush_solutions_file(solutions_file_t& file) {

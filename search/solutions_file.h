@@ -13,7 +13,9 @@ struct solutions_file_t {
     int first_error = 0;  // errno of the first failed write or flush, 0 if none
 };
 
-// Opens the file for appending (created when absent); false with errno set on failure.
+// Opens the file for appending (created when absent) and takes the run's lock
+// on it, starting the record on a line of its own; false with errno set on
+// failure, with the file closed again.
 bool open_solutions_file(solutions_file_t& file, const char* name = SOLUTIONS_FILE_NAME);
 
 // Flushes the file, remembering the first failure.

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,19 +68,46 @@ std::string read_file(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Starts the program in `folder` with standard input from /dev/null and its
-// two output streams on the descriptors given; returns its process id.
-pid_t start_program(const fs::path& folder, int out_fd, int err_fd) {
+// A stream given as CLOSED starts the program without it.
+constexpr int CLOSED = -1;
+
+// The command line and the limits of a run.
+struct launch {
+    std::vector<std::string> args;  // after the program's name
+    rlim_t file_size_limit = RLIM_INFINITY;
+};
+
+// Puts `fd` on the standard descriptor `target`, or closes `target`.
+void place_descriptor(int fd, int target) {
+    if (fd == CLOSED) {
+        close(target);
+    } else {
+        dup2(fd, target);
+    }
+}
+
+// Starts the program in `folder` with standard input from /dev/null, its two
+// output streams on the descriptors given and SIGPIPE at its default, as a
+// shell starts it; returns its process id.
+pid_t start_program(const fs::path& folder, int out_fd, int err_fd, const launch& how = {}) {
     // Everything the child needs is prepared before the fork.
     const std::string folder_text = folder.string();
+    std::string name = "pellatro";
+    std::vector<std::string> words = how.args;
+    std::vector<char*> argv{name.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const rlimit limit{how.file_size_limit, how.file_size_limit};
     const pid_t pid = fork();
     if (pid != 0) return pid;
     const int in_fd = open("/dev/null", O_RDONLY);
     if (chdir(folder_text.c_str()) != 0 || in_fd < 0) _exit(126);
+    if (how.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    signal(SIGPIPE, SIG_DFL);
     dup2(in_fd, STDIN_FILENO);
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
-    execl(PELLATRO_EXECUTABLE, "pellatro", static_cast<char*>(nullptr));
+    place_descriptor(out_fd, STDOUT_FILENO);
+    place_descriptor(err_fd, STDERR_FILENO);
+    execv(PELLATRO_EXECUTABLE, argv.data());
     _exit(127);
 }
 
@@ -86,39 +115,106 @@ struct run_result {
     std::string out;
     std::string err;
     int status = -1;  // the exit status; -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, 0 when it exited
 };
 
-int wait_for(pid_t pid) {
+int wait_raw(pid_t pid) {
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0) {
         if (errno != EINTR) return -1;
     }
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return raw;
 }
 
-// Runs the program to its end in `folder`; its two output streams are caught
-// in files of a separate folder, so that `folder` holds only what it writes.
-run_result run_program_in(const fs::path& folder) {
-    scratch_folder capture;
-    const fs::path out_path = capture / "stdout";
-    const fs::path err_path = capture / "stderr";
-    const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    run_result result;
-    if (out_fd < 0 || err_fd < 0) {
-        ADD_FAILURE() << "cannot create the capture files";
-        return result;
+void wait_into(pid_t pid, run_result& result) {
+    const int raw = wait_raw(pid);
+    result.status = raw >= 0 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.signal = raw >= 0 && WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+}
+
+// Where a run's console goes.
+enum class console_kind {
+    captured,     // a file, read back into run_result::out
+    closed,       // no standard output at all
+    full_device,  // /dev/full: every write fails with ENOSPC
+    broken_pipe,  // a pipe whose reading end is already closed
+    discarded,    // /dev/null
+};
+
+struct run_setup {
+    launch how;
+    console_kind console = console_kind::captured;
+    bool error_stream_closed = false;
+};
+
+// The descriptor that the console of `kind` is written to; `capture` is the
+// file of a captured console.
+int console_descriptor(console_kind kind, const fs::path& capture) {
+    switch (kind) {
+        case console_kind::captured:
+            return open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        case console_kind::closed: return CLOSED;
+        case console_kind::full_device: return open("/dev/full", O_WRONLY | O_CLOEXEC);
+        case console_kind::discarded: return open("/dev/null", O_WRONLY | O_CLOEXEC);
+        case console_kind::broken_pipe: {
+            std::array<int, 2> ends{};
+            if (pipe2(ends.data(), O_CLOEXEC) != 0) return -1;
+            close(ends[0]);
+            return ends[1];
+        }
     }
-    const pid_t pid = start_program(folder, out_fd, err_fd);
-    close(out_fd);
-    close(err_fd);
+    return -1;
+}
+
+// The two output streams of a run, caught in files of a folder of their own,
+// so that the run's folder holds only what the program writes there.
+class captured_streams {
+  public:
+    explicit captured_streams(const run_setup& setup = {})
+        : out_fd_(console_descriptor(setup.console, folder_ / "stdout")),
+          err_fd_(setup.error_stream_closed
+                      ? CLOSED
+                      : open((folder_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
+        if ((out_fd_ < 0) != (setup.console == console_kind::closed) ||
+            (err_fd_ < 0) != setup.error_stream_closed) {
+            ADD_FAILURE() << "cannot set up the output streams: " << std::strerror(errno);
+        }
+    }
+    ~captured_streams() { close_descriptors(); }
+    captured_streams(const captured_streams&) = delete;
+    captured_streams& operator=(const captured_streams&) = delete;
+
+    int out_fd() const { return out_fd_; }
+    int err_fd() const { return err_fd_; }
+    // The parent's copies go once the child has its own.
+    void close_descriptors() {
+        if (out_fd_ >= 0) close(out_fd_);
+        if (err_fd_ >= 0) close(err_fd_);
+        out_fd_ = CLOSED;
+        err_fd_ = CLOSED;
+    }
+    std::string out() const { return read_file(folder_ / "stdout"); }
+    std::string err() const { return read_file(folder_ / "stderr"); }
+
+  private:
+    scratch_folder folder_;
+    int out_fd_;
+    int err_fd_;
+};
+
+// Runs the program to its end in `folder`.
+run_result run_program_in(const fs::path& folder, const run_setup& setup = {}) {
+    captured_streams streams(setup);
+    run_result result;
+    const pid_t pid = start_program(folder, streams.out_fd(), streams.err_fd(), setup.how);
+    streams.close_descriptors();
     if (pid < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
         return result;
     }
-    result.status = wait_for(pid);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
+    wait_into(pid, result);
+    result.out = streams.out();
+    result.err = streams.err();
     return result;
 }
 
@@ -499,7 +595,7 @@ TEST_F(FullRun, FileRecordHasTheRecordShapeAndTheConsoleTimes) {
     EXPECT_EQ(mask_timing(file_), expected_file_record());
 
     // The summary's times and average are the same on both outputs, and the
-    // solution was printed before the last solution time was taken.
+    // last solution time was taken before the solution's report took its time.
     const std::string& out = result_.out;
     const std::string console_total = value_after(out, "\nTotal run time = ", duration_length_at, "\n");
     const std::string console_last =
@@ -518,7 +614,7 @@ TEST_F(FullRun, FileRecordHasTheRecordShapeAndTheConsoleTimes) {
     EXPECT_EQ(file_total, console_total);
     EXPECT_EQ(file_last, console_last);
     EXPECT_EQ(value_after(file_, average, rate_length_at, " / second\n"), console_average);
-    EXPECT_LE(seconds_of(report_time), seconds_of(console_last));
+    EXPECT_LE(seconds_of(console_last), seconds_of(report_time));
     EXPECT_LE(seconds_of(console_last), seconds_of(console_total));
 }
 
@@ -620,47 +716,284 @@ TEST(WriteFailure, FullDeviceKeepsTheConsoleAndEndsWithStatusOne) {
 }
 
 // ---------------------------------------------------------------------------
-// An interrupted run
+// The console: closed, full, a pipe closed early
 
-// True once the console holds the first solution's report and a complete
-// line after it: by then the program has written and flushed that solution
-// to the file.
-bool past_first_solution(const std::string& console) {
-    const size_t solution = console.find("\nSolution 1\n");
-    if (solution == std::string::npos) return false;
-    const std::string report_end = "/ second\n\n";
-    const size_t end = console.find(report_end, solution);
-    if (end == std::string::npos) return false;
-    return console.find('\n', end + report_end.size()) != std::string::npos;
+struct console_fault_case {
+    const char* name;
+    run_setup setup;
+    int status;             // the exit status, or -1 for a run ended by `signal`
+    int signal;             // the signal that ends the run, 0 when it exits
+    const char* err;        // all of standard error
+    const char* solutions;  // "record": one whole record; "none": no file made; nullptr: not looked at
+};
+
+const console_fault_case CONSOLE_FAULTS[] = {
+    {"StandardOutputClosed",
+     {{}, console_kind::closed, false},
+     1,
+     0,
+     "pellatro: cannot write standard output: Bad file descriptor\n",
+     "none"},
+    {"HelpWithStandardOutputClosed",
+     {{{"--help"}}, console_kind::closed, false},
+     1,
+     0,
+     "pellatro: cannot write standard output: Bad file descriptor\n",
+     "none"},
+    {"FullDevice",
+     {{}, console_kind::full_device, false},
+     1,
+     0,
+     "pellatro: cannot write standard output: No space left on device\n",
+     "record"},
+    // With standard error closed, the file must not take its number, or the
+    // failure's line would land in the record.
+    {"FullDeviceWithStandardErrorClosed", {{}, console_kind::full_device, true}, 1, 0, "", "record"},
+    {"PipeClosedByTheReader", {{}, console_kind::broken_pipe, false}, -1, SIGPIPE, "", nullptr},
+};
+
+void PrintTo(const console_fault_case& fault, std::ostream* out) { *out << fault.name; }
+
+class ConsoleFault : public testing::TestWithParam<console_fault_case> {};
+
+TEST_P(ConsoleFault, OneErrorLineAndTheRecordKeptWhole) {
+    const console_fault_case& fault = GetParam();
+    scratch_folder folder;
+    const run_result result = run_program_in(folder.path(), fault.setup);
+    EXPECT_EQ(result.status, fault.status);
+    EXPECT_EQ(result.signal, fault.signal);
+    EXPECT_EQ(result.err, fault.err);
+    if (fault.solutions == nullptr) return;
+    if (std::strcmp(fault.solutions, "none") == 0) {
+        EXPECT_EQ(entries_under(folder.path()), std::set<std::string>());
+    } else {
+        EXPECT_EQ(mask_timing(read_file(folder / SOLUTIONS_NAME)), expected_file_record());
+    }
 }
 
-TEST(Interrupted, KilledRunKeepsTheSolutionItHasFound) {
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleFault, testing::ValuesIn(CONSOLE_FAULTS),
+                         [](const testing::TestParamInfo<console_fault_case>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// The command line
+
+constexpr const char* USAGE_LINE = "Usage: pellatro [OPTION]\n";
+
+struct option_case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* out;  // all of standard output; USAGE_LINE stands for the whole usage text
+    const char* err;  // all of standard error
+    int status;
+};
+
+const option_case OPTION_CASES[] = {
+    {"Help", {"--help"}, USAGE_LINE, "", 0},
+    {"ShortHelp", {"-h"}, USAGE_LINE, "", 0},
+    {"Version", {"--version"}, "pellatro " PELLATRO_VERSION "\n", "", 0},
+    {"AbbreviatedVersion", {"--vers"}, "pellatro " PELLATRO_VERSION "\n", "", 0},
+    {"HelpBeforeVersion", {"--version", "-h"}, USAGE_LINE, "", 0},
+    {"UnknownLongOption", {"--bogus"}, "", "pellatro: unknown option '--bogus' (see pellatro --help)\n", 2},
+    {"UnknownLongOptionWithValue",
+     {"--bogus=1"},
+     "",
+     "pellatro: unknown option '--bogus' (see pellatro --help)\n",
+     2},
+    {"UnknownShortOption", {"-x"}, "", "pellatro: unknown option '-x' (see pellatro --help)\n", 2},
+    {"UnknownShortOptionAfterHelp", {"-hx"}, "", "pellatro: unknown option '-x' (see pellatro --help)\n", 2},
+    {"ValueForHelp",
+     {"--help=yes"},
+     "",
+     "pellatro: option '--help' takes no value (see pellatro --help)\n",
+     2},
+    {"Operand", {"stray"}, "", "pellatro: unexpected argument 'stray' (see pellatro --help)\n", 2},
+    {"OperandAfterHelp",
+     {"--help", "stray"},
+     "",
+     "pellatro: unexpected argument 'stray' (see pellatro --help)\n",
+     2},
+    {"OptionAfterOperand",
+     {"stray", "--help"},
+     "",
+     "pellatro: unexpected argument 'stray' (see pellatro --help)\n",
+     2},
+    {"OptionAfterEndOfOptions",
+     {"--", "--help"},
+     "",
+     "pellatro: unexpected argument '--help' (see pellatro --help)\n",
+     2},
+};
+
+void PrintTo(const option_case& option, std::ostream* out) { *out << option.name; }
+
+class CommandLine : public testing::TestWithParam<option_case> {};
+
+TEST_P(CommandLine, PrintsAndEndsWithoutTouchingTheSolutionsFile) {
+    const option_case& option = GetParam();
     scratch_folder folder;
-    std::array<int, 2> pipe_fds{};
-    ASSERT_EQ(pipe(pipe_fds.data()), 0);
-    const int err_fd = open("/dev/null", O_WRONLY);
-    ASSERT_GE(err_fd, 0);
-    const pid_t pid = start_program(folder.path(), pipe_fds[1], err_fd);
-    close(pipe_fds[1]);
-    close(err_fd);
+    run_setup setup;
+    setup.how.args = option.args;
+    const run_result result = run_program_in(folder.path(), setup);
+    EXPECT_EQ(result.status, option.status);
+    EXPECT_EQ(result.err, option.err);
+    if (option.out == USAGE_LINE) {
+        EXPECT_TRUE(starts_with(result.out, USAGE_LINE)) << result.out;
+        EXPECT_NE(result.out.find("\n  -h, --help "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\n      --version "), std::string::npos) << result.out;
+    } else {
+        EXPECT_EQ(result.out, option.out);
+    }
+    EXPECT_EQ(entries_under(folder.path()), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(OPTION_CASES),
+                         [](const testing::TestParamInfo<option_case>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// Runs that share a folder
+
+const std::string WAITING_LINE = "pellatro: waiting for another run to finish with PellatroSolutions.txt\n";
+
+// Polls until `done` holds or about ten seconds have passed.
+template <typename Condition>
+bool wait_until(Condition done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        usleep(10000);
+    }
+    return done();
+}
+
+TEST(SharedFolder, RunWaitsForTheLockThenWritesItsWholeRecord) {
+    scratch_folder folder;
+    const fs::path solutions = folder / SOLUTIONS_NAME;
+    // Another holder of the lock: this test, on a descriptor the child does not inherit.
+    const int holder = open(solutions.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    captured_streams streams;
+    const pid_t pid = start_program(folder.path(), streams.out_fd(), streams.err_fd());
+    streams.close_descriptors();
     ASSERT_GT(pid, 0);
 
-    std::string console;
-    std::array<char, 4096> chunk{};
-    while (!past_first_solution(console)) {
-        const ssize_t got = read(pipe_fds[0], chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        console.append(chunk.data(), static_cast<size_t>(got));
-    }
-    kill(pid, SIGKILL);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    close(pipe_fds[0]);
+    const bool said_so = wait_until([&] { return streams.err() == WAITING_LINE; });
+    // Waiting, the run has written nothing, neither to the file nor to the console.
+    EXPECT_TRUE(said_so) << "standard error: \"" << streams.err() << "\"";
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the run did not wait";
+    EXPECT_EQ(read_file(solutions), "");
+    EXPECT_EQ(streams.out(), "");
+    close(holder);
 
-    ASSERT_TRUE(past_first_solution(console)) << "the console ended before the first solution";
-    EXPECT_TRUE(WIFSIGNALED(raw)) << "the run ended before it could be interrupted";
-    EXPECT_EQ(read_file(folder / SOLUTIONS_NAME), expected_startup() + "Solution 1\n" + expected_picture());
+    run_result result;
+    wait_into(pid, result);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(streams.err(), WAITING_LINE);
+    expect_complete_console(streams.out());
+    EXPECT_EQ(mask_timing(read_file(solutions)), expected_file_record());
+}
+
+TEST(SharedFolder, RunsStartedTogetherWriteWholeRecordsOneAfterTheOther) {
+    scratch_folder folder;
+    captured_streams first_streams;
+    captured_streams second_streams;
+    const pid_t first = start_program(folder.path(), first_streams.out_fd(), first_streams.err_fd());
+    const pid_t second = start_program(folder.path(), second_streams.out_fd(), second_streams.err_fd());
+    first_streams.close_descriptors();
+    second_streams.close_descriptors();
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    run_result first_result;
+    run_result second_result;
+    wait_into(first, first_result);
+    wait_into(second, second_result);
+
+    EXPECT_EQ(first_result.status, 0);
+    EXPECT_EQ(second_result.status, 0);
+    const std::string record = expected_file_record();
+    EXPECT_EQ(mask_timing(read_file(folder / SOLUTIONS_NAME)), record + record);
+    // At most one of them found the file locked (none, if one ended before
+    // the other began), and that one said so once.
+    const std::string first_err = first_streams.err();
+    const std::string second_err = second_streams.err();
+    EXPECT_TRUE(first_err.empty() || second_err.empty()) << first_err << second_err;
+    EXPECT_TRUE(first_err.empty() || first_err == WAITING_LINE) << first_err;
+    EXPECT_TRUE(second_err.empty() || second_err == WAITING_LINE) << second_err;
+    expect_complete_console(first_streams.out());
+    expect_complete_console(second_streams.out());
+}
+
+// ---------------------------------------------------------------------------
+// A limit on file size, and the run after it
+
+// As `ulimit -f 2` sets it: the record is cut in its last lines but one.
+constexpr rlim_t FILE_SIZE_LIMIT = 2048;
+
+TEST(FileSizeLimit, CutRecordFailsWithOneLineAndTheNextStartsOnItsOwnLine) {
+    scratch_folder folder;
+    run_setup limited;
+    limited.how.file_size_limit = FILE_SIZE_LIMIT;
+    limited.console = console_kind::discarded;  // the console is not under the limit
+    const run_result cut_run = run_program_in(folder.path(), limited);
+    EXPECT_EQ(cut_run.signal, 0) << "the run was killed";
+    EXPECT_EQ(cut_run.status, 1);
+    EXPECT_EQ(cut_run.err, "pellatro: cannot write PellatroSolutions.txt: File too large\n");
+    const std::string cut = read_file(folder / SOLUTIONS_NAME);
+    ASSERT_EQ(cut.size(), FILE_SIZE_LIMIT);
+    const std::string whole_lines =
+        expected_startup() + "Solution 1\n" + expected_picture() + EXHAUSTED_LINE + TOTALS_LINE;
+    EXPECT_EQ(slice(cut, 0, whole_lines.size()), whole_lines);
+    EXPECT_NE(cut.back(), '\n');
+
+    const run_result next_run = run_program_in(folder.path());
+    EXPECT_EQ(next_run.status, 0);
+    EXPECT_EQ(next_run.err, "");
+    const std::string both = read_file(folder / SOLUTIONS_NAME);
+    EXPECT_EQ(slice(both, 0, cut.size() + 1), cut + "\n");
+    EXPECT_EQ(mask_timing(slice(both, cut.size() + 1)), expected_file_record());
+}
+
+// ---------------------------------------------------------------------------
+// An interrupted run
+
+// Tries of the interrupted run; the kill comes at a slightly different
+// moment in each.
+constexpr int KILL_TRIES = 12;
+
+TEST(Interrupted, KilledAsSoonAsTheConsoleShowsTheSolutionTheFileHoldsIt) {
+    const std::string file_so_far = expected_startup() + "Solution 1\n" + expected_picture();
+    for (int attempt = 1; attempt <= KILL_TRIES; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        scratch_folder folder;
+        std::array<int, 2> pipe_fds{};
+        ASSERT_EQ(pipe2(pipe_fds.data(), O_CLOEXEC), 0);
+        const int err_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(err_fd, 0);
+        const pid_t pid = start_program(folder.path(), pipe_fds[1], err_fd);
+        close(pipe_fds[1]);
+        close(err_fd);
+        ASSERT_GT(pid, 0);
+
+        std::string console;
+        std::array<char, 4096> chunk{};
+        while (console.find("\nSolution 1\n") == std::string::npos) {
+            const ssize_t got = read(pipe_fds[0], chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            console.append(chunk.data(), static_cast<size_t>(got));
+        }
+        kill(pid, SIGKILL);
+        const int raw = wait_raw(pid);
+        close(pipe_fds[0]);
+
+        ASSERT_NE(console.find("\nSolution 1\n"), std::string::npos)
+            << "the console ended before the solution";
+        EXPECT_TRUE(WIFSIGNALED(raw)) << "the run ended before it could be interrupted";
+        ASSERT_EQ(read_file(folder / SOLUTIONS_NAME), file_so_far);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The command line. With no arguments the program runs its search; --help and
+// --version print on the console and end; anything else is a usage error.
+#pragma once
+
+#include <cstdint>
+
+// Exit status of a usage error.
+constexpr int EXIT_USAGE = 2;
+
+// What the command line asks for.
+constexpr int32_t COMMAND_RUN = 0;
+constexpr int32_t COMMAND_HELP = 1;
+constexpr int32_t COMMAND_VERSION = 2;
+constexpr int32_t COMMAND_USAGE_ERROR = 3;
+
+// The settings read from the command line; settings for later options join
+// the action here.
+struct command_line_t {
+    int32_t action = COMMAND_RUN;
+};
+
+// Reads the options with getopt_long. Any argument that is not an option the
+// program knows, anywhere on the line, is a usage error: one line on standard
+// error, and the action COMMAND_USAGE_ERROR. --help goes before --version.
+command_line_t parse_command_line(int argc, char** argv);
+
+// The usage text, on the console.
+void print_usage();
+
+// "pellatro <version>", on the console.
+void print_version();
