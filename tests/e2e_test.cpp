@@ -961,7 +961,7 @@ TEST(FileSizeLimit, CutRecordFailsWithOneLineAndTheNextStartsOnItsOwnLine) {
 
 // Tries of the interrupted run; the kill comes at a slightly different
 // moment in each.
-constexpr int KILL_TRIES = 12;
+constexpr int KILL_TRIES = 20;
 
 TEST(Interrupted, KilledAsSoonAsTheConsoleShowsTheSolutionTheFileHoldsIt) {
     const std::string file_so_far = expected_startup() + "Solution 1\n" + expected_picture();
