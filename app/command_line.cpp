@@ -19,7 +19,10 @@ constexpr int OPTION_VERSION = 0x100;
 // instead of moving the operands behind the options.
 constexpr const char SHORT_OPTIONS[] = "+h";
 
-// A new option is one more row here and one more case in parse_command_line.
+// A new option is one more row here and one more case in parse_command_line;
+// one that takes a value also needs its letter and ':' in SHORT_OPTIONS, and
+// a line for a missing value (getopt_long answers ':' for it once
+// SHORT_OPTIONS starts with "+:").
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPTION_VERSION},
