@@ -718,38 +718,58 @@ TEST(WriteFailure, FullDeviceKeepsTheConsoleAndEndsWithStatusOne) {
 // ---------------------------------------------------------------------------
 // The console: closed, full, a pipe closed early
 
+// What a run leaves in its folder.
+enum class solutions_after {
+    one_record,  // one whole record in the solutions file
+    no_file,     // nothing at all
+    unchecked,   // whatever the run managed before it ended
+};
+
 struct console_fault_case {
     const char* name;
     run_setup setup;
-    int status;             // the exit status, or -1 for a run ended by `signal`
-    int signal;             // the signal that ends the run, 0 when it exits
-    const char* err;        // all of standard error
-    const char* solutions;  // "record": one whole record; "none": no file made; nullptr: not looked at
+    int status;       // the exit status, or -1 for a run ended by `signal`
+    int signal;       // the signal that ends the run, 0 when it exits
+    const char* err;  // all of standard error
+    solutions_after solutions;
 };
+
+constexpr const char* CLOSED_CONSOLE_LINE = "pellatro: cannot write standard output: Bad file descriptor\n";
+constexpr const char* FULL_CONSOLE_LINE = "pellatro: cannot write standard output: No space left on device\n";
 
 const console_fault_case CONSOLE_FAULTS[] = {
     {"StandardOutputClosed",
      {{}, console_kind::closed, false},
      1,
      0,
-     "pellatro: cannot write standard output: Bad file descriptor\n",
-     "none"},
+     CLOSED_CONSOLE_LINE,
+     solutions_after::no_file},
     {"HelpWithStandardOutputClosed",
      {{{"--help"}}, console_kind::closed, false},
      1,
      0,
-     "pellatro: cannot write standard output: Bad file descriptor\n",
-     "none"},
+     CLOSED_CONSOLE_LINE,
+     solutions_after::no_file},
     {"FullDevice",
      {{}, console_kind::full_device, false},
      1,
      0,
-     "pellatro: cannot write standard output: No space left on device\n",
-     "record"},
+     FULL_CONSOLE_LINE,
+     solutions_after::one_record},
     // With standard error closed, the file must not take its number, or the
     // failure's line would land in the record.
-    {"FullDeviceWithStandardErrorClosed", {{}, console_kind::full_device, true}, 1, 0, "", "record"},
-    {"PipeClosedByTheReader", {{}, console_kind::broken_pipe, false}, -1, SIGPIPE, "", nullptr},
+    {"FullDeviceWithStandardErrorClosed",
+     {{}, console_kind::full_device, true},
+     1,
+     0,
+     "",
+     solutions_after::one_record},
+    {"PipeClosedByTheReader",
+     {{}, console_kind::broken_pipe, false},
+     -1,
+     SIGPIPE,
+     "",
+     solutions_after::unchecked},
 };
 
 void PrintTo(const console_fault_case& fault, std::ostream* out) { *out << fault.name; }
@@ -763,11 +783,14 @@ TEST_P(ConsoleFault, OneErrorLineAndTheRecordKeptWhole) {
     EXPECT_EQ(result.status, fault.status);
     EXPECT_EQ(result.signal, fault.signal);
     EXPECT_EQ(result.err, fault.err);
-    if (fault.solutions == nullptr) return;
-    if (std::strcmp(fault.solutions, "none") == 0) {
-        EXPECT_EQ(entries_under(folder.path()), std::set<std::string>());
-    } else {
-        EXPECT_EQ(mask_timing(read_file(folder / SOLUTIONS_NAME)), expected_file_record());
+    switch (fault.solutions) {
+        case solutions_after::one_record:
+            EXPECT_EQ(mask_timing(read_file(folder / SOLUTIONS_NAME)), expected_file_record());
+            break;
+        case solutions_after::no_file:
+            EXPECT_EQ(entries_under(folder.path()), std::set<std::string>());
+            break;
+        case solutions_after::unchecked: break;
     }
 }
 
