@@ -1,6 +1,7 @@
 #include "view/page_render.h"
 
 #include <array>
+#include <cinttypes>
 
 #include "view/cube_views.h"
 #include "view/page_layout.h"
@@ -124,7 +125,8 @@ std::string render_solution_page(const solution_picture& solution, const page_so
     appendf(page, "<text class=\"title\" x=\"40\" y=\"48\">Pellatro solution %d</text>\n",
             solution.solution_number);
     appendf(page,
-            "<text class=\"subtitle\" x=\"40\" y=\"72\">Run %d of %d in %s, line %d: seventeen pieces "
+            "<text class=\"subtitle\" x=\"40\" y=\"72\">Run %d of %d in %s, line %" PRId64
+            ": seventeen pieces "
             "filling the 5\u00d75\u00d75 cube</text>\n",
             solution.run_number, source.run_count, file.c_str(), solution.header_line);
     draw_assembled_cube(page, solution.cells);

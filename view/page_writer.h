@@ -4,9 +4,19 @@
 #include <cstdint>
 #include <string>
 
-// Writes `content` to a temporary name beside `path`, then renames it onto
+// Writes `content` to a new temporary file beside `path`, then renames it onto
 // `path`. 1 done; 0 with `error` set and no file left behind.
 int32_t write_file_atomically(const std::string& path, const std::string& content, std::string& error);
+
+// A name beside `path` that nobody can guess: `path` + ".tmp-" and sixteen
+// random letters and digits. 1 done; 0 with errno set when no randomness
+// could be had.
+int32_t temporary_name(const std::string& path, std::string& name);
+
+// Creates `name` for writing only when nothing is there, not even a symbolic
+// link, and never through one; the mode is 0666 less the umask, as any new
+// page gets. The descriptor, or -1 with errno set.
+int open_new_file(const std::string& name);
 
 // `dir` joined with `name`; `name` alone when `dir` is empty.
 std::string join_path(const std::string& dir, const std::string& name);

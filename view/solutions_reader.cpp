@@ -1,6 +1,12 @@
 #include "view/solutions_reader.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -9,26 +15,48 @@
 
 namespace {
 
-// One line of the file, without its newline (and without a carriage return
-// before it, so a file that passed through a Windows editor still reads).
-struct line_cursor {
-    std::string_view text;
-    size_t next = 0;
-    int32_t number = 0;
-
-    bool get(std::string_view& line) {
-        if (next >= text.size()) return false;
-        const size_t end = text.find('\n', next);
-        const size_t stop = end == std::string_view::npos ? text.size() : end;
-        line = text.substr(next, stop - next);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        next = end == std::string_view::npos ? text.size() : end + 1;
-        ++number;
-        return true;
-    }
-};
+constexpr std::string_view BANNER = RUN_BANNER_PREFIX;
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Reads the line at the reader's position, without its newline (and without a
+// carriage return before it, so a file that passed through a Windows editor
+// still reads). A banner inside a line is where a cut record ends and the next
+// one begins: the line stops before it, and the banner is read next as a line
+// of its own, with the same number.
+bool get_line(solution_reader& r, std::string_view& line) {
+    if (r.next >= r.text.size()) return false;
+    const size_t end = r.text.find('\n', r.next);
+    const size_t stop = end == std::string_view::npos ? r.text.size() : end;
+    line = r.text.substr(r.next, stop - r.next);
+    if (r.split == 0) ++r.line_number;
+    r.split = 0;
+    const size_t banner = line.find(BANNER, 1);
+    if (banner != std::string_view::npos) {
+        line = line.substr(0, banner);
+        r.next += banner;
+        r.split = 1;
+    } else {
+        r.next = end == std::string_view::npos ? r.text.size() : end + 1;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+}
+
+// Where the reader stands, to step back over a line that belongs to the next record.
+struct reader_mark {
+    size_t next;
+    int64_t line_number;
+    int32_t split;
+};
+
+reader_mark mark(const solution_reader& r) { return {r.next, r.line_number, r.split}; }
+
+void go_back(solution_reader& r, const reader_mark& m) {
+    r.next = m.next;
+    r.line_number = m.line_number;
+    r.split = m.split;
+}
 
 // A character as a message shows it: 'c' when printable, else its byte value.
 std::string shown_char(char c) {
@@ -70,7 +98,7 @@ int32_t solution_header_number(std::string_view line) {
 }
 
 // Reads one picture line for height y into `solution`: 1, or 0 with `error`.
-int32_t parse_picture_line(std::string_view line, int32_t line_number, int32_t y, solution_picture& solution,
+int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y, solution_picture& solution,
                            read_error& error) {
     char what[160];
     if (line.size() != static_cast<size_t>(PICTURE_LINE_LENGTH)) {
@@ -129,126 +157,244 @@ void clear_cells(board_cells& cells) {
     }
 }
 
+// Steps over the rest of a damaged record, up to the next banner or the end.
+void skip_rest_of_record(solution_reader& r) {
+    std::string_view line;
+    for (;;) {
+        const reader_mark before = mark(r);
+        if (!get_line(r, line)) return;
+        if (starts_with(line, BANNER)) {
+            go_back(r, before);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
-int32_t parse_solutions_text(std::string_view text, solutions_file_view& out, read_error& error) {
-    out = {};
-    line_cursor cursor{text};
+void start_run_solutions(std::string_view text, const run_record& run, int32_t run_number,
+                         solution_reader& reader) {
+    reader.text = text;
+    reader.next = run.banner_offset;
+    reader.line_number = run.banner_line - 1;
+    reader.split = 0;
+    reader.run_number = run_number;
+    reader.header_lines.clear();
+    std::string_view banner;
+    get_line(reader, banner);
+}
+
+int32_t next_run_solution(solution_reader& r, solution_picture& solution, read_error& error) {
+    error = {};
     std::string_view line;
     char what[200];
-    if (!cursor.get(line)) {
+    for (;;) {
+        const reader_mark before = mark(r);
+        if (!get_line(r, line)) return 0;
+        if (starts_with(line, BANNER)) {
+            go_back(r, before);
+            return 0;
+        }
+        if (starts_with(line, "Solution")) break;  // else piece list, orientations, summary
+    }
+    const int64_t header_line = r.line_number;
+    const int32_t number = solution_header_number(line);
+    if (number == 0) {
+        std::snprintf(what, sizeof what, "malformed solution header %s: expected \"Solution N\"",
+                      quoted_line(line).c_str());
+        error = {header_line, what};
+        return 0;
+    }
+    const auto count = static_cast<int32_t>(r.header_lines.size());
+    if (number != count + 1) {
+        if (number <= count) {
+            std::snprintf(what, sizeof what,
+                          "Solution %d appears twice in this run record (first at line %" PRId64 ")", number,
+                          r.header_lines[static_cast<size_t>(number - 1)]);
+        } else {
+            std::snprintf(what, sizeof what, "Solution %d out of order: expected Solution %d", number,
+                          count + 1);
+        }
+        error = {header_line, what};
+        return 0;
+    }
+    solution.run_number = r.run_number;
+    solution.solution_number = number;
+    solution.header_line = header_line;
+    clear_cells(solution.cells);
+    for (int32_t y = INNER_SIDE; y >= 1; --y) {
+        const reader_mark before = mark(r);
+        const bool got = get_line(r, line);
+        if (!got || starts_with(line, BANNER)) {
+            if (got) go_back(r, before);
+            std::snprintf(what, sizeof what, "Solution %d is truncated: %s after %d of its %d picture lines",
+                          number, got ? "the next run record starts" : "the file ends", INNER_SIDE - y,
+                          PICTURE_LINES);
+            error = {header_line, what};
+            return 0;
+        }
+        if (parse_picture_line(line, r.line_number, y, solution, error) == 0) return 0;
+    }
+    if (check_piece_boxes(solution, error) == 0) return 0;
+    r.header_lines.push_back(header_line);
+    return 1;
+}
+
+int32_t scan_run_records(std::string_view text, std::vector<run_record>& runs, read_error& error) {
+    runs.clear();
+    solution_reader r{text, 0, 0, 0, 0, {}};
+    std::string_view line;
+    if (!get_line(r, line)) {
         error = {1, "not a solutions file: the file is empty"};
         return 0;
     }
-    if (!starts_with(line, RUN_BANNER_PREFIX)) {
+    if (!starts_with(line, BANNER)) {
         error = {1, "not a solutions file: the first line is not a \"Pellatro Solver, \" banner"};
         return 0;
     }
-    do {
-        if (starts_with(line, RUN_BANNER_PREFIX)) {
-            out.runs.push_back({cursor.number, static_cast<int32_t>(out.solutions.size()), 0});
-            continue;
-        }
-        if (!starts_with(line, "Solution")) continue;  // piece list, orientations, summary
-        const int32_t header_line = cursor.number;
-        const int32_t number = solution_header_number(line);
-        if (number == 0) {
-            std::snprintf(what, sizeof what, "malformed solution header %s: expected \"Solution N\"",
-                          quoted_line(line).c_str());
-            error = {header_line, what};
+    // The reader now stands after the first banner, and after each record
+    // before the next banner or at the end of the text.
+    size_t banner_offset = 0;
+    int64_t banner_line = 1;
+    solution_picture solution{};
+    for (;;) {
+        if (runs.size() >= static_cast<size_t>(INT32_MAX)) {
+            error = {banner_line, "too many run records"};
             return 0;
         }
-        run_record& run = out.runs.back();
-        if (number != run.solution_count + 1) {
-            if (number <= run.solution_count) {
-                const solution_picture& earlier =
-                    out.solutions[static_cast<size_t>(run.first_solution + number - 1)];
-                std::snprintf(what, sizeof what,
-                              "Solution %d appears twice in this run record (first at line %d)", number,
-                              earlier.header_line);
-            } else {
-                std::snprintf(what, sizeof what, "Solution %d out of order: expected Solution %d", number,
-                              run.solution_count + 1);
-            }
-            error = {header_line, what};
+        run_record run{};
+        run.banner_line = banner_line;
+        run.banner_offset = banner_offset;
+        r.run_number = static_cast<int32_t>(runs.size()) + 1;
+        r.header_lines.clear();
+        read_error fault;
+        while (next_run_solution(r, solution, fault) == 1) {
+        }
+        run.solution_count = static_cast<int32_t>(r.header_lines.size());
+        run.intact = fault.what.empty() ? 1 : 0;
+        if (run.intact == 0) {
+            run.damage = fault;
+            skip_rest_of_record(r);
+        }
+        runs.push_back(run);
+        banner_offset = r.next;
+        if (!get_line(r, line)) return 1;
+        banner_line = r.line_number;
+    }
+}
+
+int32_t parse_solutions_text(std::string_view text, solutions_file_view& out, read_error& error) {
+    out = {};
+    if (scan_run_records(text, out.runs, error) == 0) return 0;
+    for (const run_record& run : out.runs) {
+        if (run.intact == 0) {
+            error = run.damage;
             return 0;
         }
-        solution_picture solution{};
-        solution.run_number = static_cast<int32_t>(out.runs.size());
-        solution.solution_number = number;
-        solution.header_line = header_line;
-        clear_cells(solution.cells);
-        for (int32_t y = INNER_SIDE; y >= 1; --y) {
-            if (!cursor.get(line)) {
-                std::snprintf(what, sizeof what,
-                              "Solution %d is truncated: the file ends after %d of its %d picture lines",
-                              number, INNER_SIDE - y, PICTURE_LINES);
-                error = {header_line, what};
-                return 0;
-            }
-            if (parse_picture_line(line, cursor.number, y, solution, error) == 0) return 0;
-        }
-        if (check_piece_boxes(solution, error) == 0) return 0;
-        out.solutions.push_back(solution);
-        ++run.solution_count;
-    } while (cursor.get(line));
+    }
+    solution_reader reader{};
+    solution_picture solution{};
+    for (size_t i = 0; i < out.runs.size(); ++i) {
+        run_record& run = out.runs[i];
+        run.first_solution = static_cast<int32_t>(out.solutions.size());
+        start_run_solutions(text, run, static_cast<int32_t>(i) + 1, reader);
+        while (next_run_solution(reader, solution, error) == 1) out.solutions.push_back(solution);
+    }
     return 1;
 }
 
-int32_t read_file_text(const std::string& path, std::string& text, read_error& error) {
+namespace {
+
+// Closes a descriptor on every way out.
+struct descriptor_guard {
+    int fd;
+    ~descriptor_guard() { close(fd); }
+};
+
+}  // namespace
+
+int32_t read_file_text(const std::string& path, std::string& text, read_error& error, wait_notice on_wait,
+                       void* context) {
     text.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = {0, std::string("cannot open: ") + std::strerror(errno)};
         return 0;
     }
+    const descriptor_guard guard{fd};
+    // A run holds an exclusive lock while it appends its record; the shared
+    // lock waits for it to finish. Where the file system has no locks, the
+    // file is read without one.
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        if (on_wait != nullptr) on_wait(context, path);
+        while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        text.reserve(static_cast<size_t>(st.st_size));
+    }
     char buf[65536];
     for (;;) {
-        const size_t got = std::fread(buf, 1, sizeof buf, f);
-        text.append(buf, got);
-        if (got < sizeof buf) break;
-    }
-    const int read_failed = std::ferror(f);
-    const int saved_errno = errno;
-    std::fclose(f);
-    if (read_failed != 0) {
-        error = {0, std::string("cannot read: ") + std::strerror(saved_errno)};
-        return 0;
+        const ssize_t got = read(fd, buf, sizeof buf);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = {0, std::string("cannot read: ") + std::strerror(errno)};
+            return 0;
+        }
+        text.append(buf, static_cast<size_t>(got));
     }
     return 1;
 }
 
-int32_t select_solutions(const solutions_file_view& file, int32_t all_runs,
-                         std::vector<const solution_picture*>& chosen, read_error& error) {
-    chosen.clear();
-    if (file.runs.empty()) {
+int32_t plan_run_records(const std::vector<run_record>& runs, int32_t all_runs, std::vector<int32_t>& plan,
+                         read_error& error) {
+    plan.assign(runs.size(), RECORD_SKIP);
+    if (runs.empty()) {
         error = {0, "no run record"};
         return 0;
     }
-    const run_record& newest = file.runs.back();
     if (all_runs != 0) {
-        for (const solution_picture& s : file.solutions) chosen.push_back(&s);
-        if (chosen.empty()) {
+        int32_t any = 0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].intact == 0) {
+                plan[i] = RECORD_REPORT;
+            } else if (runs[i].solution_count > 0) {
+                plan[i] = RECORD_DRAW;
+            }
+            if (plan[i] != RECORD_SKIP) any = 1;
+        }
+        if (any == 0) {
             error = {0, "no run record has a solution"};
             return 0;
         }
         return 1;
     }
-    for (int32_t i = 0; i < newest.solution_count; ++i) {
-        chosen.push_back(&file.solutions[static_cast<size_t>(newest.first_solution + i)]);
+    const run_record& newest = runs.back();
+    if (newest.intact == 0) {
+        error = newest.damage;
+        return 0;
     }
-    if (chosen.empty()) {
+    if (newest.solution_count == 0) {
         char what[120];
         std::snprintf(what, sizeof what,
-                      "the newest run record (run %zu) has no solution; --all shows older runs",
-                      file.runs.size());
+                      "the newest run record (run %zu) has no solution; --all shows older runs", runs.size());
         error = {newest.banner_line, what};
         return 0;
     }
+    for (size_t i = 0; i + 1 < runs.size(); ++i) {
+        if (runs[i].intact == 0) plan[i] = RECORD_REPORT;
+    }
+    plan.back() = RECORD_DRAW;
     return 1;
 }
 
 std::string format_read_error(const std::string& path, const read_error& error) {
     if (error.line == 0) return path + ": " + error.what;
     return path + ":" + std::to_string(error.line) + ": " + error.what;
+}
+
+std::string format_damaged_record(const std::string& path, const run_record& run, int32_t run_number) {
+    return format_read_error(path, run.damage) + "; run " + std::to_string(run_number) + " is not drawn";
 }

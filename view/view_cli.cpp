@@ -1,5 +1,11 @@
 #include "view/view_cli.h"
 
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -16,56 +22,87 @@ namespace {
 
 constexpr const char* PROGRAM = "pellatro-view";
 
+constexpr int OPTION_VERSION = 'V';  // long only
+
+const option LONG_OPTIONS[] = {
+    {"all", no_argument, nullptr, 'a'},
+    {"help", no_argument, nullptr, 'h'},
+    {"output", required_argument, nullptr, 'o'},
+    {"version", no_argument, nullptr, OPTION_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The leading '-' hands every operand back in place, as option 1, whatever
+// POSIXLY_CORRECT says; the ':' tells a missing value from an unknown option.
+constexpr const char* SHORT_OPTIONS = "-:ho:";
+
+bool is_long(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
+
+// The option of the output folder as the user wrote it.
+std::string output_option(const char* arg) { return is_long(arg) ? "--output" : "-o"; }
+
+// The input file: 1, or 0 with `error` set.
+int32_t take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
+    if (have_input) {
+        error = "more than one input file given ('" + options.input + "' and '" + arg + "')";
+        return 0;
+    }
+    if (*arg == '\0') {
+        error = "the input file name is empty";
+        return 0;
+    }
+    options.input = arg;
+    have_input = true;
+    return 1;
+}
+
 }  // namespace
 
 int32_t parse_view_args(int argc, const char* const* argv, view_options& options, std::string& error) {
     options = {};
     options.input = SOLUTIONS_FILE_NAME;
     bool have_input = false;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--") {
-                options_done = true;
-            } else if (arg == "--help" || arg == "-h") {
-                return ARGS_HELP;
-            } else if (arg == "--version") {
-                return ARGS_VERSION;
-            } else if (arg == "--all") {
-                options.all_runs = 1;
-            } else if (arg == "--output" || arg == "-o") {
-                if (i + 1 >= argc) {
-                    error = "option " + std::string(arg) + " needs a directory";
+    // getopt_long only reads the strings, and in this order-keeping mode
+    // leaves the vector as it is.
+    char* const* args = const_cast<char* const*>(argv);
+    opterr = 0;
+    optind = 0;  // a fresh scan of this vector
+    for (;;) {
+        const int at = optind > 0 ? optind : 1;  // the word being read
+        const int c = getopt_long(argc, args, SHORT_OPTIONS, LONG_OPTIONS, nullptr);
+        if (c == -1) break;
+        const char* word = at < argc ? argv[at] : "";
+        switch (c) {
+            case 'h': return ARGS_HELP;
+            case OPTION_VERSION: return ARGS_VERSION;
+            case 'a': options.all_runs = 1; break;
+            case 'o':
+                if (*optarg == '\0') {
+                    error = "option " + output_option(word) + " needs a directory";
                     return ARGS_BAD;
                 }
-                options.output_dir = argv[++i];
-                if (options.output_dir.empty()) {
-                    error = "option " + std::string(arg) + " needs a directory";
-                    return ARGS_BAD;
+                options.output_dir = optarg;
+                break;
+            case ':': error = "option " + output_option(word) + " needs a directory"; return ARGS_BAD;
+            case 1:
+                if (take_operand(optarg, have_input, options, error) == 0) return ARGS_BAD;
+                break;
+            default:
+                if (is_long(word) && optopt != 0) {
+                    // A known long option given a value it does not take.
+                    const std::string_view w = word;
+                    error = "option '" + std::string(w.substr(0, w.find('='))) + "' takes no value";
+                } else if (is_long(word)) {
+                    error = "unknown option '" + std::string(word) + "'";
+                } else {
+                    error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
                 }
-            } else if (arg.substr(0, 9) == "--output=") {
-                options.output_dir = std::string(arg.substr(9));
-                if (options.output_dir.empty()) {
-                    error = "option --output needs a directory";
-                    return ARGS_BAD;
-                }
-            } else {
-                error = "unknown option '" + std::string(arg) + "'";
                 return ARGS_BAD;
-            }
-            continue;
         }
-        if (have_input) {
-            error = "more than one input file given ('" + options.input + "' and '" + std::string(arg) + "')";
-            return ARGS_BAD;
-        }
-        if (arg.empty()) {
-            error = "the input file name is empty";
-            return ARGS_BAD;
-        }
-        options.input = std::string(arg);
-        have_input = true;
+    }
+    // The words after "--".
+    for (int i = optind; i < argc; ++i) {
+        if (take_operand(argv[i], have_input, options, error) == 0) return ARGS_BAD;
     }
     return ARGS_RUN;
 }
@@ -95,36 +132,14 @@ void print_view_help(std::FILE* out) {
 
 void print_view_version(std::FILE* out) { std::fprintf(out, "%s %s\n", PROGRAM, PELLATRO_VERSION); }
 
-int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
-    std::string text;
-    read_error error;
-    solutions_file_view file;
-    std::vector<const solution_picture*> chosen;
-    if (read_file_text(options.input, text, error) == 0 || parse_solutions_text(text, file, error) == 0 ||
-        select_solutions(file, options.all_runs, chosen, error) == 0) {
-        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
-        return EXIT_VIEW_BAD_INPUT;
-    }
-    const page_source source = {options.input, static_cast<int32_t>(file.runs.size())};
-    // Every page is drawn before the first is written.
-    std::vector<std::string> pages;
-    pages.reserve(chosen.size());
-    for (const solution_picture* s : chosen) pages.push_back(render_solution_page(*s, source));
-    for (size_t i = 0; i < chosen.size(); ++i) {
-        const std::string path =
-            join_path(options.output_dir,
-                      page_name(chosen[i]->run_number, chosen[i]->solution_number, options.all_runs));
-        std::string write_error;
-        if (write_file_atomically(path, pages[i], write_error) == 0) {
-            std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
-            return EXIT_VIEW_BAD_INPUT;
-        }
-        std::fprintf(out, "%s\n", path.c_str());
-    }
-    return EXIT_VIEW_OK;
+namespace {
+
+void note_wait(void* context, const std::string& path) {
+    std::fprintf(static_cast<std::FILE*>(context), "%s: %s: waiting for the run that is writing it\n",
+                 PROGRAM, path.c_str());
 }
 
-int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     view_options options;
     std::string error;
     switch (parse_view_args(argc, argv, options, error)) {
@@ -135,4 +150,72 @@ int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
             return EXIT_VIEW_USAGE;
         default: return run_viewer(options, out, err);
     }
+}
+
+}  // namespace
+
+int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
+    // The file is read whole under its shared lock, which is let go before
+    // the first page is drawn; what is kept of it is the text and one small
+    // entry per run record.
+    std::string text;
+    read_error error;
+    std::vector<run_record> runs;
+    std::vector<int32_t> plan;
+    if (read_file_text(options.input, text, error, note_wait, err) == 0 ||
+        scan_run_records(text, runs, error) == 0 ||
+        plan_run_records(runs, options.all_runs, plan, error) == 0) {
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        return EXIT_VIEW_BAD_INPUT;
+    }
+    const page_source source = {options.input, static_cast<int32_t>(runs.size())};
+    int status = EXIT_VIEW_OK;
+    solution_reader reader{};
+    solution_picture solution{};
+    // One page at a time: read, drawn, written and let go before the next.
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto run_number = static_cast<int32_t>(i + 1);
+        if (plan[i] == RECORD_REPORT) {
+            std::fprintf(err, "%s: %s\n", PROGRAM,
+                         format_damaged_record(options.input, runs[i], run_number).c_str());
+            if (options.all_runs != 0) status = EXIT_VIEW_BAD_INPUT;
+            continue;
+        }
+        if (plan[i] != RECORD_DRAW) continue;
+        start_run_solutions(text, runs[i], run_number, reader);
+        while (next_run_solution(reader, solution, error) == 1) {
+            const std::string path =
+                join_path(options.output_dir,
+                          page_name(solution.run_number, solution.solution_number, options.all_runs));
+            std::string write_error;
+            if (write_file_atomically(path, render_solution_page(solution, source), write_error) == 0) {
+                std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
+                return EXIT_VIEW_BAD_INPUT;
+            }
+            std::fprintf(out, "%s\n", path.c_str());
+        }
+    }
+    return status;
+}
+
+int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    int status = EXIT_VIEW_BAD_INPUT;
+    try {
+        status = run_from_args(argc, argv, out, err);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(err, "%s: out of memory\n", PROGRAM);
+    } catch (const std::exception& e) {
+        std::fprintf(err, "%s: %s\n", PROGRAM, e.what());
+    }
+    // Whatever went to standard output must have got there: a full disk or
+    // a closed descriptor is a failure like any other. (A pipe closed by its
+    // reader ends the program with SIGPIPE on the way, as usual.)
+    const int flush_failed = std::fflush(out);
+    const int flush_errno = errno;
+    if (flush_failed != 0 || std::ferror(out) != 0) {
+        std::fprintf(err, "%s: standard output: cannot write: %s\n", PROGRAM,
+                     std::strerror(flush_failed != 0 ? flush_errno : EIO));
+        if (status == EXIT_VIEW_OK) status = EXIT_VIEW_BAD_INPUT;
+    }
+    return status;
 }

@@ -165,8 +165,7 @@ TEST_F(ViewProgram, RefusesBadInputWithOneLineAndWritesNothing) {
          not_a_box.c_str(),
          {"--all", "in.txt"},
          "pellatro-view: in.txt:45: the cells of piece '8' do not form a 2x1x4 slab: 9 cells spanning 5x1x2 "
-         "(x by y by "
-         "z)\n"},
+         "(x by y by z); run 1 is not drawn\n"},
         {"newest run without solution",
          no_solution_yet.c_str(),
          {"in.txt"},

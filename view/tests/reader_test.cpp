@@ -148,26 +148,39 @@ TEST_P(Selection, PicksTheSolutionsOfTheRightRuns) {
         text += run_text(pictures);
         line += run_line_count(c.solutions_per_run[r]);
     }
-    solutions_file_view view = parse_ok(text);
-    ASSERT_EQ(view.runs.size(), c.solutions_per_run.size());
-    for (size_t r = 0; r < view.runs.size(); ++r) {
-        EXPECT_EQ(view.runs[r].banner_line, banner_lines[r]);
-        EXPECT_EQ(view.runs[r].solution_count, c.solutions_per_run[r]);
-    }
-    std::vector<const solution_picture*> chosen;
+    std::vector<run_record> runs;
     read_error error;
-    const int32_t ok = select_solutions(view, c.all_runs, chosen, error);
+    ASSERT_EQ(scan_run_records(text, runs, error), 1) << format_read_error("F", error);
+    ASSERT_EQ(runs.size(), c.solutions_per_run.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        EXPECT_EQ(runs[r].banner_line, banner_lines[r]);
+        EXPECT_EQ(runs[r].solution_count, c.solutions_per_run[r]);
+        EXPECT_EQ(runs[r].intact, 1);
+    }
+    std::vector<int32_t> plan;
+    const int32_t ok = plan_run_records(runs, c.all_runs, plan, error);
     if (c.expected_error != nullptr) {
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(format_read_error("F", error), c.expected_error);
-        EXPECT_TRUE(chosen.empty());
         return;
+    }
+    // The pages the plan gives, read back one solution at a time.
+    std::vector<solution_picture> chosen;
+    ASSERT_EQ(plan.size(), runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        ASSERT_NE(plan[r], RECORD_REPORT);
+        if (plan[r] != RECORD_DRAW) continue;
+        solution_reader reader{};
+        solution_picture s{};
+        start_run_solutions(text, runs[r], static_cast<int32_t>(r + 1), reader);
+        while (next_run_solution(reader, s, error) == 1) chosen.push_back(s);
+        EXPECT_EQ(error.what, "");
     }
     ASSERT_EQ(ok, 1) << format_read_error("F", error);
     ASSERT_EQ(chosen.size(), c.expected.size());
     for (size_t i = 0; i < chosen.size(); ++i) {
         const auto [run, k] = c.expected[i];
-        const solution_picture& s = *chosen[i];
+        const solution_picture& s = chosen[i];
         EXPECT_EQ(s.run_number, run);
         EXPECT_EQ(s.solution_number, k);
         EXPECT_EQ(s.header_line, header_line_of(banner_lines[static_cast<size_t>(run - 1)], k));
