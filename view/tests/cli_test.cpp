@@ -1,8 +1,15 @@
 // pellatro-view as users run it: the built program in fresh folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "view/page_render.h"
 #include "view/solutions_reader.h"
@@ -66,6 +73,14 @@ const run_case run_cases[] = {
      "pages",
      {"pellatro-run-1-solution-1.html", "pellatro-run-2-solution-1.html", "pellatro-run-2-solution-2.html"}},
     {"file after --", {"--", "in.txt"}, "", {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
+    {"short output option",
+     {"-o", "pages", "in.txt"},
+     "pages",
+     {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
+    {"long options shortened",
+     {"--al", "--out=pages", "in.txt"},
+     "pages",
+     {"pellatro-run-1-solution-1.html", "pellatro-run-2-solution-1.html", "pellatro-run-2-solution-2.html"}},
 };
 
 TEST_F(ViewProgram, WritesOnePagePerChosenSolution) {
@@ -213,6 +228,9 @@ TEST_F(ViewProgram, AnswersUsageErrorsWithStatusTwo) {
          "pellatro-view: more than one input file given ('a.txt' and 'b.txt') (try 'pellatro-view "
          "--help')\n"},
         {{""}, "pellatro-view: the input file name is empty (try 'pellatro-view --help')\n"},
+        {{"--all=yes"}, "pellatro-view: option '--all' takes no value (try 'pellatro-view --help')\n"},
+        {{"-o"}, "pellatro-view: option -o needs a directory (try 'pellatro-view --help')\n"},
+        {{"-o", ""}, "pellatro-view: option -o needs a directory (try 'pellatro-view --help')\n"},
     };
     write_text_file(path("in.txt"), run_text({example_picture()}));
     for (const usage_case& c : cases) {
@@ -234,6 +252,273 @@ TEST_F(ViewProgram, PrintsHelpAndVersion) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("pellatro-view ") + PROJECT_VERSION_TEXT + "\n");
     EXPECT_TRUE(list_dir(dir).empty());
+}
+
+// A run record cut off in its first picture line, as a killed run or a full
+// disk leaves it: banner at line 1, "Solution 1" at 40, the cut line at 41.
+std::string cut_record() { return run_prelude_text() + "Solution 1\n" + example_picture()[0].substr(0, 36); }
+
+const char* const CUT_LINE = "picture line 1 of Solution 1 has 36 characters, expected 64";
+
+struct damaged_case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> pages;
+    std::vector<std::string> err_lines;  // after "pellatro-view: in.txt:"
+    int status;
+};
+
+// Older runs cut off, the next banner on the cut line (as older files have it)
+// or on a line of its own, then a whole newest run with two solutions.
+TEST_F(ViewProgram, DrawsTheIntactRunsAroundADamagedOne) {
+    const int32_t whole = run_line_count(1);
+    // Run 1 cut on line 41, its successor's banner on that line; run 2 whole
+    // from line 41; run 3 cut, the banner of run 4 on the line after its cut.
+    const std::string text = cut_record() + run_text({example_picture()}) + cut_record() + "\n" + two_runs();
+    const int32_t run3 = 41 + whole;
+    const std::string run1_cut = "41: " + std::string(CUT_LINE);
+    const std::string run3_cut = std::to_string(run3 + 40) + ": " + CUT_LINE;
+    const damaged_case cases[] = {
+        {"newest run, a warning per damaged older record",
+         {"in.txt"},
+         {"pellatro-solution-1.html", "pellatro-solution-2.html"},
+         {run1_cut + "; run 1 is not drawn", run3_cut + "; run 3 is not drawn"},
+         0},
+        {"every intact run, each damaged record reported",
+         {"--all", "in.txt"},
+         {"pellatro-run-2-solution-1.html", "pellatro-run-4-solution-1.html",
+          "pellatro-run-5-solution-1.html", "pellatro-run-5-solution-2.html"},
+         {run1_cut + "; run 1 is not drawn", run3_cut + "; run 3 is not drawn"},
+         1},
+    };
+    for (const damaged_case& c : cases) {
+        TearDown();
+        SetUp();
+        write_text_file(path("in.txt"), text);
+        const program_result r = run_program(VIEW, c.args, dir);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        std::string expected_err;
+        for (const std::string& line : c.err_lines) expected_err += "pellatro-view: in.txt:" + line + "\n";
+        EXPECT_EQ(r.err, expected_err) << c.name;
+        std::string expected_out;
+        for (const std::string& page : c.pages) expected_out += page + "\n";
+        EXPECT_EQ(r.out, expected_out) << c.name;
+        std::vector<std::string> expected_files = c.pages;
+        expected_files.push_back("in.txt");
+        std::sort(expected_files.begin(), expected_files.end());
+        EXPECT_EQ(list_dir(dir), expected_files) << c.name;
+    }
+}
+
+// A damaged newest record is an error as before: no page, one line; --all
+// still draws the older runs and reports it.
+TEST_F(ViewProgram, RefusesADamagedNewestRecord) {
+    const int32_t cut_line = run_line_count(1) + 41;
+    const damaged_case cases[] = {
+        {"newest only", {"in.txt"}, {}, {std::to_string(cut_line) + ": " + CUT_LINE}, 1},
+        {"every run",
+         {"--all", "in.txt"},
+         {"pellatro-run-1-solution-1.html"},
+         {std::to_string(cut_line) + ": " + CUT_LINE + "; run 2 is not drawn"},
+         1},
+    };
+    for (const damaged_case& c : cases) {
+        TearDown();
+        SetUp();
+        write_text_file(path("in.txt"), run_text({example_picture()}) + cut_record());
+        const program_result r = run_program(VIEW, c.args, dir);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.err, "pellatro-view: in.txt:" + c.err_lines[0] + "\n") << c.name;
+        std::vector<std::string> expected_files = c.pages;
+        expected_files.push_back("in.txt");
+        std::sort(expected_files.begin(), expected_files.end());
+        EXPECT_EQ(list_dir(dir), expected_files) << c.name;
+    }
+}
+
+struct stdout_case {
+    const char* name;
+    std::vector<std::string> args;
+    run_setup setup;
+    int status;
+    int signal;
+    const char* err;
+};
+
+// Standard output is checked at the end: a full disk is one line and status
+// 1; a reader that went away ends the program with SIGPIPE, as usual.
+TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
+    const char* const full = "pellatro-view: standard output: cannot write: No space left on device\n";
+    run_setup to_full;
+    to_full.stdout_path = "/dev/full";
+    run_setup reader_gone;
+    reader_gone.stdout_reader_gone = true;
+    const stdout_case cases[] = {
+        {"pages, disk full", {}, to_full, 1, 0, full},
+        {"help, disk full", {"--help"}, to_full, 1, 0, full},
+        {"version, disk full", {"--version"}, to_full, 1, 0, full},
+        {"pages, reader gone", {}, reader_gone, -1, SIGPIPE, ""},
+    };
+    for (const stdout_case& c : cases) {
+        TearDown();
+        SetUp();
+        write_text_file(path("PellatroSolutions.txt"), run_text({example_picture()}));
+        run_setup setup = c.setup;
+        setup.cwd = dir;
+        const program_result r = run_program(VIEW, c.args, setup);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.signal, c.signal) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        // The page itself is written before its name is printed.
+        const bool drew = c.args.empty();
+        EXPECT_EQ(list_dir(dir).size(), drew ? 2u : 1u) << c.name;
+    }
+}
+
+// The temporary page used to be named after the process id: a link planted
+// there by another user received the page. Neither such a link nor one at the
+// page's own name lets the page reach another file.
+TEST_F(ViewProgram, WritesNoPageThroughAPlantedLink) {
+    write_text_file(path("PellatroSolutions.txt"), run_text({example_picture()}));
+    write_text_file(path("victim"), "keep me");
+    ASSERT_EQ(symlink("victim", path("pellatro-solution-2.html").c_str()), 0);
+    write_text_file(path("in.txt"), two_runs());
+    // The shell plants the link at the old temporary name of the process it
+    // becomes, then runs the viewer in its place.
+    const std::string plant =
+        "ln -s victim pellatro-solution-1.html.tmp-$$ && ln -s victim pellatro-solution-2.html.tmp-$$ && "
+        "exec \"$0\" in.txt";
+    const program_result r = run_program("/bin/sh", {"-c", plant, VIEW}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "pellatro-solution-1.html\npellatro-solution-2.html\n");
+    EXPECT_EQ(read_text_file(path("victim")), "keep me");
+    for (const char* page : {"pellatro-solution-1.html", "pellatro-solution-2.html"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(path(page).c_str(), &st), 0) << page;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << page;
+        EXPECT_NE(read_text_file(path(page)).find("</html>"), std::string::npos) << page;
+    }
+    // Besides the pages, only what was there before: the planted links are
+    // left alone, and no temporary file is left over.
+    const std::vector<std::string> names = list_dir(dir);
+    EXPECT_EQ(names.size(), 7u);
+    for (const std::string& n : names) {
+        struct stat st {};
+        ASSERT_EQ(lstat(path(n).c_str(), &st), 0) << n;
+        if (n.find(".tmp-") != std::string::npos) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << n;
+        }
+    }
+}
+
+TEST_F(ViewProgram, GivesPagesTheModeTheUmaskAllows) {
+    write_text_file(path("PellatroSolutions.txt"), run_text({example_picture()}));
+    for (const int mask : {022, 027, 077, 0}) {
+        run_setup setup;
+        setup.cwd = dir;
+        setup.umask_bits = mask;
+        const program_result r = run_program(VIEW, {}, setup);
+        ASSERT_EQ(r.status, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(stat(path("pellatro-solution-1.html").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~static_cast<unsigned>(mask)) << "umask " << mask;
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ASAN = true;  // its shadow memory does not fit under an address-space limit
+#else
+constexpr bool UNDER_ASAN = false;
+#endif
+
+constexpr size_t MEMORY_LIMIT = size_t{24} << 20;
+
+// 300 pages take some 34 MB; drawn and written one at a time, they fit in
+// an address space of 24 MB, program and file included.
+TEST_F(ViewProgram, DrawsALongFileUnderAMemoryLimit) {
+    if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    constexpr int32_t RUNS = 300;
+    std::string text;
+    for (int32_t i = 0; i < RUNS; ++i) text += run_text({example_picture()});
+    write_text_file(path("in.txt"), text);
+    ASSERT_EQ(mkdir(path("pages").c_str(), 0755), 0);
+    run_setup setup;
+    setup.cwd = dir;
+    setup.address_space = MEMORY_LIMIT;
+    const program_result r = run_program(VIEW, {"--all", "-o", "pages", "in.txt"}, setup);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), RUNS);
+    EXPECT_EQ(list_dir(path("pages")).size(), static_cast<size_t>(RUNS));
+    const std::string last = read_text_file(path("pages/pellatro-run-300-solution-1.html"));
+    EXPECT_NE(last.find("Run 300 of 300 in in.txt"), std::string::npos);
+    EXPECT_NE(last.find("</html>"), std::string::npos);
+}
+
+// A file far larger than the memory there is cannot be held: one line, status 1.
+TEST_F(ViewProgram, EndsAnAllocationFailureWithOneLine) {
+    if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    write_text_file(path("in.txt"), run_text({example_picture()}));
+    ASSERT_EQ(truncate(path("in.txt").c_str(), 1 << 28), 0);  // sparse: no disk used
+    run_setup setup;
+    setup.cwd = dir;
+    setup.address_space = MEMORY_LIMIT;
+    const program_result r = run_program(VIEW, {"in.txt"}, setup);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.err, "pellatro-view: out of memory\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"in.txt"}));
+}
+
+struct lock_case {
+    const char* name;
+    int held;         // LOCK_SH or LOCK_EX, held by another process while the viewer starts
+    const char* err;  // what the viewer says
+    const char* out;  // the pages of the record it read
+};
+
+// A run holds an exclusive lock while it appends its record: the viewer says
+// it waits, then reads the whole record. Another reader does not hold it up.
+TEST_F(ViewProgram, WaitsForTheRunWritingTheFile) {
+    const lock_case cases[] = {
+        {"writer", LOCK_EX, "pellatro-view: in.txt: waiting for the run that is writing it\n",
+         "pellatro-solution-1.html\npellatro-solution-2.html\n"},
+        {"another reader", LOCK_SH, "", "pellatro-solution-1.html\n"},
+    };
+    const std::string newer = run_text({example_picture(), with_pieces_swapped(example_picture(), '1', '2')});
+    for (const lock_case& c : cases) {
+        TearDown();
+        SetUp();
+        write_text_file(path("in.txt"), run_text({example_picture()}));
+        // Close-on-exec: a descriptor the viewer inherited would share the lock.
+        const int fd = open(path("in.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, c.held), 0);
+        run_setup setup;
+        setup.cwd = dir;
+        setup.stderr_path = path("err");
+        std::atomic<bool> done{false};
+        program_result r;
+        std::thread viewer([&] {
+            r = run_program(VIEW, {"in.txt"}, setup);
+            done = true;
+        });
+        // Until the viewer says it waits, or has finished: at most 20 s.
+        for (int i = 0; i < 2000 && !done && read_text_file(path("err")).empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // The "run" finishes its record and lets go.
+        const bool appended = write(fd, newer.data(), newer.size()) == static_cast<ssize_t>(newer.size());
+        close(fd);
+        viewer.join();
+        ASSERT_TRUE(appended);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        unlink(path("err").c_str());
+    }
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -28,20 +32,40 @@ std::string slurp(const std::string& path) {
 
 program_result run_program(const std::string& program, const std::vector<std::string>& args,
                            const std::string& cwd) {
+    run_setup setup;
+    setup.cwd = cwd;
+    return run_program(program, args, setup);
+}
+
+program_result run_program(const std::string& program, const std::vector<std::string>& args,
+                           const run_setup& setup) {
     const std::string capture = make_temp_dir("pellatro-view-run");
-    const std::string out_path = capture + "/out";
-    const std::string err_path = capture + "/err";
+    const std::string out_path = setup.stdout_path.empty() ? capture + "/out" : setup.stdout_path;
+    const std::string err_path = setup.stderr_path.empty() ? capture + "/err" : setup.stderr_path;
+    int gone[2] = {-1, -1};
+    if (setup.stdout_reader_gone) {
+        if (pipe(gone) != 0) throw std::runtime_error("pipe failed");
+        close(gone[0]);
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        // The program meets SIGPIPE as a shell would start it, whatever the test runner does with it.
+        std::signal(SIGPIPE, SIG_DFL);
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out =
+            setup.stdout_reader_gone ? gone[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+        if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
+        if (setup.umask_bits >= 0) umask(static_cast<mode_t>(setup.umask_bits));
+        if (setup.address_space != 0) {
+            const rlimit limit = {setup.address_space, setup.address_space};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -49,11 +73,14 @@ program_result run_program(const std::string& program, const std::vector<std::st
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    if (setup.stdout_reader_gone) close(gone[1]);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
     program_result r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    r.out = slurp(out_path);
+    r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    if (setup.stdout_path.empty() && !setup.stdout_reader_gone) r.out = slurp(out_path);
     r.err = slurp(err_path);
     remove_tree(capture);
     return r;
