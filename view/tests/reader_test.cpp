@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "view/page_render.h"
 #include "view/piece_shapes.h"
 #include "view/solutions_reader.h"
 #include "view/tests/test_fixtures.h"
@@ -334,6 +335,165 @@ TEST(SolutionsReader, ReportsFilesThatCannotBeRead) {
         EXPECT_EQ(read_file_text(c.path, text, error), 0) << c.name;
         EXPECT_EQ(format_read_error(c.path, error), c.path + c.expected) << c.name;
     }
+}
+
+// A record cut off by a killed run or a full disk, then the next run's
+// record: older files have its banner on the cut line, newer ones on a line
+// of its own. Every record is judged alone; its solutions before the cut count.
+struct record_expected {
+    int64_t banner_line;
+    int32_t solution_count;
+    std::string damage;  // empty for an intact record
+};
+
+struct cut_case {
+    const char* name;
+    std::string text;
+    std::vector<record_expected> records;
+};
+
+std::vector<cut_case> cut_cases() {
+    const picture_lines ex = example_picture();
+    const std::string whole = run_text({ex});
+    const int64_t w = run_line_count(1);
+    const std::string head = run_prelude_text() + "Solution 1\n";
+    const std::string first_solution =
+        head + ex[0] + "\n" + ex[1] + "\n" + ex[2] + "\n" + ex[3] + "\n" + ex[4] + "\n";
+    const std::string short_line = "F:41: picture line 1 of Solution 1 has 36 characters, expected 64";
+    const std::string two_lines =
+        "F:40: Solution 1 is truncated: the next run record starts after 2 of its 5 picture lines";
+    const std::string middle_cut =
+        "F:" + std::to_string(41 + w) + ": picture line 1 of Solution 1 has 36 characters, expected 64";
+    return {
+        {"banner on the cut picture line",
+         head + ex[0].substr(0, 36) + whole,
+         {{1, 0, short_line}, {41, 1, ""}}},
+        {"banner on the line after the cut",
+         head + ex[0].substr(0, 36) + "\n" + whole,
+         {{1, 0, short_line}, {42, 1, ""}}},
+        {"cut between picture lines",
+         head + ex[0] + "\n" + ex[1] + "\n" + whole,
+         {{1, 0, two_lines}, {43, 1, ""}}},
+        {"cut at the end of a picture line",
+         head + ex[0] + "\n" + ex[1] + whole,
+         {{1, 0, two_lines}, {42, 1, ""}}},
+        {"cut in a solution header",
+         run_prelude_text() + "Solution" + whole,
+         {{1, 0, "F:40: malformed solution header \"Solution\": expected \"Solution N\""}, {40, 1, ""}}},
+        {"second solution cut",
+         first_solution + "Solution 2\n" + ex[0].substr(0, 10) + whole,
+         {{1, 1, "F:47: picture line 1 of Solution 2 has 10 characters, expected 64"}, {47, 1, ""}}},
+        // Nothing drawn is lost when the cut falls in the summary.
+        {"cut in the summary", whole.substr(0, whole.size() - 10) + whole, {{1, 1, ""}, {w, 1, ""}}},
+        {"cut in the piece list",
+         whole.substr(0, 100) + whole + whole,
+         {{1, 0, ""}, {4, 1, ""}, {4 + w, 1, ""}}},
+        {"damaged between intact records",
+         whole + head + ex[0].substr(0, 36) + whole,
+         {{1, 1, ""}, {1 + w, 0, middle_cut}, {41 + w, 1, ""}}},
+    };
+}
+
+TEST(SolutionsReader, JudgesEveryRunRecordOnItsOwn) {
+    for (const cut_case& c : cut_cases()) {
+        std::vector<run_record> runs;
+        read_error error;
+        ASSERT_EQ(scan_run_records(c.text, runs, error), 1)
+            << c.name << ": " << format_read_error("F", error);
+        ASSERT_EQ(runs.size(), c.records.size()) << c.name;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const record_expected& e = c.records[r];
+            EXPECT_EQ(runs[r].banner_line, e.banner_line) << c.name << ", run " << r + 1;
+            EXPECT_EQ(runs[r].solution_count, e.solution_count) << c.name << ", run " << r + 1;
+            EXPECT_EQ(runs[r].intact, e.damage.empty() ? 1 : 0) << c.name << ", run " << r + 1;
+            if (!e.damage.empty()) {
+                EXPECT_EQ(format_read_error("F", runs[r].damage), e.damage) << c.name;
+            }
+            // Read again, an intact record gives the same solutions, one at a time.
+            if (runs[r].intact == 0) continue;
+            solution_reader reader{};
+            solution_picture s{};
+            start_run_solutions(c.text, runs[r], static_cast<int32_t>(r + 1), reader);
+            int32_t read = 0;
+            while (next_run_solution(reader, s, error) == 1) {
+                ++read;
+                EXPECT_EQ(s.run_number, static_cast<int32_t>(r + 1));
+                EXPECT_EQ(s.solution_number, read);
+                expect_example_filling(s);
+            }
+            EXPECT_EQ(error.what, "") << c.name;
+            EXPECT_EQ(read, e.solution_count) << c.name << ", run " << r + 1;
+        }
+    }
+}
+
+struct plan_case {
+    const char* name;
+    std::vector<int32_t> solutions;  // per record; -1 for a damaged record
+    int32_t all_runs;
+    std::vector<int32_t> plan;  // empty: nothing may be drawn
+    const char* error;
+};
+
+TEST(SolutionsReader, PlansAroundDamagedRecords) {
+    const plan_case cases[] = {
+        {"older damaged", {-1, 2}, 0, {RECORD_REPORT, RECORD_DRAW}, nullptr},
+        {"older damaged, every run", {-1, 2}, 1, {RECORD_REPORT, RECORD_DRAW}, nullptr},
+        {"one of two older damaged", {1, -1, 1}, 0, {RECORD_SKIP, RECORD_REPORT, RECORD_DRAW}, nullptr},
+        {"newest damaged", {-1, 1, -1}, 0, {}, "F:3: damage of run 3"},
+        {"newest damaged, every run", {1, 0, -1}, 1, {RECORD_DRAW, RECORD_SKIP, RECORD_REPORT}, nullptr},
+        {"only damage, every run", {0, -1}, 1, {RECORD_SKIP, RECORD_REPORT}, nullptr},
+        {"nothing at all, every run", {0, 0}, 1, {}, "F: no run record has a solution"},
+    };
+    for (const plan_case& c : cases) {
+        std::vector<run_record> runs;
+        for (const int32_t n : c.solutions) {
+            run_record run{};
+            run.banner_line = static_cast<int64_t>(runs.size()) + 1;
+            run.solution_count = n < 0 ? 0 : n;
+            run.intact = n < 0 ? 0 : 1;
+            if (n < 0) run.damage = {run.banner_line, "damage of run " + std::to_string(run.banner_line)};
+            runs.push_back(run);
+        }
+        std::vector<int32_t> plan;
+        read_error error;
+        const int32_t ok = plan_run_records(runs, c.all_runs, plan, error);
+        if (c.error != nullptr) {
+            EXPECT_EQ(ok, 0) << c.name;
+            EXPECT_EQ(format_read_error("F", error), c.error) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ok, 1) << c.name;
+        EXPECT_EQ(plan, c.plan) << c.name;
+    }
+}
+
+// Line numbers past 2^31, without a file of that many lines: a record said
+// to start there, the messages and the page.
+TEST(SolutionsReader, CountsLinesPast32Bits) {
+    constexpr int64_t FAR = (int64_t{1} << 32) + 7;
+    EXPECT_EQ(format_read_error("F", {FAR, "what"}), "F:4294967303: what");
+    run_record run{};
+    run.banner_line = FAR;
+    run.intact = 0;
+    run.damage = {FAR + 45, "what"};
+    EXPECT_EQ(format_damaged_record("F", run, 3), "F:4294967348: what; run 3 is not drawn");
+
+    std::string two_ones = run_prelude_text();
+    for (int32_t k = 0; k < 2; ++k) {
+        two_ones += "Solution 1\n";
+        for (const std::string& line : example_picture()) two_ones += line + "\n";
+    }
+    solution_reader reader{};
+    solution_picture s{};
+    read_error error;
+    start_run_solutions(two_ones, run, 1, reader);
+    ASSERT_EQ(next_run_solution(reader, s, error), 1) << format_read_error("F", error);
+    EXPECT_EQ(s.header_line, FAR + 39);
+    EXPECT_NE(render_solution_page(s, {"F", 1}).find("line 4294967342:"), std::string::npos);
+    EXPECT_EQ(next_run_solution(reader, s, error), 0);
+    EXPECT_EQ(format_read_error("F", error),
+              "F:4294967348: Solution 1 appears twice in this run record (first at line 4294967342)");
 }
 
 }  // namespace
