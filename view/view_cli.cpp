@@ -114,19 +114,20 @@ void print_view_help(std::FILE* out) {
         "Draws the solutions of a pellatro solutions file as HTML pages, one per solution:\n"
         "the assembled 5x5x5 cube, its five z-layers lifted apart, and a legend of the pieces.\n"
         "\n"
-        "  FILE          the solutions file to read (default: %s)\n"
-        "  --output DIR  write the pages into DIR (default: the working directory)\n"
-        "  --all         draw the solutions of every run record, not only the newest\n"
-        "  --help        show this help and exit\n"
-        "  --version     show the version and exit\n"
+        "  FILE              the solutions file to read (default: %s)\n"
+        "  -o, --output DIR  write the pages into DIR (default: the working directory)\n"
+        "  --all             draw the solutions of every run record, not only the newest\n"
+        "  -h, --help        show this help and exit\n"
+        "  --version         show the version and exit\n"
         "\n"
         "Pages are named pellatro-solution-N.html, or pellatro-run-R-solution-N.html with --all\n"
         "(R counts the run records of the file from 1, N is the number of the \"Solution N\" line).\n"
-        "Each page is written under a temporary name and renamed into place.\n"
+        "Each page is written under a temporary name and renamed into place. A damaged run record\n"
+        "is reported on standard error and not drawn.\n"
         "\n"
-        "Exit status: 0 pages written; 1 the input cannot be read or is not a well-formed\n"
-        "solutions file, or a page cannot be written (nothing is written for a bad input);\n"
-        "2 a usage error.\n",
+        "Exit status: 0 pages written; 1 the input cannot be read, is not a solutions file, or the\n"
+        "newest run record (with --all: any run record) is damaged, or a page or standard output\n"
+        "cannot be written (nothing is written for a bad input without --all); 2 a usage error.\n",
         PROGRAM, SOLUTIONS_FILE_NAME);
 }
 

@@ -1,5 +1,6 @@
 // libFuzzer entry: any bytes as a solutions file. The reader must answer
-// with a result or a message, never crash, and what it accepts must draw.
+// with a result or a message, never crash; every record it calls intact
+// must read back whole, one solution at a time, and draw.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,20 +12,36 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    solutions_file_view file;
+    std::vector<run_record> runs;
     read_error error;
-    if (parse_solutions_text(text, file, error) == 0) {
+    if (scan_run_records(text, runs, error) == 0) {
         // A refusal always says where and what.
         if (error.what.empty() || error.line < 1) std::abort();
         return 0;
     }
-    std::vector<const solution_picture*> chosen;
+    int64_t last_banner = 0;
+    for (const run_record& run : runs) {
+        // Records follow one another; a damaged one says where, at or after its banner.
+        if (run.banner_line < last_banner) std::abort();
+        last_banner = run.banner_line;
+        if (run.intact == 0 && (run.damage.what.empty() || run.damage.line < run.banner_line)) std::abort();
+    }
+    std::vector<int32_t> plan;
+    solution_reader reader{};
+    solution_picture solution{};
     for (int32_t all_runs = 0; all_runs <= 1; ++all_runs) {
-        if (select_solutions(file, all_runs, chosen, error) == 0) continue;
-        for (const solution_picture* s : chosen) {
-            const std::string page =
-                render_solution_page(*s, {"fuzz.txt", static_cast<int32_t>(file.runs.size())});
-            if (page.find("</html>") == std::string::npos) std::abort();
+        if (plan_run_records(runs, all_runs, plan, error) == 0) continue;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (plan[i] != RECORD_DRAW) continue;
+            start_run_solutions(text, runs[i], static_cast<int32_t>(i + 1), reader);
+            int32_t read = 0;
+            while (next_run_solution(reader, solution, error) == 1) {
+                ++read;
+                const std::string page =
+                    render_solution_page(solution, {"fuzz.txt", static_cast<int32_t>(runs.size())});
+                if (page.find("</html>") == std::string::npos) std::abort();
+            }
+            if (!error.what.empty() || read != runs[i].solution_count) std::abort();
         }
     }
     return 0;
