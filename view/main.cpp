@@ -3,4 +3,7 @@
 
 #include "view/view_cli.h"
 
-int main(int argc, char** argv) { return view_main(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+    reserve_standard_descriptors();
+    return view_main(argc, argv, stdout, stderr);
+}

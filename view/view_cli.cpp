@@ -1,6 +1,8 @@
 #include "view/view_cli.h"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -197,6 +199,15 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         }
     }
     return status;
+}
+
+void reserve_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free descriptor: this one.
+        const int opened = open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != fd) close(opened);
+    }
 }
 
 int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {

@@ -30,5 +30,10 @@ void print_view_version(std::FILE* out);
 // and names each on `out`; errors go to `err` as one line. The exit status.
 int run_viewer(const view_options& options, std::FILE* out, std::FILE* err);
 
+// Puts /dev/null, read-only, on any of descriptors 0-2 that is closed, so
+// that no file the program opens takes one of them, and writing to a closed
+// standard output or error still fails (and is reported).
+void reserve_standard_descriptors();
+
 // The whole program: arguments in, exit status out.
 int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err);

@@ -353,11 +353,20 @@ TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
     to_full.stdout_path = "/dev/full";
     run_setup reader_gone;
     reader_gone.stdout_reader_gone = true;
+    run_setup closed;
+    closed.stdout_closed = true;
     const stdout_case cases[] = {
         {"pages, disk full", {}, to_full, 1, 0, full},
         {"help, disk full", {"--help"}, to_full, 1, 0, full},
         {"version, disk full", {"--version"}, to_full, 1, 0, full},
         {"pages, reader gone", {}, reader_gone, -1, SIGPIPE, ""},
+        // No file the viewer opens may take the free descriptor 1.
+        {"pages, closed",
+         {},
+         closed,
+         1,
+         0,
+         "pellatro-view: standard output: cannot write: Bad file descriptor\n"},
     };
     for (const stdout_case& c : cases) {
         TearDown();
@@ -369,9 +378,14 @@ TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
         EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.signal, c.signal) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
-        // The page itself is written before its name is printed.
+        // The page itself is written before its name is printed, and holds nothing else.
         const bool drew = c.args.empty();
         EXPECT_EQ(list_dir(dir).size(), drew ? 2u : 1u) << c.name;
+        if (drew) {
+            const std::string page = read_text_file(path("pellatro-solution-1.html"));
+            EXPECT_EQ(page.find("pellatro-solution-1.html"), std::string::npos) << c.name;
+            EXPECT_EQ(page.size() - page.rfind("</html>"), 8u) << c.name;
+        }
     }
 }
 

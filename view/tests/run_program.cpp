@@ -60,6 +60,7 @@ program_result run_program(const std::string& program, const std::vector<std::st
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (setup.stdout_closed) close(1);
         if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
         if (setup.umask_bits >= 0) umask(static_cast<mode_t>(setup.umask_bits));
         if (setup.address_space != 0) {
@@ -80,7 +81,8 @@ program_result run_program(const std::string& program, const std::vector<std::st
     program_result r;
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     r.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-    if (setup.stdout_path.empty() && !setup.stdout_reader_gone) r.out = slurp(out_path);
+    if (setup.stdout_path.empty() && !setup.stdout_reader_gone && !setup.stdout_closed)
+        r.out = slurp(out_path);
     r.err = slurp(err_path);
     remove_tree(capture);
     return r;

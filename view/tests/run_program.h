@@ -19,6 +19,7 @@ struct run_setup {
     std::string stdout_path;          // empty: captured into `out`; else opened for writing, e.g. "/dev/full"
     std::string stderr_path;          // empty: a file of its own; else this one, read into `err` at the end
     bool stdout_reader_gone = false;  // a pipe whose reading end is closed
+    bool stdout_closed = false;       // no descriptor 1 at all
     int umask_bits = -1;              // -1: inherited
     size_t address_space = 0;         // RLIMIT_AS in bytes; 0: unlimited
 };
