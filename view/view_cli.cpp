@@ -138,8 +138,8 @@ void print_view_version(std::FILE* out) { std::fprintf(out, "%s %s\n", PROGRAM, 
 namespace {
 
 void note_wait(void* context, const std::string& path) {
-    std::fprintf(static_cast<std::FILE*>(context), "%s: %s: waiting for the run that is writing it\n",
-                 PROGRAM, path.c_str());
+    std::fprintf(static_cast<std::FILE*>(context), "%s: waiting for a run to finish with %s\n", PROGRAM,
+                 path.c_str());
 }
 
 int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -225,7 +225,7 @@ int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err)
     const int flush_failed = std::fflush(out);
     const int flush_errno = errno;
     if (flush_failed != 0 || std::ferror(out) != 0) {
-        std::fprintf(err, "%s: standard output: cannot write: %s\n", PROGRAM,
+        std::fprintf(err, "%s: cannot write standard output: %s\n", PROGRAM,
                      std::strerror(flush_failed != 0 ? flush_errno : EIO));
         if (status == EXIT_VIEW_OK) status = EXIT_VIEW_BAD_INPUT;
     }

@@ -348,7 +348,7 @@ struct stdout_case {
 // Standard output is checked at the end: a full disk is one line and status
 // 1; a reader that went away ends the program with SIGPIPE, as usual.
 TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
-    const char* const full = "pellatro-view: standard output: cannot write: No space left on device\n";
+    const char* const full = "pellatro-view: cannot write standard output: No space left on device\n";
     run_setup to_full;
     to_full.stdout_path = "/dev/full";
     run_setup reader_gone;
@@ -366,7 +366,7 @@ TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
          closed,
          1,
          0,
-         "pellatro-view: standard output: cannot write: Bad file descriptor\n"},
+         "pellatro-view: cannot write standard output: Bad file descriptor\n"},
     };
     for (const stdout_case& c : cases) {
         TearDown();
@@ -497,7 +497,7 @@ struct lock_case {
 // it waits, then reads the whole record. Another reader does not hold it up.
 TEST_F(ViewProgram, WaitsForTheRunWritingTheFile) {
     const lock_case cases[] = {
-        {"writer", LOCK_EX, "pellatro-view: in.txt: waiting for the run that is writing it\n",
+        {"writer", LOCK_EX, "pellatro-view: waiting for a run to finish with in.txt\n",
          "pellatro-solution-1.html\npellatro-solution-2.html\n"},
         {"another reader", LOCK_SH, "", "pellatro-solution-1.html\n"},
     };
