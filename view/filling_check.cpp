@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "view/assembly_plan.h"
 #include "view/piece_shapes.h"
 
 namespace {
@@ -57,6 +58,18 @@ int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
             error = {solution.header_line + 1 + (INNER_SIDE - e.high.y), what};
             return 0;
         }
+    }
+    // Boxes that fill the cube can always be stacked from the bottom up; the
+    // page shows that order, so a filling without one is not drawn.
+    assembly_plan plan{};
+    int32_t stuck_step = 0;
+    if (plan_assembly(solution.cells, plan, stuck_step) == 0) {
+        std::snprintf(what, sizeof what,
+                      "Solution %d cannot be built from the bottom up: no piece can be lowered into place at "
+                      "step %d",
+                      solution.solution_number, stuck_step);
+        error = {solution.header_line, what};
+        return 0;
     }
     return 1;
 }

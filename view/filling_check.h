@@ -1,5 +1,5 @@
 // The check that a parsed picture is a real filling: every piece once, its
-// cells forming exactly the box of its shape.
+// cells forming exactly the box of its shape, and an order to build it in.
 #pragma once
 
 #include <cstdint>
@@ -7,5 +7,6 @@
 #include "view/solutions_reader.h"
 
 // 1 when every piece 0-16 covers a whole box of its family's shape, in any
-// orientation; 0 with `error` set for the first piece that does not.
+// orientation, and the pieces can be built up from the bottom one by one;
+// 0 with `error` set for the first piece that does not fit.
 int32_t check_piece_boxes(const solution_picture& solution, read_error& error);

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr double COS30 = 0.86602540378443864676;
+constexpr int32_t INNER_EDGE = 5;  // cells along an edge of the cube
 
 cube_pos plus(const cube_pos& p, const cube_pos& d) { return {p.x + d.x, p.y + d.y, p.z + d.z}; }
 cube_pos minus(const cube_pos& p, const cube_pos& d) { return {p.x - d.x, p.y - d.y, p.z - d.z}; }
@@ -62,4 +63,38 @@ face_outline cell_face(const iso_frame& frame, const cube_pos& cell, int32_t fac
     out.across = unit_step(a);
     out.down = down;
     return out;
+}
+
+cube_pos board_step_of(const cube_pos& view_step, int32_t turn) {
+    cube_pos d = view_step;
+    for (int32_t t = 0; t < turn; ++t) d = {-d.y, d.x, d.z};
+    return d;
+}
+
+cube_pos view_step_of(const cube_pos& board_step, int32_t turn) {
+    cube_pos d = board_step;
+    for (int32_t t = 0; t < turn; ++t) d = {d.y, -d.x, d.z};
+    return d;
+}
+
+// A quarter turn about the centre column of the 5x5 plan.
+cube_pos board_from_view(const cube_pos& view, int32_t turn) {
+    cube_pos c = view;
+    for (int32_t t = 0; t < turn; ++t) c = {INNER_EDGE + 1 - c.y, c.x, c.z};
+    return c;
+}
+
+cube_pos view_from_board(const cube_pos& board, int32_t turn) {
+    cube_pos c = board;
+    for (int32_t t = 0; t < turn; ++t) c = {c.y, INNER_EDGE + 1 - c.x, c.z};
+    return c;
+}
+
+int32_t board_side(int32_t face, int32_t turn) {
+    if (face == FACE_TOP) return SIDE_TOP;
+    const cube_pos d = board_step_of(face == FACE_FRONT ? cube_pos{0, -1, 0} : cube_pos{1, 0, 0}, turn);
+    if (d.y < 0) return SIDE_FRONT;
+    if (d.x > 0) return SIDE_RIGHT;
+    if (d.y > 0) return SIDE_BACK;
+    return SIDE_LEFT;
 }

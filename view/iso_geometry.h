@@ -40,3 +40,33 @@ struct face_outline {
 };
 
 face_outline cell_face(const iso_frame& frame, const cube_pos& cell, int32_t face);
+
+// The cube seen from each of its four upper corners. The drawings always look
+// from +x, -y, +z; to see the cube from another corner it is first turned a
+// number of quarter turns about z, counter-clockwise as seen from above, so
+// that the corner comes to the front right:
+//   turn 0: the corner at x = 5, y = 1 (the front right, as the assembled cube)
+//   turn 1: x = 5, y = 5 (the back right)
+//   turn 2: x = 1, y = 5 (the back left)
+//   turn 3: x = 1, y = 1 (the front left)
+constexpr int32_t VIEW_TURNS = 4;
+
+// The board cell drawn at cell `view` of a drawing made after `turn` quarter turns.
+cube_pos board_from_view(const cube_pos& view, int32_t turn);
+// The drawing's cell where board cell `board` appears.
+cube_pos view_from_board(const cube_pos& board, int32_t turn);
+// A step along a board axis as a step in the drawing's cells, and back.
+cube_pos view_step_of(const cube_pos& board_step, int32_t turn);
+cube_pos board_step_of(const cube_pos& view_step, int32_t turn);
+
+// The sides of the board, named for the assembled cube's view.
+constexpr int32_t SIDE_TOP = 0;    // +z
+constexpr int32_t SIDE_FRONT = 1;  // -y
+constexpr int32_t SIDE_RIGHT = 2;  // +x
+constexpr int32_t SIDE_BACK = 3;   // +y
+constexpr int32_t SIDE_LEFT = 4;   // -x
+constexpr int32_t SIDE_KINDS = 5;
+constexpr std::array<const char*, SIDE_KINDS> side_names = {"top", "front", "right", "back", "left"};
+
+// The side of the board that face kind `face` of a drawing shows after `turn` quarter turns.
+int32_t board_side(int32_t face, int32_t turn);

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cinttypes>
+#include <cstdio>
 
+#include "view/assembly_plan.h"
 #include "view/cube_views.h"
 #include "view/page_layout.h"
 #include "view/piece_colours.h"
@@ -85,15 +87,35 @@ void draw_legend(std::string& svg) {
 }
 
 constexpr const char* PAGE_STYLE =
-    "html,body{margin:0;padding:0;background:#f6f4ef}"
-    "svg{display:block;font-family:'DejaVu Sans','Liberation Sans',Arial,sans-serif}"
-    ".title{font-size:26px;font-weight:700;fill:#1d2230}"
-    ".subtitle{font-size:14px;fill:#5a6070}"
+    "html{background:#f6f4ef}"
+    "body{margin:0 auto;padding:16px 20px 40px;max-width:1160px;color:#2b3140;"
+    "font-family:'DejaVu Sans','Liberation Sans',Arial,sans-serif}"
+    "h1{font-size:26px;margin:12px 0 4px;color:#1d2230}"
+    "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
+    "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
+    ".subtitle{color:#5a6070}"
+    "svg{display:block;width:100%;height:auto;font-family:'DejaVu Sans','Liberation Sans',Arial,sans-serif}"
+    "figure{margin:0}"
+    "figcaption{font-size:13px;line-height:1.4;margin-top:4px}"
+    ".overview{display:flex;flex-wrap:wrap;gap:8px 24px;align-items:flex-start}"
+    ".overview>svg{flex:1 1 240px}"
+    "#cube{max-width:470px;flex-basis:300px}#layers{max-width:330px}#legend{max-width:310px}"
+    "#picture{max-width:500px;flex-basis:300px}"
+    ".corner-views{display:grid;grid-template-columns:repeat(auto-fill,minmax(160px,1fr));gap:12px 20px}"
+    ".corner-views svg{max-width:228px}"
+    ".step-list{list-style:none;margin:0;padding:0;display:grid;"
+    "grid-template-columns:repeat(auto-fill,minmax(180px,1fr));gap:20px 20px}"
+    ".step svg{max-width:220px}"
+    ".step,figure,.overview>svg{break-inside:avoid}"
     ".caption{font-size:16px;font-weight:700;fill:#2b3140}"
     ".small{font-size:12px;font-weight:400;fill:#5a6070}"
     ".face polygon{stroke:rgba(20,24,36,.22);stroke-width:.7;stroke-linejoin:round}"
     ".face text{font-weight:700;text-anchor:middle;dominant-baseline:central}"
     ".piece-edges{fill:none;stroke:#1d2230;stroke-width:1.8;stroke-linecap:round}"
+    ".step .piece-edges{stroke-width:1.4}"
+    ".dim-edges{fill:none;stroke:#a9adb6;stroke-width:1;stroke-linecap:round}"
+    ".new-outline{fill:none;stroke:#1d2230;stroke-width:1.2;stroke-dasharray:3 2.5}"
+    ".step-number{font-size:20px;font-weight:700;fill:#1d2230}"
     ".layer-name{font-size:13px;fill:#2b3140}"
     ".axis{stroke:#2b3140;stroke-width:1.5;fill:none}"
     ".axis-name{font-size:13px;font-style:italic;fill:#2b3140;text-anchor:middle}"
@@ -103,36 +125,99 @@ constexpr const char* PAGE_STYLE =
     ".legend-piece polygon{stroke:rgba(20,24,36,.35);stroke-width:.6}"
     ".legend-heading{font-size:13px;font-weight:700;fill:#5a6070}"
     ".legend-char{font-size:15px;font-weight:700;fill:#1d2230;text-anchor:middle}"
-    ".legend-text{font-size:13px;fill:#2b3140}";
+    ".legend-text{font-size:13px;fill:#2b3140}"
+    // On paper: white, the whole width, three steps to a row, and no drawing
+    // or step split by a page break.
+    "@page{margin:14mm}"
+    "@media print{html{background:#fff}body{max-width:none;padding:0}"
+    "h2{break-after:avoid}.sides,.steps{break-before:page}"
+    ".step-list{display:block}"
+    ".step{display:inline-block;box-sizing:border-box;width:32%;padding:0 12px 16px 0;vertical-align:top}"
+    "svg{max-height:235mm}}";
+
+// The opening tag of one drawing: its viewBox, no fixed size, so it scales to
+// the width it is given.
+void open_drawing(std::string& page, const char* id, const view_box& box, const std::string& label) {
+    appendf(page, "<svg id=\"%s\" viewBox=\"%.0f %.0f %.0f %.0f\" role=\"img\" aria-label=\"%s\">\n", id,
+            box.x, box.y, box.width, box.height, html_escape(label).c_str());
+}
+
+constexpr std::array<const char*, VIEW_TURNS> corner_names = {
+    "From the front right: the corner at x = 5, y = 1", "From the back right: the corner at x = 5, y = 5",
+    "From the back left: the corner at x = 1, y = 5", "From the front left: the corner at x = 1, y = 1"};
 
 }  // namespace
 
 std::string render_solution_page(const solution_picture& solution, const page_source& source) {
     std::string page;
-    page.reserve(200000);
+    page.reserve(400000);
     const std::string file = html_escape(source.file_name);
     appendf(page,
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
             "<title>Pellatro solution %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
             solution.solution_number, solution.run_number, PAGE_STYLE);
-    appendf(
-        page,
-        "<svg width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" role=\"img\" aria-label=\"Solution %d\">\n",
-        PAGE_WIDTH, PAGE_HEIGHT, PAGE_WIDTH, PAGE_HEIGHT, solution.solution_number);
+    appendf(page, "<h1>Pellatro solution %d</h1>\n", solution.solution_number);
+    appendf(page,
+            "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": seventeen pieces filling the "
+            "5\u00d75\u00d75 cube</p>\n",
+            solution.run_number, source.run_count, file.c_str(), solution.header_line);
+
+    page += "<section class=\"overview\">\n";
+    open_drawing(page, "cube", CUBE_BOX, "The assembled cube");
     page +=
         "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"8\" refY=\"5\" markerWidth=\"7\" "
         "markerHeight=\"7\" orient=\"auto\"><path d=\"M0 0L10 5L0 10z\" fill=\"#2b3140\"/></marker></defs>\n";
-    appendf(page, "<text class=\"title\" x=\"40\" y=\"48\">Pellatro solution %d</text>\n",
-            solution.solution_number);
-    appendf(page,
-            "<text class=\"subtitle\" x=\"40\" y=\"72\">Run %d of %d in %s, line %" PRId64
-            ": seventeen pieces "
-            "filling the 5\u00d75\u00d75 cube</text>\n",
-            solution.run_number, source.run_count, file.c_str(), solution.header_line);
     draw_assembled_cube(page, solution.cells);
+    page += "</svg>\n";
+    open_drawing(page, "layers", LAYERS_BOX, "The five z-layers, lifted apart");
     draw_lifted_layers(page, solution.cells);
-    draw_file_picture(page, solution, source);
+    page += "</svg>\n";
+    open_drawing(page, "legend", LEGEND_BOX, "The pieces");
     draw_legend(page);
-    page += "</svg>\n</body>\n</html>\n";
+    page += "</svg>\n";
+    open_drawing(page, "picture", PICTURE_BOX, "The picture as the solutions file has it");
+    draw_file_picture(page, solution, source);
+    page += "</svg>\n</section>\n";
+
+    page +=
+        "<section class=\"sides\">\n<h2>Every side</h2>\n<p>The cube seen from each of its four upper "
+        "corners, so that no side stays hidden. The arrows show the axes of the picture.</p>\n"
+        "<div class=\"corner-views\">\n";
+    for (int32_t turn = 0; turn < VIEW_TURNS; ++turn) {
+        const std::string id = "corner-" + std::to_string(turn);
+        page += "<figure>\n";
+        open_drawing(page, id.c_str(), CORNER_BOX, corner_names[static_cast<size_t>(turn)]);
+        draw_corner_view(page, solution.cells, turn);
+        appendf(page, "</svg>\n<figcaption>%s</figcaption>\n</figure>\n",
+                corner_names[static_cast<size_t>(turn)]);
+    }
+    page += "</div>\n</section>\n";
+
+    // The reader lets through only fillings that have a plan.
+    assembly_plan plan{};
+    int32_t stuck_step = 0;
+    const int32_t planned = plan_assembly(solution.cells, plan, stuck_step);
+    page +=
+        "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the cube from the bottom "
+        "layer (z = 1) up, on a flat table, with x running to the right and y away from you as in the "
+        "drawings. In each step lower the new piece straight down into its place; it passes no piece placed "
+        "before it and comes to rest on the table or on pieces already placed. Each drawing shows the new "
+        "piece in its colour and the pieces already placed faded; a dashed line marks the new piece's "
+        "outline where nearer pieces hide it. Cells are given as (x, y, z), each from 1 to 5.</p>\n"
+        "<ol class=\"step-list\">\n";
+    for (int32_t step = 1; planned != 0 && step <= PIECE_COUNT; ++step) {
+        const piece_place& place = plan.steps[static_cast<size_t>(step - 1)];
+        const std::string id = "step-" + std::to_string(step);
+        char title[64];
+        std::snprintf(title, sizeof title, "Step %d of %d: piece %c", step, PIECE_COUNT,
+                      picture_char(place.piece));
+        appendf(page, "<li class=\"step\">\n<figure>\n");
+        open_drawing(page, id.c_str(), STEP_BOX, title);
+        draw_assembly_step(page, solution.cells, plan, step);
+        appendf(page, "</svg>\n<figcaption><b>%s</b>, %s</figcaption>\n</figure>\n</li>\n", title,
+                html_escape(step_instructions(place)).c_str());
+    }
+    page += "</ol>\n</section>\n</body>\n</html>\n";
     return page;
 }

@@ -1,5 +1,6 @@
 // One self-contained HTML page per solution: the assembled cube, its five
-// z-layers lifted apart, the picture as the file has it, and a legend.
+// z-layers lifted apart, the picture as the file has it and a legend; the
+// cube from its four upper corners; and the steps to build it.
 #pragma once
 
 #include <cstdint>

@@ -48,6 +48,15 @@ rgb_colour face_colour(int32_t piece_number, int32_t face) {
     return {scaled(c.r, f), scaled(c.g, f), scaled(c.b, f)};
 }
 
+rgb_colour dimmed_face_colour(int32_t piece_number, int32_t face) {
+    constexpr double kept = 0.3;
+    const rgb_colour c = face_colour(piece_number, face);
+    const auto mix = [](uint8_t from, uint8_t to) {
+        return static_cast<uint8_t>(std::lround(kept * from + (1.0 - kept) * to));
+    };
+    return {mix(c.r, PAGE_BACKGROUND.r), mix(c.g, PAGE_BACKGROUND.g), mix(c.b, PAGE_BACKGROUND.b)};
+}
+
 rgb_colour label_colour(rgb_colour background) {
     // Rec. 601 luma is enough to pick between two label colours.
     const double luma = 0.299 * background.r + 0.587 * background.g + 0.114 * background.b;

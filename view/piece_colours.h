@@ -22,6 +22,13 @@ rgb_colour piece_colour(int32_t piece_number);
 // The colour a face of the piece is filled with: full on top, darker at the sides.
 rgb_colour face_colour(int32_t piece_number, int32_t face);
 
+// The face colour of a piece placed in an earlier step: faded most of the way
+// towards the page's background, so the newest piece stands out.
+rgb_colour dimmed_face_colour(int32_t piece_number, int32_t face);
+
+// The page's background.
+constexpr rgb_colour PAGE_BACKGROUND = {0xf6, 0xf4, 0xef};
+
 // A colour the label stays readable on: near-black on light, white on dark.
 rgb_colour label_colour(rgb_colour background);
 

@@ -1,17 +1,26 @@
-// Renders the example page in headless Chromium and checks the screenshot:
-// known cells must show their piece's colour where the page draws them.
-// Exit 0 passed, 1 failed, 77 skipped (no chromium to run).
+// Renders the example page in headless Chromium and checks what it shows:
+//  - the drawings in their colours: known cells of the assembled cube, the
+//    lifted layers and the four corner views in their piece's colour, and in
+//    every step the newest piece in its colour and an earlier one dimmed;
+//  - that the page does not scroll sideways in a 1024-pixel window, nor in a
+//    phone-wide one;
+//  - that printed on A4 and on Letter, every page holds whole steps.
+// Screenshots are read with libpng, printed pages with poppler's pdftotext.
+// Exit 0 passed, 1 failed, 77 skipped (no chromium or no pdftotext to run).
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "view/assembly_plan.h"
 #include "view/page_layout.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
@@ -27,10 +36,8 @@ namespace {
 constexpr int EXIT_SKIP = 77;
 constexpr int BROWSER_TIMEOUT_S = 90;
 
-// PELLATRO_CHROMIUM names the browser; otherwise the first chromium on PATH.
-std::string find_chromium() {
-    const char* setting = std::getenv("PELLATRO_CHROMIUM");
-    if (setting != nullptr && *setting != '\0') return access(setting, X_OK) == 0 ? setting : "";
+// The first of `names` in a folder of PATH, or "".
+std::string find_on_path(std::initializer_list<const char*> names) {
     const char* path = std::getenv("PATH");
     std::string dirs = path != nullptr ? path : "";
     size_t start = 0;
@@ -38,7 +45,7 @@ std::string find_chromium() {
         const size_t end = dirs.find(':', start);
         const std::string dir =
             dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        for (const char* name : {"chromium", "chromium-browser"}) {
+        for (const char* name : names) {
             const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
             if (access(candidate.c_str(), X_OK) == 0) return candidate;
         }
@@ -46,6 +53,13 @@ std::string find_chromium() {
         start = end + 1;
     }
     return "";
+}
+
+// PELLATRO_CHROMIUM names the browser; otherwise the first chromium on PATH.
+std::string find_chromium() {
+    const char* setting = std::getenv("PELLATRO_CHROMIUM");
+    if (setting != nullptr && *setting != '\0') return access(setting, X_OK) == 0 ? setting : "";
+    return find_on_path({"chromium", "chromium-browser"});
 }
 
 // Runs the browser with a time limit; its exit status, or -1.
@@ -73,6 +87,74 @@ int run_browser(const std::string& chromium, const std::vector<std::string>& arg
     waitpid(pid, nullptr, 0);
     std::fprintf(stderr, "chromium did not finish within %d s\n", BROWSER_TIMEOUT_S);
     return -1;
+}
+
+struct browser {
+    std::string chromium;
+    std::string dir;  // scratch folder for pages, profiles, screenshots and logs
+    int runs = 0;
+};
+
+// Opens `html` (written to a file of the scratch folder) in a fresh headless
+// browser with `what` added to its arguments: a screenshot or a printout.
+// 1 when the browser exited 0 and wrote `output`.
+int32_t run_page(browser& b, const std::string& html, const std::vector<std::string>& what,
+                 const std::string& output) {
+    const std::string n = std::to_string(++b.runs);
+    const std::string page = b.dir + "/page-" + n + ".html";
+    const std::string profile = b.dir + "/profile-" + n;
+    const std::string log = b.dir + "/chromium-" + n + ".log";
+    std::string write_error;
+    if (write_file_atomically(page, html, write_error) == 0) {
+        std::fprintf(stderr, "%s\n", write_error.c_str());
+        return 0;
+    }
+    mkdir(profile.c_str(), 0700);
+    std::vector<std::string> args = {"--headless",
+                                     "--disable-gpu",
+                                     "--disable-quic",
+                                     "--no-first-run",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--user-data-dir=" + profile,
+                                     "--force-device-scale-factor=1",
+                                     "--force-color-profile=srgb"};
+    args.insert(args.end(), what.begin(), what.end());
+    // Chromium refuses to start as root with its sandbox; users are not root.
+    if (geteuid() == 0) args.push_back("--no-sandbox");
+    args.push_back("file://" + page);
+    const int status = run_browser(b.chromium, args, log);
+    if (status != 0 || access(output.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "chromium exited with %d, %s not written\n--- chromium log ---\n%s\n", status,
+                     output.c_str(), read_text_file(log).c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// A screenshot of `html` in a window of the given size, read back.
+int32_t screenshot(browser& b, const std::string& html, int32_t width, int32_t height,
+                   const std::vector<std::string>& extra, rgba_image& image) {
+    const std::string shot = b.dir + "/shot-" + std::to_string(b.runs + 1) + ".png";
+    std::vector<std::string> what = {"--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                                     "--screenshot=" + shot};
+    what.insert(what.end(), extra.begin(), extra.end());
+    if (run_page(b, html, what, shot) == 0) return 0;
+    std::string error;
+    if (read_png(shot, image, error) == 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+// The page with a style sheet of the check's own after the page's.
+std::string with_style(const std::string& page, const std::string& css) {
+    std::string out = page;
+    const size_t at = out.find("</head>");
+    if (at != std::string::npos) out.insert(at, "<style>" + css + "</style>\n");
+    return out;
 }
 
 struct sample_case {
@@ -135,13 +217,393 @@ bool pixel_matches(const rgba_image& image, int32_t x, int32_t y, rgb_colour wan
     return true;
 }
 
+// Where the check pins a drawing in its window, and the drawing's viewBox.
+struct pin {
+    std::string id;
+    view_box box;
+    double left;
+    double top;
+};
+
+screen_point on_screen(const pin& p, screen_point at) {
+    return {at.x - p.box.x + p.left, at.y - p.box.y + p.top};
+}
+
+// Samples of the four corner views, read off the example picture by hand:
+// each view shows the top and the two sides next to its corner.
+struct corner_sample {
+    int32_t turn;
+    cube_pos cell;
+    int32_t side;
+    char piece;
+};
+
+const corner_sample corner_samples[] = {
+    {0, {1, 1, 1}, SIDE_FRONT, 'C'}, {0, {5, 5, 1}, SIDE_RIGHT, 'A'}, {0, {4, 4, 5}, SIDE_TOP, '7'},
+    {1, {5, 3, 3}, SIDE_RIGHT, '3'}, {1, {2, 5, 2}, SIDE_BACK, 'A'},  {1, {1, 5, 1}, SIDE_BACK, 'H'},
+    {1, {5, 1, 5}, SIDE_TOP, 'D'},   {2, {1, 5, 4}, SIDE_BACK, '9'},  {2, {1, 3, 2}, SIDE_LEFT, '2'},
+    {2, {1, 2, 1}, SIDE_LEFT, 'C'},  {2, {3, 3, 5}, SIDE_TOP, '5'},   {3, {1, 4, 1}, SIDE_LEFT, 'C'},
+    {3, {3, 1, 4}, SIDE_FRONT, '8'}, {3, {4, 1, 2}, SIDE_FRONT, '6'}, {3, {1, 5, 5}, SIDE_TOP, '9'},
+};
+
+double cross(screen_point o, screen_point a, screen_point b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+double segment_distance(screen_point p, screen_point a, screen_point b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Whether `p` lies inside the convex polygon or within `margin` of its edge.
+bool covers(const std::vector<screen_point>& polygon, screen_point p, double margin) {
+    bool left = true;
+    bool right = true;
+    double nearest = 1e9;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const screen_point a = polygon[i];
+        const screen_point b = polygon[(i + 1) % polygon.size()];
+        const double c = cross(a, b, p);
+        left = left && c >= 0;
+        right = right && c <= 0;
+        nearest = std::min(nearest, segment_distance(p, a, b));
+    }
+    return left || right || nearest < margin;
+}
+
+// The outline on the page of the box of cells from `low` to `high`.
+std::vector<screen_point> box_outline(const iso_frame& f, const cube_pos& low, const cube_pos& high) {
+    const double x0 = low.x - 1;
+    const double y0 = low.y - 1;
+    const double z0 = low.z - 1;
+    return {iso_project(f, x0, y0, z0),         iso_project(f, high.x, y0, z0),
+            iso_project(f, high.x, high.y, z0), iso_project(f, high.x, high.y, high.z),
+            iso_project(f, x0, high.y, high.z), iso_project(f, x0, y0, high.z)};
+}
+
+struct step_sample {
+    bool found = false;
+    cube_pos cell{};
+    int32_t face = 0;
+    screen_point at{};
+};
+
+// A face of one of `pieces` that the drawing of step `step` leaves in full
+// view: on the outside of what is built, no nearer cell over it, and clear of
+// the newest piece's dashed outline. The check's own account of what hides what.
+step_sample visible_face(const board_cells& cells, const std::array<int32_t, PIECE_COUNT>& placed_at,
+                         int32_t step, const std::vector<int32_t>& pieces,
+                         const std::vector<screen_point>& dashed) {
+    const iso_frame f = step_frame();
+    const auto shown = [&](int32_t x, int32_t y, int32_t z) {
+        if (x < 1 || x > 5 || y < 1 || y > 5 || z < 1 || z > 5) return false;
+        return placed_at[static_cast<size_t>(cells[static_cast<size_t>(cell_index(x, y, z))])] <= step;
+    };
+    const std::array<cube_pos, FACE_KINDS> normal = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
+    for (int32_t face = 0; face < FACE_KINDS; ++face) {
+        for (int32_t z = 5; z >= 1; --z) {
+            for (int32_t y = 1; y <= 5; ++y) {
+                for (int32_t x = 5; x >= 1; --x) {
+                    const int32_t piece = cells[static_cast<size_t>(cell_index(x, y, z))];
+                    if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) continue;
+                    const cube_pos& n = normal[static_cast<size_t>(face)];
+                    if (shown(x + n.x, y + n.y, z + n.z)) continue;
+                    const screen_point at = cell_face(f, {x, y, z}, face).centre;
+                    bool clear = true;
+                    for (size_t i = 0; clear && i < dashed.size(); ++i) {
+                        clear = segment_distance(at, dashed[i], dashed[(i + 1) % dashed.size()]) > 3.0;
+                    }
+                    for (int32_t ez = 1; clear && ez <= 5; ++ez) {
+                        for (int32_t ey = 1; clear && ey <= 5; ++ey) {
+                            for (int32_t ex = 1; clear && ex <= 5; ++ex) {
+                                if (!shown(ex, ey, ez) || ex - ey + ez <= x - y + z) continue;
+                                if (covers(box_outline(f, {ex, ey, ez}, {ex, ey, ez}), at, 2.5))
+                                    clear = false;
+                            }
+                        }
+                    }
+                    if (clear) return {true, {x, y, z}, face, at};
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// The colours of every drawing, each pinned to a known place of the window.
+int check_colours(browser& b, const std::string& page, const solution_picture& solution,
+                  const assembly_plan& plan) {
+    std::vector<pin> pins = {{"cube", CUBE_BOX, 0, 0}, {"layers", LAYERS_BOX, 480, 0}};
+    for (int32_t t = 0; t < VIEW_TURNS; ++t)
+        pins.push_back({"corner-" + std::to_string(t), CORNER_BOX, t * 230.0, 780});
+    for (int32_t k = 0; k < PIECE_COUNT; ++k) {
+        pins.push_back(
+            {"step-" + std::to_string(k + 1), STEP_BOX, (k % 6) * 165.0, 1080.0 + (k / 6) * 190.0});
+    }
+    std::string css;
+    for (const pin& p : pins) {
+        char rule[256];
+        std::snprintf(rule, sizeof rule,
+                      "#%s{position:fixed;left:%.0fpx;top:%.0fpx;width:%.0fpx;height:%.0fpx;max-width:none;"
+                      "max-height:none;margin:0;z-index:5;background:#f6f4ef}",
+                      p.id.c_str(), p.left, p.top, p.box.width, p.box.height);
+        css += rule;
+    }
+    rgba_image image;
+    if (screenshot(b, with_style(page, css), 1000, 1660, {"--hide-scrollbars"}, image) == 0) return 1;
+    int failures = 0;
+    std::string seen;
+    const auto sample = [&](const char* what, const pin& p, screen_point at, rgb_colour want,
+                            const std::string& name) {
+        const screen_point s = on_screen(p, at);
+        const auto x = static_cast<int32_t>(std::lround(s.x));
+        const auto y = static_cast<int32_t>(std::lround(s.y));
+        const bool ok = pixel_matches(image, x, y, want, seen);
+        std::printf("%-9s %-28s at (%4d,%4d): %s %s\n", p.id.c_str(), name.c_str(), x, y, what,
+                    ok ? "ok" : ("shows " + seen + ", not " + colour_hex(want)).c_str());
+        if (!ok) ++failures;
+    };
+    if (!pixel_matches(image, 995, 8, PAGE_BACKGROUND, seen)) {
+        std::fprintf(stderr, "page background at (995,8) is %s, expected #f6f4ef\n", seen.c_str());
+        ++failures;
+    }
+    char name[64];
+    for (const sample_case& s : samples) {
+        const bool cube = std::string(s.view) == "cube";
+        const iso_frame frame = cube ? assembled_frame() : layer_frame(s.cell.z);
+        std::snprintf(name, sizeof name, "cell (%d,%d,%d) face %d", s.cell.x, s.cell.y, s.cell.z, s.face);
+        sample(("piece " + std::string(1, s.piece)).c_str(), pins[cube ? 0 : 1],
+               sample_point(cell_face(frame, s.cell, s.face)), face_colour(piece_from_char(s.piece), s.face),
+               name);
+    }
+    for (const corner_sample& s : corner_samples) {
+        int32_t face = 0;
+        while (face < FACE_KINDS && board_side(face, s.turn) != s.side) ++face;
+        if (face == FACE_KINDS) {
+            std::fprintf(stderr, "corner view %d does not show side %s\n", s.turn,
+                         side_names[static_cast<size_t>(s.side)]);
+            ++failures;
+            continue;
+        }
+        const face_outline f = cell_face(corner_view_frame(), view_from_board(s.cell, s.turn), face);
+        std::snprintf(name, sizeof name, "cell (%d,%d,%d) %s", s.cell.x, s.cell.y, s.cell.z,
+                      side_names[static_cast<size_t>(s.side)]);
+        sample(("piece " + std::string(1, s.piece)).c_str(), pins[2 + static_cast<size_t>(s.turn)],
+               sample_point(f), face_colour(piece_from_char(s.piece), face), name);
+    }
+    std::array<int32_t, PIECE_COUNT> placed_at{};
+    for (int32_t k = 0; k < PIECE_COUNT; ++k)
+        placed_at[static_cast<size_t>(plan.steps[static_cast<size_t>(k)].piece)] = k + 1;
+    for (int32_t k = 1; k <= PIECE_COUNT; ++k) {
+        const pin& p = pins[5 + static_cast<size_t>(k)];
+        const piece_place& newest = plan.steps[static_cast<size_t>(k - 1)];
+        const step_sample fresh = visible_face(solution.cells, placed_at, k, {newest.piece}, {});
+        if (!fresh.found) {
+            std::fprintf(stderr, "step %d: the newest piece '%c' shows nowhere\n", k,
+                         picture_char(newest.piece));
+            ++failures;
+        } else {
+            std::snprintf(name, sizeof name, "new '%c' cell (%d,%d,%d) face %d", picture_char(newest.piece),
+                          fresh.cell.x, fresh.cell.y, fresh.cell.z, fresh.face);
+            sample("in its colour", p, fresh.at, face_colour(newest.piece, fresh.face), name);
+        }
+        if (k == 1) continue;
+        std::vector<int32_t> earlier;
+        for (int32_t j = 0; j < k - 1; ++j) earlier.push_back(plan.steps[static_cast<size_t>(j)].piece);
+        const step_sample old = visible_face(solution.cells, placed_at, k, earlier,
+                                             box_outline(step_frame(), newest.low, newest.high));
+        if (!old.found) {
+            std::fprintf(stderr, "step %d: no earlier piece shows\n", k);
+            ++failures;
+            continue;
+        }
+        const int32_t piece = solution.cells[static_cast<size_t>(cell_index(old.cell))];
+        std::snprintf(name, sizeof name, "old '%c' cell (%d,%d,%d) face %d", picture_char(piece), old.cell.x,
+                      old.cell.y, old.cell.z, old.face);
+        sample("dimmed", p, old.at, dimmed_face_colour(piece, old.face), name);
+    }
+    return failures;
+}
+
+bool same_pixels(const rgba_image& a, const rgba_image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Whether the page scrolls sideways in a window `width` pixels wide: the
+// window then shows a horizontal scroll bar, which the same page with
+// sideways overflow cut off does not.
+int32_t scrolls_sideways(browser& b, const std::string& page, int32_t width, int32_t& result) {
+    rgba_image as_is;
+    rgba_image clipped;
+    if (screenshot(b, page, width, 700, {}, as_is) == 0 ||
+        screenshot(b, with_style(page, "html{overflow-x:hidden}"), width, 700, {}, clipped) == 0) {
+        return 0;
+    }
+    result = same_pixels(as_is, clipped) ? 0 : 1;
+    return 1;
+}
+
+int check_width(browser& b, const std::string& page) {
+    int failures = 0;
+    // First that the check sees a page too wide for the window at all.
+    int32_t wide = 0;
+    if (scrolls_sideways(b, with_style(page, "body{min-width:1200px}"), 1024, wide) == 0) return 1;
+    if (wide == 0) {
+        std::fprintf(stderr,
+                     "a page 1200 pixels wide shows no sideways scroll bar: the width check sees nothing\n");
+        return 1;
+    }
+    for (const int32_t width : {1024, 390}) {
+        int32_t scrolls = 0;
+        if (scrolls_sideways(b, page, width, scrolls) == 0) return failures + 1;
+        std::printf("page in a %d-pixel window: %s\n", width,
+                    scrolls == 0 ? "no sideways scroll, ok" : "scrolls sideways");
+        if (scrolls != 0) ++failures;
+    }
+    return failures;
+}
+
+struct pdf_word {
+    int32_t page;
+    double x_min;
+    double y_min;
+    double x_max;
+    double y_max;
+    std::string text;
+};
+
+std::string xml_unescape(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1)) {
+            text.replace(at, std::string(from).size(), to);
+        }
+    }
+    return text;
+}
+
+// The words of pdftotext's -bbox output, page by page from 1, in its reading order.
+std::vector<pdf_word> read_words(const std::string& bbox, int32_t& pages) {
+    std::vector<pdf_word> words;
+    pages = 0;
+    size_t at = 0;
+    while ((at = bbox.find('<', at)) != std::string::npos) {
+        if (bbox.compare(at, 6, "<page ") == 0) {
+            ++pages;
+        } else if (bbox.compare(at, 6, "<word ") == 0) {
+            pdf_word w{pages, 0, 0, 0, 0, ""};
+            const size_t close = bbox.find('>', at);
+            const size_t end = bbox.find("</word>", close);
+            if (close == std::string::npos || end == std::string::npos) break;
+            if (std::sscanf(bbox.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                            &w.x_min, &w.y_min, &w.x_max, &w.y_max) == 4) {
+                w.text = xml_unescape(bbox.substr(close + 1, end - close - 1));
+                words.push_back(w);
+            }
+            at = end;
+        }
+        ++at;
+    }
+    return words;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find(' ', start);
+        if (end != start) out.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// Printed on `paper`, each step whole on one page: its number at the top of
+// its drawing, the drawing, and below it its whole caption, all on the same page.
+int check_print(browser& b, const std::string& page, const std::string& pdftotext, const char* paper,
+                const assembly_plan& plan) {
+    const std::string pdf = b.dir + "/print-" + paper + ".pdf";
+    if (run_page(b, with_style(page, std::string("@page{size:") + paper + "}"),
+                 {"--no-pdf-header-footer", "--print-to-pdf=" + pdf}, pdf) == 0) {
+        return 1;
+    }
+    const std::string bbox = b.dir + "/print-" + paper + ".html";
+    const program_result r = run_program(pdftotext, {"-bbox", pdf, bbox});
+    if (r.status != 0) {
+        std::fprintf(stderr, "pdftotext failed on %s: %s\n", pdf.c_str(), r.err.c_str());
+        return 1;
+    }
+    int32_t pages = 0;
+    const std::vector<pdf_word> words = read_words(read_text_file(bbox), pages);
+    int failures = 0;
+    std::vector<int32_t> step_pages;
+    for (int32_t k = 1; k <= PIECE_COUNT; ++k) {
+        const piece_place& place = plan.steps[static_cast<size_t>(k - 1)];
+        const std::string number = std::to_string(k);
+        const std::vector<std::string> caption =
+            split_words("Step " + number + " of 17: piece " + picture_char(place.piece) + ", " +
+                        step_instructions(place));
+        // Where the caption starts, and that all of it follows on that page.
+        std::vector<size_t> starts;
+        for (size_t i = 0; i + caption.size() <= words.size(); ++i) {
+            bool match = true;
+            for (size_t j = 0; match && j < caption.size(); ++j) {
+                match = words[i + j].text == caption[j] && words[i + j].page == words[i].page;
+            }
+            if (match) starts.push_back(i);
+        }
+        if (starts.size() != 1) {
+            std::fprintf(stderr, "%s: the whole caption of step %d is on %zu pages, not on one\n", paper, k,
+                         starts.size());
+            ++failures;
+            continue;
+        }
+        const pdf_word& first = words[starts[0]];
+        // The nearest word above the caption in its column must be the step's
+        // number at the top of its drawing, on the same page and a drawing's
+        // height above.
+        const pdf_word* above = nullptr;
+        for (const pdf_word& w : words) {
+            if (w.page != first.page || w.y_max > first.y_min || w.x_max < first.x_min ||
+                w.x_min > first.x_min + 100.0) {
+                continue;
+            }
+            if (above == nullptr || w.y_max > above->y_max) above = &w;
+        }
+        const bool whole = above != nullptr && above->text == number && first.y_min - above->y_max > 90.0;
+        std::printf("%-6s step %2d on page %d: %s\n", paper, k, first.page,
+                    whole ? "number, drawing and caption together, ok" : "drawing not with its caption");
+        if (!whole) ++failures;
+        step_pages.push_back(first.page);
+    }
+    // The steps take more than one page, so the check has seen a page break among them.
+    if (failures == 0 && step_pages.front() == step_pages.back()) {
+        std::fprintf(stderr, "%s: all steps on page %d, no break between steps to check\n", paper,
+                     step_pages.front());
+        ++failures;
+    }
+    return failures;
+}
+
 }  // namespace
 
 int main() {
-    const std::string chromium = find_chromium();
-    if (chromium.empty()) {
+    browser b;
+    b.chromium = find_chromium();
+    if (b.chromium.empty()) {
         std::printf(
             "browser check skipped: no chromium on PATH (view/tests/ensure_chromium.sh installs it)\n");
+        return EXIT_SKIP;
+    }
+    const std::string pdftotext = find_on_path({"pdftotext"});
+    if (pdftotext.empty()) {
+        std::printf(
+            "browser check skipped: no pdftotext on PATH (view/tests/ensure_chromium.sh installs "
+            "poppler-utils)\n");
         return EXIT_SKIP;
     }
     solutions_file_view file;
@@ -150,66 +612,24 @@ int main() {
         std::fprintf(stderr, "%s\n", format_read_error("example", error).c_str());
         return 1;
     }
-    const std::string dir = make_temp_dir("pellatro-view-browser");
-    const std::string page = dir + "/page.html";
-    const std::string shot = dir + "/shot.png";
-    std::string write_error;
-    if (write_file_atomically(page, render_solution_page(file.solutions[0], {"PellatroSolutions.txt", 1}),
-                              write_error) == 0) {
-        std::fprintf(stderr, "%s\n", write_error.c_str());
+    const solution_picture& solution = file.solutions[0];
+    assembly_plan plan{};
+    int32_t stuck = 0;
+    if (plan_assembly(solution.cells, plan, stuck) == 0) {
+        std::fprintf(stderr, "the example filling has no building order (stuck at step %d)\n", stuck);
         return 1;
     }
-    mkdir((dir + "/profile").c_str(), 0700);
-    std::vector<std::string> args = {
-        "--headless",
-        "--disable-gpu",
-        "--disable-quic",
-        "--no-first-run",
-        "--disable-background-networking",
-        "--disable-component-update",
-        "--disable-sync",
-        "--user-data-dir=" + dir + "/profile",
-        "--hide-scrollbars",
-        "--force-device-scale-factor=1",
-        "--force-color-profile=srgb",
-        "--window-size=" + std::to_string(PAGE_WIDTH) + "," + std::to_string(PAGE_HEIGHT),
-        "--screenshot=" + shot};
-    // Chromium refuses to start as root with its sandbox; users are not root.
-    if (geteuid() == 0) args.push_back("--no-sandbox");
-    args.push_back("file://" + page);
-    const int status = run_browser(chromium, args, dir + "/chromium.log");
-    rgba_image image;
-    std::string png_error;
-    if (status != 0 || read_png(shot, image, png_error) == 0) {
-        std::fprintf(stderr, "chromium exited with %d; %s\n--- chromium log ---\n%s\n", status,
-                     png_error.c_str(), read_text_file(dir + "/chromium.log").c_str());
-        remove_tree(dir);
-        return 1;
-    }
-    int failures = 0;
-    std::string seen;
-    const rgb_colour background = {0xf6, 0xf4, 0xef};
-    if (!pixel_matches(image, 8, 8, background, seen)) {
-        std::fprintf(stderr, "page background at (8,8) is %s, expected #f6f4ef\n", seen.c_str());
-        ++failures;
-    }
-    for (const sample_case& s : samples) {
-        const int32_t piece = piece_from_char(s.piece);
-        const iso_frame frame = std::string(s.view) == "cube" ? assembled_frame() : layer_frame(s.cell.z);
-        const screen_point at = sample_point(cell_face(frame, s.cell, s.face));
-        const rgb_colour want = face_colour(piece, s.face);
-        const auto x = static_cast<int32_t>(std::lround(at.x));
-        const auto y = static_cast<int32_t>(std::lround(at.y));
-        const bool ok = pixel_matches(image, x, y, want, seen);
-        std::printf("%-6s cell (%d,%d,%d) face %d at (%d,%d): piece '%c' %s\n", s.view, s.cell.x, s.cell.y,
-                    s.cell.z, s.face, x, y, s.piece, ok ? "ok" : ("shows " + seen).c_str());
-        if (!ok) ++failures;
-    }
+    const std::string page = render_solution_page(solution, {"PellatroSolutions.txt", 1});
+    b.dir = make_temp_dir("pellatro-view-browser");
+    int failures = check_colours(b, page, solution, plan);
+    failures += check_width(b, page);
+    for (const char* paper : {"A4", "letter"}) failures += check_print(b, page, pdftotext, paper, plan);
     if (failures != 0) {
-        std::fprintf(stderr, "browser check failed; screenshot kept at %s\n", shot.c_str());
+        std::fprintf(stderr, "browser check failed: %d faults; pages, screenshots and printouts kept in %s\n",
+                     failures, b.dir.c_str());
         return 1;
     }
-    remove_tree(dir);
-    std::printf("browser check passed: every sampled cell shows its piece colour\n");
+    remove_tree(b.dir);
+    std::printf("browser check passed: colours, width and printed pages as they should be\n");
     return 0;
 }

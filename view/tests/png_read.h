@@ -1,5 +1,4 @@
-// Just enough of PNG to read back a browser screenshot: 8-bit RGB or RGBA,
-// not interlaced.
+// Reading back a browser screenshot, with libpng.
 #pragma once
 
 #include <cstdint>

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
+#include "view/assembly_plan.h"
 #include "view/page_layout.h"
 #include "view/page_render.h"
 #include "view/piece_colours.h"
 #include "view/piece_shapes.h"
 #include "view/solutions_reader.h"
+#include "view/svg_text.h"
 #include "view/tests/test_fixtures.h"
 
 namespace {
@@ -124,19 +127,40 @@ double hue_of(rgb_colour c) {
     return h < 0.0 ? h + 360.0 : h;
 }
 
+// The viewBox a face group of `view` must lie in.
+view_box box_of_view(const std::string& view) {
+    if (view == "cube") return CUBE_BOX;
+    if (view == "layers") return LAYERS_BOX;
+    if (view.rfind("corner-", 0) == 0) return CORNER_BOX;
+    return STEP_BOX;
+}
+
 TEST(PageRender, DrawsOneLabelledGroupPerVisibleCellFace) {
     const solution_picture s = example_solution();
     const std::string page = render_solution_page(s, {"PellatroSolutions.txt", 1});
-    const std::vector<face_group> groups = face_groups(page);
-    // The assembled cube shows three sides of 5x5 cells; each of the five
-    // lifted layers shows its 25 tops and one row of 5 cells on two sides.
+    std::vector<face_group> groups;
+    for (const face_group& g : face_groups(page)) {
+        if (g.view.rfind("step-", 0) != 0) groups.push_back(g);
+    }
+    // The assembled cube and each of the four corner views show three sides
+    // of 5x5 cells; each of the five lifted layers shows its 25 tops and one
+    // row of 5 cells on two sides.
     constexpr size_t cube_faces = 3 * 25;
     constexpr size_t layer_faces = 5 * (25 + 5 + 5);
-    EXPECT_EQ(count_of(page, "<g class=\"face\""), cube_faces + layer_faces);
-    ASSERT_EQ(groups.size(), cube_faces + layer_faces) << "every face group has the expected form";
+    ASSERT_EQ(groups.size(), 5 * cube_faces + layer_faces) << "every face group has the expected form";
 
-    const std::map<std::string, int32_t> side_index = {
-        {"top", FACE_TOP}, {"front", FACE_FRONT}, {"right", FACE_RIGHT}};
+    // The shade each side is drawn in, per view: the lit top, then the two sides.
+    const std::map<std::pair<std::string, std::string>, int32_t> shade = {
+        {{"cube", "top"}, FACE_TOP},         {{"cube", "front"}, FACE_FRONT},
+        {{"cube", "right"}, FACE_RIGHT},     {{"layers", "top"}, FACE_TOP},
+        {{"layers", "front"}, FACE_FRONT},   {{"layers", "right"}, FACE_RIGHT},
+        {{"corner-0", "top"}, FACE_TOP},     {{"corner-0", "front"}, FACE_FRONT},
+        {{"corner-0", "right"}, FACE_RIGHT}, {{"corner-1", "top"}, FACE_TOP},
+        {{"corner-1", "right"}, FACE_FRONT}, {{"corner-1", "back"}, FACE_RIGHT},
+        {{"corner-2", "top"}, FACE_TOP},     {{"corner-2", "back"}, FACE_FRONT},
+        {{"corner-2", "left"}, FACE_RIGHT},  {{"corner-3", "top"}, FACE_TOP},
+        {{"corner-3", "left"}, FACE_FRONT},  {{"corner-3", "front"}, FACE_RIGHT},
+    };
     std::set<std::tuple<std::string, int32_t, int32_t, int32_t, std::string>> seen;
     std::map<std::pair<std::string, std::string>, int32_t> per_side;
     for (const face_group& g : groups) {
@@ -144,8 +168,8 @@ TEST(PageRender, DrawsOneLabelledGroupPerVisibleCellFace) {
         ASSERT_GE(piece, 0);
         EXPECT_EQ(g.piece, picture_char(piece)) << g.view << " " << g.cell.x << g.cell.y << g.cell.z;
         EXPECT_EQ(g.label, std::string(1, picture_char(piece)));
-        ASSERT_EQ(side_index.count(g.side), 1u) << g.side;
-        EXPECT_EQ(g.fill, colour_hex(face_colour(piece, side_index.at(g.side))));
+        ASSERT_EQ(shade.count({g.view, g.side}), 1u) << g.view << " shows side " << g.side;
+        EXPECT_EQ(g.fill, colour_hex(face_colour(piece, shade.at({g.view, g.side}))));
         EXPECT_EQ(g.points.size(), 4u);
         EXPECT_TRUE(seen.insert({g.view, g.cell.x, g.cell.y, g.cell.z, g.side}).second) << "face drawn twice";
         ++per_side[{g.view, g.side}];
@@ -155,18 +179,24 @@ TEST(PageRender, DrawsOneLabelledGroupPerVisibleCellFace) {
             EXPECT_TRUE(layer || g.cell.z == 5);
         } else if (g.side == "front") {
             EXPECT_EQ(g.cell.y, 1);
-        } else {
+        } else if (g.side == "right") {
             EXPECT_EQ(g.cell.x, 5);
+        } else if (g.side == "back") {
+            EXPECT_EQ(g.cell.y, 5);
+        } else {
+            EXPECT_EQ(g.cell.x, 1);
         }
+        const view_box box = box_of_view(g.view);
         for (const screen_point& p : g.points) {
-            EXPECT_TRUE(p.x >= 0 && p.x <= PAGE_WIDTH && p.y >= 0 && p.y <= PAGE_HEIGHT) << p.x << "," << p.y;
+            EXPECT_TRUE(p.x >= box.x && p.x <= box.x + box.width && p.y >= box.y && p.y <= box.y + box.height)
+                << g.view << " " << p.x << "," << p.y;
         }
     }
-    const std::map<std::pair<std::string, std::string>, int32_t> expected = {
-        {{"cube", "top"}, 25},    {{"cube", "front"}, 25},   {{"cube", "right"}, 25},
-        {{"layers", "top"}, 125}, {{"layers", "front"}, 25}, {{"layers", "right"}, 25},
-    };
-    EXPECT_EQ(per_side, expected);
+    for (const auto& [key, kind] : shade) {
+        (void)kind;
+        const int32_t expected = key.first == "layers" ? (key.second == "top" ? 125 : 25) : 25;
+        EXPECT_EQ(per_side[key], expected) << key.first << " " << key.second;
+    }
 }
 
 TEST(PageRender, LiftsTheLayersApartSoNoneHidesAnother) {
@@ -265,11 +295,115 @@ TEST(PageRender, NeedsNothingFromOutside) {
         EXPECT_EQ(page.compare(at, 5, "url(#"), 0);
     }
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-    // The style sheet is closed before the drawing starts, and the drawing before the page ends.
-    const size_t style_end = page.find("</style>\n</head>\n<body>\n<svg ");
+    // The style sheet is closed before the drawings start, and the last one before the page ends.
+    const size_t style_end = page.find("</style>\n</head>\n<body>\n");
     ASSERT_NE(style_end, std::string::npos);
-    EXPECT_EQ(page.find("<g class=\"face\""), page.find("<g class=\"face\"", style_end));
-    EXPECT_EQ(page.substr(page.size() - 23), "</svg>\n</body>\n</html>\n");
+    EXPECT_EQ(page.find("<svg"), page.find("<svg", style_end));
+    const std::string end = "</ol>\n</section>\n</body>\n</html>\n";
+    EXPECT_EQ(page.substr(page.size() - end.size()), end);
+    EXPECT_EQ(count_of(page, "<svg "), count_of(page, "</svg>"));
+    // The same filling gives the same bytes.
+    EXPECT_EQ(page, example_page());
+}
+
+// Every drawing scales to the width it is given: a viewBox and no size of its own.
+TEST(PageRender, DrawingsHaveAViewBoxAndNoFixedSize) {
+    const std::string page = example_page();
+    const std::vector<std::string> tags = elements(page, "<svg ", ">");
+    EXPECT_EQ(tags.size(), 1u + 1u + 1u + 1u + 4u + static_cast<size_t>(PIECE_COUNT));
+    std::set<std::string> ids;
+    for (const std::string& tag : tags) {
+        EXPECT_NE(attribute(tag, "viewBox"), "") << tag;
+        EXPECT_EQ(attribute(tag, "width"), "") << tag;
+        EXPECT_EQ(attribute(tag, "height"), "") << tag;
+        EXPECT_TRUE(ids.insert(attribute(tag, "id")).second) << tag;
+    }
+    // The style sheet sets no width wider than a phone, other than as a maximum.
+    const std::string style = page.substr(0, page.find("</style>"));
+    for (size_t at = style.find("width:"); at != std::string::npos; at = style.find("width:", at + 1)) {
+        const bool bounded =
+            at >= 4 && (style.compare(at - 4, 4, "max-") == 0 || style.compare(at - 4, 4, "oke-") == 0);
+        const int px = std::atoi(style.c_str() + at + 6);
+        EXPECT_TRUE(bounded || px <= 320 || style.compare(at + 6, 4, "100%") == 0) << style.substr(at, 24);
+    }
+    EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+              std::string::npos);
+}
+
+// The steps in the order of the plan, each drawing only the pieces placed so
+// far, the newest in its colours and the others dimmed.
+TEST(PageRender, DrawsEveryStepOfThePlanWithItsCaption) {
+    const solution_picture s = example_solution();
+    const std::string page = render_solution_page(s, {"PellatroSolutions.txt", 1});
+    assembly_plan plan{};
+    int32_t stuck = 0;
+    ASSERT_EQ(plan_assembly(s.cells, plan, stuck), 1);
+    const std::vector<std::string> steps = elements(page, "<li class=\"step\">", "</li>");
+    ASSERT_EQ(steps.size(), static_cast<size_t>(PIECE_COUNT));
+    std::array<int32_t, PIECE_COUNT> placed_at{};
+    for (int32_t k = 0; k < PIECE_COUNT; ++k)
+        placed_at[static_cast<size_t>(plan.steps[static_cast<size_t>(k)].piece)] = k + 1;
+    for (int32_t k = 1; k <= PIECE_COUNT; ++k) {
+        SCOPED_TRACE(testing::Message() << "step " << k);
+        const std::string& body = steps[static_cast<size_t>(k - 1)];
+        const piece_place& place = plan.steps[static_cast<size_t>(k - 1)];
+        const std::vector<std::string> captions = elements(body, "<figcaption>", "</figcaption>");
+        ASSERT_EQ(captions.size(), 1u);
+        // The caption, tags taken out, starts as the step says and goes on with the instructions.
+        std::string caption;
+        bool in_tag = false;
+        for (const char c : captions[0]) {
+            if (c == '<') in_tag = true;
+            if (!in_tag) caption += c;
+            if (c == '>') in_tag = false;
+        }
+        const std::string start = "Step " + std::to_string(k) + " of 17: piece " + picture_char(place.piece);
+        EXPECT_EQ(caption.rfind(start + ", ", 0), 0u) << caption;
+        EXPECT_EQ(caption.substr(start.size() + 2), html_escape(step_instructions(place)));
+        EXPECT_LT(body.find("</svg>"), body.find("<figcaption>")) << "the drawing comes first";
+        EXPECT_NE(body.find("<svg id=\"step-" + std::to_string(k) + "\""), std::string::npos);
+
+        int32_t new_tops = 0;
+        for (const face_group& g : face_groups(body)) {
+            const int32_t piece = s.cells[static_cast<size_t>(cell_index(g.cell))];
+            ASSERT_GE(piece, 0);
+            EXPECT_EQ(g.view, "step-" + std::to_string(k));
+            EXPECT_LE(placed_at[static_cast<size_t>(piece)], k) << "a piece of a later step is drawn";
+            EXPECT_EQ(g.label, "") << "step drawings carry no labels";
+            const int32_t face = g.side == "top" ? FACE_TOP : g.side == "front" ? FACE_FRONT : FACE_RIGHT;
+            ASSERT_TRUE(g.side == "top" || g.side == "front" || g.side == "right") << g.side;
+            if (piece == place.piece) {
+                EXPECT_EQ(g.fill, colour_hex(face_colour(piece, face)));
+                if (face == FACE_TOP) ++new_tops;
+            } else {
+                EXPECT_EQ(g.fill, colour_hex(dimmed_face_colour(piece, face)));
+            }
+            const view_box box = STEP_BOX;
+            for (const screen_point& p : g.points) {
+                EXPECT_TRUE(p.x >= box.x && p.x <= box.x + box.width && p.y >= box.y &&
+                            p.y <= box.y + box.height);
+            }
+        }
+        // Nothing lies on the newest piece yet, so all its top is drawn.
+        EXPECT_EQ(new_tops, (place.high.x - place.low.x + 1) * (place.high.y - place.low.y + 1));
+        EXPECT_EQ(count_of(body, "class=\"new-outline\""), 1u);
+    }
+}
+
+TEST(PieceColours, DimsEarlierPiecesTowardsTheBackground) {
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
+        for (int32_t face = 0; face < FACE_KINDS; ++face) {
+            const rgb_colour full = face_colour(p, face);
+            const rgb_colour dim = dimmed_face_colour(p, face);
+            // Closer to the background than the full colour, and clearly apart from it.
+            const auto distance = [](rgb_colour a, rgb_colour b) {
+                return std::hypot(a.r - b.r, a.g - b.g, a.b - b.b);
+            };
+            EXPECT_LT(distance(dim, PAGE_BACKGROUND), 0.5 * distance(full, PAGE_BACKGROUND))
+                << p << " " << face;
+            EXPECT_GT(distance(dim, full), 40.0) << p << " " << face;
+        }
+    }
 }
 
 TEST(PageRender, EscapesTheFileName) {
