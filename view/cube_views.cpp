@@ -124,7 +124,7 @@ void draw_corner_view(std::string& svg, const board_cells& cells, int32_t turn) 
     const std::string view = "corner-" + std::to_string(turn);
     draw_box(svg, cells, frame, {{1, 1, 1}, {INNER_SIDE, INNER_SIDE, INNER_SIDE}}, turn, view.c_str(),
              CORNER_CELL * 0.42);
-    draw_axes(svg, {frame.origin_x + 14, frame.origin_y + 52}, 22.0, turn);
+    draw_axes(svg, {frame.origin_x + 34, frame.origin_y + 60}, 22.0, turn);
 }
 
 void draw_lifted_layers(std::string& svg, const board_cells& cells) {

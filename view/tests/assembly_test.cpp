@@ -166,4 +166,63 @@ TEST(AssemblyPlan, EveryPieceGoesStraightDownIntoItsPlaceForEveryKnownFilling) {
     }
 }
 
+// A cube with holes is no filling: the plan needs every piece, and a piece
+// over an empty cell has nothing to rest on, so the plan stops at the step
+// that finds no piece to place.
+TEST(AssemblyPlan, StopsWhereNoPieceCanComeNext) {
+    const board_cells example = example_cells();
+    board_cells no_h = example;
+    no_h[static_cast<size_t>(cell_index(1, 5, 1))] = CELL_EMPTY;  // unit cube 'H'
+    assembly_plan plan{};
+    int32_t stuck = -1;
+    EXPECT_EQ(plan_assembly(no_h, plan, stuck), 0);
+    EXPECT_EQ(stuck, 0) << "piece 'H' has no cell";
+
+    // Unit cube 'D' at (5, 1, 5) sits on the top cell of slab 'B'; empty that
+    // cell and 'D' floats: the other 16 pieces go in, then nothing can.
+    board_cells floating = example;
+    ASSERT_EQ(floating[static_cast<size_t>(cell_index(5, 1, 4))], piece_from_char('B'));
+    floating[static_cast<size_t>(cell_index(5, 1, 4))] = CELL_EMPTY;
+    stuck = -1;
+    EXPECT_EQ(plan_assembly(floating, plan, stuck), 0);
+    EXPECT_EQ(stuck, PIECE_COUNT);
+}
+
+TEST(AssemblyPlan, SaysHowEachShapeLiesAndWhere) {
+    const struct {
+        int32_t piece;
+        cube_pos low;
+        cube_pos high;
+        const char* words;
+    } cases[] = {
+        {0,
+         {3, 1, 1},
+         {4, 2, 3},
+         "a 2\u00d72\u00d73 block standing upright, its long side up along z. Lowest layer z = 1; its corner "
+         "cell is (3, 1, 1), and it reaches to (4, 2, 3)."},
+        {1,
+         {1, 1, 2},
+         {2, 3, 3},
+         "a 2\u00d72\u00d73 block lying down, its long side along y. Lowest layer z = 2; its corner cell is "
+         "(1, 1, 2), and it reaches to (2, 3, 3)."},
+        {6,
+         {4, 2, 5},
+         {5, 5, 5},
+         "a 2\u00d71\u00d74 slab lying flat, its long side along y. Lowest layer z = 5; its corner cell is "
+         "(4, 2, 5), and it reaches to (5, 5, 5)."},
+        {7,
+         {1, 1, 4},
+         {4, 1, 5},
+         "a 2\u00d71\u00d74 slab standing on its long edge, its long side along x. Lowest layer z = 4; its "
+         "corner cell is (1, 1, 4), and it reaches to (4, 1, 5)."},
+        {10,
+         {5, 1, 1},
+         {5, 2, 4},
+         "a 2\u00d71\u00d74 slab standing on its end, its long side up along z and its thin side along x. "
+         "Lowest layer z = 1; its corner cell is (5, 1, 1), and it reaches to (5, 2, 4)."},
+        {12, {5, 1, 5}, {5, 1, 5}, "a unit cube. Lowest layer z = 5; it fills the cell (5, 1, 5)."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(step_instructions({c.piece, c.low, c.high}), c.words);
+}
+
 }  // namespace

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Makes sure Debian's chromium is there for the browser check of pellatro-view:
-# does nothing when it is, installs it with apt-get when it is not (as root).
-# Without chromium the browser check skips instead of running.
+# Makes sure the browser check of pellatro-view has what it runs and reads:
+# Debian's chromium, poppler-utils (pdftotext, for the printed pages) and
+# libpng-dev (to read the screenshots). Does nothing when they are there,
+# installs the missing ones with apt-get when they are not (as root).
+# Without chromium or pdftotext the browser check skips instead of running;
+# without libpng it is not built.
 set -euo pipefail
-if command -v chromium >/dev/null 2>&1; then
+missing=()
+command -v chromium >/dev/null 2>&1 || missing+=(chromium)
+command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)
+dpkg-query -W -f='${Status}' libpng-dev 2>/dev/null | grep -q "install ok installed" || missing+=(libpng-dev)
+if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
-  echo "chromium is missing; install it with: sudo apt-get install -y chromium" >&2
+  echo "missing for the browser check: ${missing[*]}; install with: sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-echo "installing chromium for the browser check" >&2
+echo "installing ${missing[*]} for the browser check" >&2
 # The package lists may be old on a fresh machine: refresh them once on failure.
-apt-get install -y -q chromium >&2 || { apt-get update -q >&2 && apt-get install -y -q chromium >&2; }
-command -v chromium >/dev/null
+apt-get install -y -q "${missing[@]}" >&2 || { apt-get update -q >&2 && apt-get install -y -q "${missing[@]}" >&2; }
+command -v chromium >/dev/null && command -v pdftotext >/dev/null
