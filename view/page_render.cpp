@@ -126,14 +126,13 @@ constexpr const char* PAGE_STYLE =
     ".legend-heading{font-size:13px;font-weight:700;fill:#5a6070}"
     ".legend-char{font-size:15px;font-weight:700;fill:#1d2230;text-anchor:middle}"
     ".legend-text{font-size:13px;fill:#2b3140}"
-    // On paper: white, the whole width, three steps to a row, and no drawing
+    // On paper: white, the whole width, four steps to a row, and no drawing
     // or step split by a page break.
     "@page{margin:14mm}"
-    "@media print{html{background:#fff}body{max-width:none;padding:0}"
-    "h2{break-after:avoid}.sides,.steps{break-before:page}"
+    "@media print{html{background:#fff}body{max-width:none;padding:0}h2{break-after:avoid}"
     ".step-list{display:block}"
-    ".step{display:inline-block;box-sizing:border-box;width:32%;padding:0 12px 16px 0;vertical-align:top}"
-    "svg{max-height:235mm}}";
+    ".step{display:inline-block;box-sizing:border-box;width:24%;padding:0 10px 14px 0;vertical-align:top}"
+    ".step figcaption{font-size:10px}svg{max-height:235mm}}";
 
 // The opening tag of one drawing: its viewBox, no fixed size, so it scales to
 // the width it is given.

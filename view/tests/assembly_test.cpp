@@ -10,6 +10,7 @@
 #include "view/assembly_plan.h"
 #include "view/piece_shapes.h"
 #include "view/solutions_reader.h"
+#include "view/tests/step_visibility.h"
 #include "view/tests/test_fixtures.h"
 
 namespace {
@@ -163,6 +164,27 @@ TEST(AssemblyPlan, EveryPieceGoesStraightDownIntoItsPlaceForEveryKnownFilling) {
             }
         }
         EXPECT_EQ(seen.size(), static_cast<size_t>(PIECE_COUNT));
+    }
+}
+
+// The drawings look from +x, -y, +z; the order takes far pieces first so that
+// in every step some face of the new piece is in full view.
+TEST(AssemblyPlan, EveryStepLeavesItsNewPieceInView) {
+    const std::vector<board_cells> fillings = known_fillings();
+    for (size_t f = 0; f < fillings.size(); ++f) {
+        const board_cells& cells = fillings[f];
+        assembly_plan plan{};
+        int32_t stuck = -1;
+        ASSERT_EQ(plan_assembly(cells, plan, stuck), 1) << "turn " << f;
+        std::array<int32_t, PIECE_COUNT> placed_at{};
+        for (int32_t k = 0; k < PIECE_COUNT; ++k) {
+            placed_at[static_cast<size_t>(plan.steps[static_cast<size_t>(k)].piece)] = k + 1;
+        }
+        for (int32_t k = 1; k <= PIECE_COUNT; ++k) {
+            const int32_t piece = plan.steps[static_cast<size_t>(k - 1)].piece;
+            EXPECT_TRUE(visible_face(cells, placed_at, k, {piece}, {}).found)
+                << "turn " << f << ", step " << k << ": piece " << picture_char(piece) << " is hidden";
+        }
     }
 }
 

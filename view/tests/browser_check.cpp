@@ -29,6 +29,7 @@
 #include "view/solutions_reader.h"
 #include "view/tests/png_read.h"
 #include "view/tests/run_program.h"
+#include "view/tests/step_visibility.h"
 #include "view/tests/test_fixtures.h"
 
 namespace {
@@ -64,6 +65,8 @@ std::string find_chromium() {
 
 // Runs the browser with a time limit; its exit status, or -1.
 int run_browser(const std::string& chromium, const std::vector<std::string>& args, const std::string& log) {
+    // The child reopens stdout, which would write out a copy of what is buffered.
+    std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -245,92 +248,6 @@ const corner_sample corner_samples[] = {
     {2, {1, 2, 1}, SIDE_LEFT, 'C'},  {2, {3, 3, 5}, SIDE_TOP, '5'},   {3, {1, 4, 1}, SIDE_LEFT, 'C'},
     {3, {3, 1, 4}, SIDE_FRONT, '8'}, {3, {4, 1, 2}, SIDE_FRONT, '6'}, {3, {1, 5, 5}, SIDE_TOP, '9'},
 };
-
-double cross(screen_point o, screen_point a, screen_point b) {
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-double segment_distance(screen_point p, screen_point a, screen_point b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// Whether `p` lies inside the convex polygon or within `margin` of its edge.
-bool covers(const std::vector<screen_point>& polygon, screen_point p, double margin) {
-    bool left = true;
-    bool right = true;
-    double nearest = 1e9;
-    for (size_t i = 0; i < polygon.size(); ++i) {
-        const screen_point a = polygon[i];
-        const screen_point b = polygon[(i + 1) % polygon.size()];
-        const double c = cross(a, b, p);
-        left = left && c >= 0;
-        right = right && c <= 0;
-        nearest = std::min(nearest, segment_distance(p, a, b));
-    }
-    return left || right || nearest < margin;
-}
-
-// The outline on the page of the box of cells from `low` to `high`.
-std::vector<screen_point> box_outline(const iso_frame& f, const cube_pos& low, const cube_pos& high) {
-    const double x0 = low.x - 1;
-    const double y0 = low.y - 1;
-    const double z0 = low.z - 1;
-    return {iso_project(f, x0, y0, z0),         iso_project(f, high.x, y0, z0),
-            iso_project(f, high.x, high.y, z0), iso_project(f, high.x, high.y, high.z),
-            iso_project(f, x0, high.y, high.z), iso_project(f, x0, y0, high.z)};
-}
-
-struct step_sample {
-    bool found = false;
-    cube_pos cell{};
-    int32_t face = 0;
-    screen_point at{};
-};
-
-// A face of one of `pieces` that the drawing of step `step` leaves in full
-// view: on the outside of what is built, no nearer cell over it, and clear of
-// the newest piece's dashed outline. The check's own account of what hides what.
-step_sample visible_face(const board_cells& cells, const std::array<int32_t, PIECE_COUNT>& placed_at,
-                         int32_t step, const std::vector<int32_t>& pieces,
-                         const std::vector<screen_point>& dashed) {
-    const iso_frame f = step_frame();
-    const auto shown = [&](int32_t x, int32_t y, int32_t z) {
-        if (x < 1 || x > 5 || y < 1 || y > 5 || z < 1 || z > 5) return false;
-        return placed_at[static_cast<size_t>(cells[static_cast<size_t>(cell_index(x, y, z))])] <= step;
-    };
-    const std::array<cube_pos, FACE_KINDS> normal = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
-    for (int32_t face = 0; face < FACE_KINDS; ++face) {
-        for (int32_t z = 5; z >= 1; --z) {
-            for (int32_t y = 1; y <= 5; ++y) {
-                for (int32_t x = 5; x >= 1; --x) {
-                    const int32_t piece = cells[static_cast<size_t>(cell_index(x, y, z))];
-                    if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) continue;
-                    const cube_pos& n = normal[static_cast<size_t>(face)];
-                    if (shown(x + n.x, y + n.y, z + n.z)) continue;
-                    const screen_point at = cell_face(f, {x, y, z}, face).centre;
-                    bool clear = true;
-                    for (size_t i = 0; clear && i < dashed.size(); ++i) {
-                        clear = segment_distance(at, dashed[i], dashed[(i + 1) % dashed.size()]) > 3.0;
-                    }
-                    for (int32_t ez = 1; clear && ez <= 5; ++ez) {
-                        for (int32_t ey = 1; clear && ey <= 5; ++ey) {
-                            for (int32_t ex = 1; clear && ex <= 5; ++ex) {
-                                if (!shown(ex, ey, ez) || ex - ey + ez <= x - y + z) continue;
-                                if (covers(box_outline(f, {ex, ey, ez}, {ex, ey, ez}), at, 2.5))
-                                    clear = false;
-                            }
-                        }
-                    }
-                    if (clear) return {true, {x, y, z}, face, at};
-                }
-            }
-        }
-    }
-    return {};
-}
 
 // The colours of every drawing, each pinned to a known place of the window.
 int check_colours(browser& b, const std::string& page, const solution_picture& solution,

@@ -318,13 +318,18 @@ TEST(PageRender, DrawingsHaveAViewBoxAndNoFixedSize) {
         EXPECT_EQ(attribute(tag, "height"), "") << tag;
         EXPECT_TRUE(ids.insert(attribute(tag, "id")).second) << tag;
     }
-    // The style sheet sets no width wider than a phone, other than as a maximum.
+    // Nor does the style sheet fix a width: a plain width is a share of the
+    // space given, and only a maximum or a minimum of a phone's width or less
+    // is in pixels.
     const std::string style = page.substr(0, page.find("</style>"));
     for (size_t at = style.find("width:"); at != std::string::npos; at = style.find("width:", at + 1)) {
-        const bool bounded =
-            at >= 4 && (style.compare(at - 4, 4, "max-") == 0 || style.compare(at - 4, 4, "oke-") == 0);
-        const int px = std::atoi(style.c_str() + at + 6);
-        EXPECT_TRUE(bounded || px <= 320 || style.compare(at + 6, 4, "100%") == 0) << style.substr(at, 24);
+        const size_t name = style.find_last_of("{;", at) + 1;
+        const std::string property = style.substr(name, at + 5 - name);
+        const std::string value = style.substr(at + 6, style.find_first_of(";}", at) - at - 6);
+        if (property == "stroke-width" || property == "max-width") continue;
+        const bool share = !value.empty() && value.back() == '%';
+        const bool small = property == "min-width" && std::atoi(value.c_str()) <= 320;
+        EXPECT_TRUE(share || small) << property << ":" << value;
     }
     EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
               std::string::npos);
