@@ -158,7 +158,8 @@ std::string render_solution_page(const solution_picture& solution, const page_so
             solution.solution_number, solution.run_number, PAGE_STYLE);
     appendf(page, "<h1>Pellatro solution %d</h1>\n", solution.solution_number);
     appendf(page,
-            "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": seventeen pieces filling the "
+            "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64
+            ": seventeen pieces filling the "
             "5\u00d75\u00d75 cube</p>\n",
             solution.run_number, source.run_count, file.c_str(), solution.header_line);
 
