@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "app/driver.h"
+#include "model/run_stats.h"
 #include "report/run_clock.h"
-#include "search/driver.h"
-#include "search/run_stats.h"
 #include "search/search_loop.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "dedupe/solution_store.h"
+#include "model/run_stats.h"
 #include "pieces/catalogue.h"
-#include "search/run_stats.h"
 
 namespace {
 

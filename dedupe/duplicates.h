@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "search/board.h"
+#include "model/board.h"
 
 // A quarter turn of the board's inner cube about axis 0 (x), 1 (y) or 2 (z).
 void rotate_board(int32_t axis);

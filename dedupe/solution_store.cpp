@@ -1,6 +1,6 @@
 #include "dedupe/solution_store.h"
 
-#include "search/run_stats.h"
+#include "model/run_stats.h"
 
 std::array<board_cells, SOLUTION_STORE_CAPACITY> solution_store;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "pieces/piece_record.h"
+#include "model/piece_record.h"
 
 constexpr int32_t PIECE_COUNT = 17;
 

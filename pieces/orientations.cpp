@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "search/search_state.h"
+#include "model/search_state.h"
 
 std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
 std::array<int32_t, PIECE_COUNT> orientation_count;

@@ -2,11 +2,11 @@
 
 #include <cinttypes>
 
+#include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "report/run_clock.h"
-#include "search/board.h"
-#include "search/piece_order.h"
-#include "search/run_stats.h"
-#include "search/search_state.h"
+#include "tests/reference/piece_order.h"
 
 void print_solution_picture(std::FILE* out, int32_t header) {
     time_marks.last_solution_ms = run_clock();

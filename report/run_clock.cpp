@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "search/run_stats.h"
+#include "model/run_stats.h"
 
 time_marks_t time_marks;
 duration_buffer duration_text{};

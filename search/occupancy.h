@@ -7,10 +7,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/board.h"
+#include "model/piece_record.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
-#include "pieces/piece_record.h"
-#include "search/board.h"
 
 // Cells as bits in scan order, counted from some cell: bit i stands for the
 // inner cell i scan places on, the scan index being (z-1)*25 + (y-1)*5 + (x-1).

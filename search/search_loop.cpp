@@ -6,15 +6,15 @@
 #include <bit>
 #include <cstdio>
 
+#include "app/driver.h"
+#include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "pieces/orientations.h"
-#include "search/board.h"
-#include "search/driver.h"
 #include "search/free_counts.h"
 #include "search/occupancy.h"
-#include "search/piece_order.h"
-#include "search/run_stats.h"
-#include "search/search_state.h"
 #include "search/step_plans.h"
+#include "tests/reference/piece_order.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "search/solutions_file.h"
+#include "app/solutions_file.h"
 
 // Searches from an empty board until the piece order at depth 0 is exhausted,
 // announcing every full board. Leaves the counters, piece_order,

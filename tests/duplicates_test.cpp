@@ -9,9 +9,9 @@
 
 #include "dedupe/duplicates.h"
 #include "dedupe/solution_store.h"
+#include "model/board.h"
+#include "model/run_stats.h"
 #include "pieces/catalogue.h"
-#include "search/board.h"
-#include "search/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

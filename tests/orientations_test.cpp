@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "model/board.h"
+#include "model/search_state.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
-#include "search/board.h"
-#include "search/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "report/picture.h"
 #include "report/run_clock.h"
-#include "search/board.h"
-#include "search/run_stats.h"
-#include "search/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

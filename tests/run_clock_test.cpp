@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "model/run_stats.h"
 #include "report/run_clock.h"
-#include "search/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "dedupe/solution_store.h"
+#include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "report/run_clock.h"
-#include "search/board.h"
-#include "search/run_stats.h"
 #include "search/search_loop.h"
-#include "search/search_state.h"
-#include "tests/reference_search.h"
+#include "tests/reference/reference_search.h"
 #include "tests/test_support.h"
 
 namespace {

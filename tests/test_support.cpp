@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 #include "report/picture.h"
 #include "report/run_clock.h"
-#include "search/board.h"
-#include "search/run_stats.h"
-#include "search/search_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "search/board.h"
+#include "model/board.h"
 
 // Everything as at program start: catalogue, counters, time marks, solver
 // tables, with the orientation table built and the board initialised.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/board.h"
 #include "pieces/catalogue.h"
-#include "search/board.h"
 
 // Where a piece lies: the lowest and highest cell of its box.
 struct piece_place {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/board.h"
+#include "model/board.h"
 #include "view/assembly_plan.h"
 
 // The cube seen from +x, -y, +z, with axis arrows beside it.

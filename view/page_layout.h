@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "search/board.h"
+#include "model/board.h"
 #include "view/iso_geometry.h"
 
 // A drawing's viewBox: its top left corner and size.

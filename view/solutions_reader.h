@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/board.h"
+#include "model/board.h"
 
 constexpr int32_t PICTURE_LINES = INNER_SIDE;
 

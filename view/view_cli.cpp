@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/solutions_file.h"
+#include "app/solutions_file.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
 #include "view/solutions_reader.h"

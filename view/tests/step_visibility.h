@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/board.h"
 #include "pieces/catalogue.h"
-#include "search/board.h"
 #include "view/iso_geometry.h"
 
 // The outline on the page of the box of cells from `low` to `high`.

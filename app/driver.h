@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "search/solutions_file.h"
+#include "app/solutions_file.h"
 
 constexpr const char* BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
 

@@ -2,6 +2,6 @@
 // at a time, in the four steps Find, Undo, Next and Full board.
 #pragma once
 
-#include "search/solutions_file.h"
+#include "app/solutions_file.h"
 
 void run_reference_search(solutions_file_t& file);

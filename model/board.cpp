@@ -1,6 +1,6 @@
-#include "search/board.h"
+#include "model/board.h"
 
-#include "search/run_stats.h"
+#include "model/run_stats.h"
 
 board_cells board;
 cube_pos scan_cursor;

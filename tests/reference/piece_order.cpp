@@ -1,11 +1,11 @@
-#include "search/piece_order.h"
+#include "tests/reference/piece_order.h"
 
 #include <utility>
 
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "pieces/catalogue.h"
 #include "report/run_clock.h"
-#include "search/run_stats.h"
-#include "search/search_state.h"
 
 namespace {
 

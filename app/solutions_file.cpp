@@ -1,4 +1,4 @@
-#include "search/solutions_file.h"
+#include "app/solutions_file.h"
 
 #include <cerrno>
 #include <cstdarg>

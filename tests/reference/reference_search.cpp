@@ -1,12 +1,12 @@
 // The search as a loop over the board operations one at a time: the
 // reference that the program's own search loop is checked against.
-#include "tests/reference_search.h"
+#include "tests/reference/reference_search.h"
 
+#include "app/driver.h"
+#include "model/board.h"
+#include "model/search_state.h"
 #include "pieces/orientations.h"
-#include "search/board.h"
-#include "search/driver.h"
-#include "search/piece_order.h"
-#include "search/search_state.h"
+#include "tests/reference/piece_order.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "model/board.h"
+#include "model/run_stats.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
-#include "search/board.h"
-#include "search/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "search/search_state.h"
+#include "model/search_state.h"
 
-#include "search/run_stats.h"
+#include "model/run_stats.h"
 
 std::array<int32_t, DEPTH_COUNT> piece_order;
 std::array<int32_t, DEPTH_COUNT> orientation_choice;

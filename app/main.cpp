@@ -2,8 +2,8 @@
 #include <cerrno>
 
 #include "app/command_line.h"
+#include "app/driver.h"
 #include "app/standard_streams.h"
-#include "search/driver.h"
 
 int main(int argc, char** argv) {
     const bool output_open = secure_standard_descriptors();

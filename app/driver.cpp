@@ -1,4 +1,4 @@
-#include "search/driver.h"
+#include "app/driver.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -7,15 +7,15 @@
 
 #include "app/standard_streams.h"
 #include "dedupe/duplicates.h"
+#include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 #include "report/picture.h"
 #include "report/run_clock.h"
-#include "search/board.h"
-#include "search/piece_order.h"
-#include "search/run_stats.h"
 #include "search/search_loop.h"
-#include "search/search_state.h"
+#include "tests/reference/piece_order.h"
 
 namespace {
 

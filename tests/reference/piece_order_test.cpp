@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "model/run_stats.h"
+#include "model/search_state.h"
 #include "report/run_clock.h"
-#include "search/piece_order.h"
-#include "search/run_stats.h"
-#include "search/search_state.h"
+#include "tests/reference/piece_order.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pieces/piece_record.h"
+#include "model/piece_record.h"
 
 constexpr int32_t BOARD_SIDE = 7;
 constexpr int32_t BOARD_CELLS = BOARD_SIDE * BOARD_SIDE * BOARD_SIDE;
