@@ -13,9 +13,9 @@
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 #include "report/picture.h"
+#include "report/progress.h"
 #include "report/run_clock.h"
 #include "search/search_loop.h"
-#include "tests/reference/piece_order.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ void announce_full_board(solutions_file_t& file) {
         // The file first: once the console shows the solution, the file holds it.
         print_solution_picture(file.stream, 1);
         flush_solutions_file(file);
+        time_marks.last_solution_ms = run_clock();
         std::printf("\nSolution %d\n", run_stats.solutions);
         print_solution_report();
         std::fflush(stdout);
@@ -36,6 +37,16 @@ void announce_full_board(solutions_file_t& file) {
         std::printf("Discarded duplicate rotated/piece-exchanged solution %d\n", run_stats.duplicates);
     }
 }
+
+namespace {
+
+void report_progress(void* /*context*/) { print_progress_report(); }
+
+void report_full_board(void* context) { announce_full_board(*static_cast<solutions_file_t*>(context)); }
+
+}  // namespace
+
+search_events program_events(solutions_file_t& file) { return {report_progress, report_full_board, &file}; }
 
 void start_up(solutions_file_t& file) {
     print_to_both(file, "%s", BANNER);
@@ -65,12 +76,14 @@ void print_summary(solutions_file_t& file) {
                   ", tiles succeeded = %" PRId64 "\n",
                   run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded);
     const int32_t average = average_rate();
-    format_duration(time_marks.search_start_ms, time_marks.now_ms, duration_text);
-    std::printf("Total run time = %s\n", duration_text.data());
-    std::fprintf(file.stream, "Total run time = %s, ", duration_text.data());
-    format_duration(time_marks.search_start_ms, time_marks.last_solution_ms, duration_text);
-    std::printf("total time to find last unique solution = %s\n", duration_text.data());
-    std::fprintf(file.stream, "Total time to find last unique solution = %s\n", duration_text.data());
+    duration_buffer run_time{};
+    format_duration(time_marks.search_start_ms, time_marks.now_ms, run_time);
+    std::printf("Total run time = %s\n", run_time.data());
+    std::fprintf(file.stream, "Total run time = %s, ", run_time.data());
+    duration_buffer to_last{};
+    format_duration(time_marks.search_start_ms, time_marks.last_solution_ms, to_last);
+    std::printf("total time to find last unique solution = %s\n", to_last.data());
+    std::fprintf(file.stream, "Total time to find last unique solution = %s\n", to_last.data());
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
 }
 
@@ -81,7 +94,7 @@ int run_program() {
         return EXIT_SOLUTIONS_FILE;
     }
     start_up(file);
-    run_search(file);
+    run_search(program_events(file));
     print_summary(file);
     const int console_error = finish_standard_output();
     const int error = close_solutions_file(file);

@@ -4,16 +4,22 @@
 #include <cstdint>
 
 #include "app/solutions_file.h"
+#include "search/search_loop.h"
 
 constexpr const char* BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
 
-// Start-up steps 2 to 10: banner, piece list, orientation table, board,
-// cursor, search start time.
+// Start-up: banner, piece list, orientation table, board, cursor, search
+// start time; on the console and in the file.
 void start_up(solutions_file_t& file);
 
 // A full board: a new solution is reported on the console and appended to
-// the file; a duplicate is counted and announced on the console.
+// the file, and its time noted as the last solution's; a duplicate is
+// counted and announced on the console.
 void announce_full_board(solutions_file_t& file);
+
+// The search's events as the program handles them: the progress report on
+// the console at a checkpoint, announce_full_board for a full board.
+search_events program_events(solutions_file_t& file);
 
 // The summary on the console and in the file.
 void print_summary(solutions_file_t& file);

@@ -3,10 +3,7 @@
 
 #include <cstdio>
 
-constexpr const char* SOLUTIONS_FILE_NAME = "PellatroSolutions.txt";
-
-// Exit status when the solutions file cannot be opened or written.
-constexpr int EXIT_SOLUTIONS_FILE = 1;
+#include "model/process.h"
 
 struct solutions_file_t {
     std::FILE* stream = nullptr;

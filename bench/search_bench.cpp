@@ -52,7 +52,7 @@ void full_search(benchmark::State& state) {
             run_stats = run_stats_t{};
             time_marks = time_marks_t{};
             start_up(file);
-            run_search(file);
+            run_search(program_events(file));
         }
         std::fclose(file.stream);
         attempts = run_stats.tiles_attempted;

@@ -1,8 +1,9 @@
 // The 5x5x5 puzzle space inside a 7x7x7 array with a wall border, and the
-// operations that fill it one piece at a time in scan order.
+// order in which the search visits its cells.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "model/piece_record.h"
@@ -37,21 +38,30 @@ constexpr bool is_inner(const cube_pos& c) {
     return c.x >= 1 && c.x <= INNER_SIDE && c.y >= 1 && c.y <= INNER_SIDE && c.z >= 1 && c.z <= INNER_SIDE;
 }
 
-// Result codes of find_next_empty_cell.
-constexpr int32_t CELL_FOUND = 0;
-constexpr int32_t BOARD_FULL = 1;
-constexpr int32_t DEAD_CELL = -1;
+// The scan order of the inner cells: z slowest, then y, then x. Scan index s
+// is cell ((s mod 5) + 1, (s / 5 mod 5) + 1, s / 25 + 1).
+constexpr int32_t SCAN_CELLS = INNER_CELLS;
+constexpr cube_pos scan_cell(int32_t s) {
+    return {s % INNER_SIDE + 1, s / INNER_SIDE % INNER_SIDE + 1, s / (INNER_SIDE * INNER_SIDE) + 1};
+}
+constexpr int32_t scan_index(const cube_pos& c) {
+    return ((c.z - 1) * INNER_SIDE + (c.y - 1)) * INNER_SIDE + (c.x - 1);
+}
+static_assert(scan_index(scan_cell(SCAN_CELLS - 1)) == SCAN_CELLS - 1 && scan_cell(0) == cube_pos{1, 1, 1});
 
+// A board with CELL_WALL on the border and CELL_EMPTY inside.
+constexpr board_cells fresh_board() {
+    board_cells cells{};
+    for (int32_t x = 0; x < BOARD_SIDE; ++x) {
+        for (int32_t y = 0; y < BOARD_SIDE; ++y) {
+            for (int32_t z = 0; z < BOARD_SIDE; ++z) {
+                cells[static_cast<size_t>(cell_index(x, y, z))] =
+                    is_inner({x, y, z}) ? CELL_EMPTY : CELL_WALL;
+            }
+        }
+    }
+    return cells;
+}
+
+// Sets the board to a fresh one.
 void init_board();
-
-// Finds the first empty cell at or after `cursor` in scan order (z slowest,
-// then y, then x). CELL_FOUND moves the cursor there; BOARD_FULL and DEAD_CELL
-// (all three forward neighbours occupied) leave it unchanged.
-int32_t find_next_empty_cell(cube_pos& cursor);
-
-// Places `record` with its anchor at `anchor` if every target cell is empty:
-// 1 placed, 0 refused with the board unchanged. Counts every call.
-int32_t try_place_piece(const piece_record& record, const cube_pos& anchor);
-
-// Clears the cells of a placement; 0 if a target cell does not hold the piece.
-int32_t remove_piece(const piece_record& record, const cube_pos& anchor);

@@ -19,6 +19,9 @@ constexpr bool operator==(const cube_pos& a, const cube_pos& b) {
 // The largest piece has 12 unit cubes; smaller pieces leave slots spare.
 constexpr int32_t MAX_CUBES = 12;
 
+// The puzzle has seventeen pieces, numbered 0-16.
+constexpr int32_t PIECE_COUNT = 17;
+
 struct piece_record {
     int32_t piece_number;
     int32_t orientation_number;

@@ -1,4 +1,4 @@
-// The run's counters, printed by the reports and the summary.
+// The run's counters and time marks, printed by the reports and the summary.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,17 @@ struct run_stats_t {
 };
 
 extern run_stats_t run_stats;
+
+// Permutations between two progress reports.
+constexpr int64_t PROGRESS_INTERVAL = 1000000;
+
+// Clock readings are signed 32-bit milliseconds since program start.
+struct time_marks_t {
+    int32_t search_start_ms = 0;
+    int32_t now_ms = 0;
+    int32_t last_solution_ms = 0;
+    int32_t rate_sample_ms = 0;
+    int64_t rate_sample_permutations = 1;  // the permutations counter's start value
+};
+
+extern time_marks_t time_marks;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "model/piece_record.h"
-#include "pieces/catalogue.h"
 
 constexpr int32_t DEPTH_COUNT = PIECE_COUNT;  // one depth per piece
 constexpr int32_t LAST_DEPTH = DEPTH_COUNT - 1;

@@ -7,8 +7,6 @@
 
 #include "model/piece_record.h"
 
-constexpr int32_t PIECE_COUNT = 17;
-
 // Identical pieces have consecutive piece numbers; a class is named by its
 // smallest number (its class base) and bounded by its largest.
 constexpr int32_t BLOCK_CLASS_BASE = 0;  // 2x2x3 blocks, pieces 0-5

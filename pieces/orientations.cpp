@@ -19,11 +19,6 @@ size_t slot(int32_t index) { return static_cast<size_t>(index); }
 
 }  // namespace
 
-void stop_program_abnormally() {
-    std::fflush(stdout);
-    std::exit(EXIT_INCONSISTENT);
-}
-
 int32_t find_anchor_cube(const piece_record& record) {
     int32_t anchor = -1;
     int32_t least_z = ANCHOR_SEARCH_BOUND;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/piece_record.h"
+#include "model/process.h"
 #include "pieces/catalogue.h"
 
 // A shape has at most 24 orientations under rotation; the sweep only rotates.
@@ -14,12 +15,6 @@ constexpr int32_t MAX_ORIENTATIONS = 24;
 // is its orientation number. Filled at start-up and only read afterwards.
 extern std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
 extern std::array<int32_t, PIECE_COUNT> orientation_count;
-
-// Exit status of a failed consistency check.
-constexpr int EXIT_INCONSISTENT = 3;
-
-// Flushes the console and ends the program with EXIT_INCONSISTENT.
-[[noreturn]] void stop_program_abnormally();
 
 // Index of the cube that comes first in scan order (least z, then y, then x);
 // -1 for a record without cubes.

@@ -4,11 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/run_stats.h"
-
-time_marks_t time_marks;
-duration_buffer duration_text{};
-
 namespace {
 
 // Taken during static initialisation, before the program prints anything.

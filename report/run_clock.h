@@ -4,21 +4,11 @@
 #include <array>
 #include <cstdint>
 
-// Clock readings are signed 32-bit milliseconds since program start.
-struct time_marks_t {
-    int32_t search_start_ms = 0;
-    int32_t now_ms = 0;
-    int32_t last_solution_ms = 0;
-    int32_t rate_sample_ms = 0;
-    int64_t rate_sample_permutations = 1;  // the permutations counter's start value
-};
-
-extern time_marks_t time_marks;
+#include "model/run_stats.h"
 
 // Longest text: seven digits of hours, two colons, two two-digit fields.
 constexpr int32_t DURATION_TEXT_SIZE = 16;
 using duration_buffer = std::array<char, DURATION_TEXT_SIZE>;
-extern duration_buffer duration_text;
 
 // Milliseconds of wall time since program start, low 32 bits.
 int32_t run_clock();

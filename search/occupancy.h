@@ -19,13 +19,8 @@ struct occupancy {
     uint64_t high;  // 64-127 places on
 };
 
-constexpr int32_t SCAN_CELLS = INNER_CELLS;
 // From the first cell, bits 125-127 belong to no cell: they count as covered.
 constexpr uint64_t SPARE_BITS = ~uint64_t{0} << (SCAN_CELLS - 64);
-
-constexpr cube_pos scan_cell(int32_t s) { return {s % 5 + 1, s / 5 % 5 + 1, s / 25 + 1}; }
-constexpr int32_t scan_index(const cube_pos& c) { return (c.z - 1) * 25 + (c.y - 1) * 5 + (c.x - 1); }
-static_assert(scan_index(scan_cell(124)) == 124 && scan_cell(0) == cube_pos{1, 1, 1});
 
 // Shape 0, 1 or 2 of a piece number.
 constexpr int32_t shape_of(int32_t piece_number) {

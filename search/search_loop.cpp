@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdio>
 
-#include "app/driver.h"
 #include "model/board.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
@@ -14,7 +13,6 @@
 #include "search/free_counts.h"
 #include "search/occupancy.h"
 #include "search/step_plans.h"
-#include "tests/reference/piece_order.h"
 
 namespace {
 
@@ -82,6 +80,7 @@ struct search_run {
     // resets them so, and the loop comes down taking the smallest each time).
     // Before, the start order stands there.
     bool settled = false;
+    const search_events* events = nullptr;
     int64_t permutations = 0;
     int64_t attempted = 0;
     int64_t succeeded = 0;
@@ -174,14 +173,14 @@ void write_board(const search_run& run) {
 
 [[gnu::noinline]] void report_progress(const search_run& run, int32_t k) {
     publish(run, k, k - 1);
-    print_progress_report();
+    run.events->progress_checkpoint(run.events->context);
 }
 
-[[gnu::noinline]] void report_full_board(const search_run& run, int32_t cursor, solutions_file_t& file) {
+[[gnu::noinline]] void report_full_board(const search_run& run, int32_t cursor) {
     publish(run, LAST_DEPTH, LAST_DEPTH);
     scan_cursor = scan_cell(cursor);
     write_board(run);
-    announce_full_board(file);
+    run.events->full_board(run.events->context);
     init_board();
 }
 
@@ -307,9 +306,10 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
 // GCC 12's object-size check of the undefined-behaviour sanitizer takes the
 // step from one depth's state to the one above it for a load past its
 // object; the states are one array and the loop never leaves it.
-[[gnu::no_sanitize("object-size")]] void run_search(solutions_file_t& file) {
+__attribute__((no_sanitize("object-size"))) void run_search(const search_events& events) {
     build_placement_tables(tables);
     search_run run;
+    run.events = &events;
     // The search dives with the start order until its first settle: the
     // largest free piece of the first class with free pieces at each depth.
     uint32_t free = ALL_PIECES;
@@ -385,7 +385,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
             // 5. Full board: the last piece is down. The duplicate check and
             // the reports read the board; then the piece comes back.
             sync(run, counts);
-            report_full_board(run, cursor, file);
+            report_full_board(run, cursor);
             covered = state->before;
             continue;
         }

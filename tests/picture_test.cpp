@@ -123,16 +123,14 @@ TEST_F(PictureTest, HeaderOnlyWhenAskedWithTheSolutionsCount) {
     }
 }
 
-TEST_F(PictureTest, PictureSetsLastSolutionTimeFromTheClock) {
+TEST_F(PictureTest, PictureReadsNoClock) {
     set_fixed_clock(4321);
     time_marks.now_ms = 11;
     capture_stream([](std::FILE* out) { print_solution_picture(out, 1); });
-    EXPECT_EQ(time_marks.last_solution_ms, 4321);
+    capture_console([] { print_solution_picture(nullptr, 0); });
+    EXPECT_EQ(time_marks.last_solution_ms, 0) << "the driver notes the solution's time";
     EXPECT_EQ(time_marks.now_ms, 11) << "the picture alone takes no report reading";
     EXPECT_EQ(time_marks.rate_sample_ms, 0) << "nor an interval sample";
-    set_fixed_clock(9876);
-    capture_console([] { print_solution_picture(nullptr, 0); });
-    EXPECT_EQ(time_marks.last_solution_ms, 9876);
 }
 
 // A report's state: the search 1 h 1 min 1 s in, the previous rate sample 4 s back.
@@ -164,7 +162,7 @@ TEST_F(PictureTest, ReportTextIsByteExact) {
     set_report_state();
     EXPECT_EQ(capture_stream([](std::FILE* out) { print_solution_report(out); }), expected_report());
     EXPECT_EQ(time_marks.now_ms, 3661500);
-    EXPECT_EQ(time_marks.last_solution_ms, 3661500);
+    EXPECT_EQ(time_marks.last_solution_ms, 0) << "the report notes no solution time";
     EXPECT_EQ(time_marks.rate_sample_ms, 3661500);
     EXPECT_EQ(time_marks.rate_sample_permutations, 4000001);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/driver.h"
 #include "dedupe/solution_store.h"
 #include "model/board.h"
 #include "model/run_stats.h"
@@ -55,7 +56,8 @@ search_outcome run_with(Search search) {
     search_outcome outcome;
     solutions_file_t file;
     file.stream = std::tmpfile();
-    outcome.console = capture_console([&] { search(file); });
+    const search_events events = program_events(file);
+    outcome.console = capture_console([&] { search(events); });
     outcome.file = capture_stream([&](std::FILE* out) {
         std::rewind(file.stream);
         for (int c = std::fgetc(file.stream); c != EOF; c = std::fgetc(file.stream)) std::fputc(c, out);

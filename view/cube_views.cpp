@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "report/picture.h"
+#include "model/picture_charset.h"
 #include "view/page_layout.h"
 #include "view/piece_colours.h"
 #include "view/svg_text.h"

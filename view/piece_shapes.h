@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/picture_charset.h"
 #include "pieces/catalogue.h"
-#include "report/picture.h"
 
 constexpr int32_t NOT_A_PIECE = -1;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/solutions_file.h"
+#include "model/process.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
 #include "view/solutions_reader.h"

@@ -5,7 +5,7 @@
 #include "model/run_stats.h"
 #include "model/search_state.h"
 #include "pieces/catalogue.h"
-#include "report/run_clock.h"
+#include "report/progress.h"
 
 namespace {
 
@@ -50,27 +50,4 @@ int32_t advance_piece_order(int32_t k) {
     settle_piece_order(k);
     if (run_stats.permutations % PROGRESS_INTERVAL == 0) print_progress_report();
     return 1;
-}
-
-void print_depth_values(std::FILE* out, const char* label, const int32_t* values) {
-    std::fputs(label, out);
-    for (int32_t depth = 0; depth < DEPTH_COUNT; ++depth) std::fprintf(out, "%02d ", values[depth] + 1);
-}
-
-void print_progress_report(std::FILE* out) {
-    if (out == nullptr) out = stdout;
-    print_depth_values(out, "permutation: ", piece_order.data());
-    std::fputs("\n", out);
-    print_depth_values(out, "orientation: ", orientation_choice.data());
-    std::fputs("\n", out);
-    std::fprintf(out,
-                 "permutations = %" PRId64 ", tiles attempted = %" PRId64 ", tiles succeeded = %" PRId64
-                 ", solutions = %d, duplicates = %d\n",
-                 run_stats.permutations, run_stats.tiles_attempted, run_stats.tiles_succeeded,
-                 run_stats.solutions, run_stats.duplicates);
-    time_marks.now_ms = run_clock();
-    format_duration(time_marks.search_start_ms, time_marks.now_ms, duration_text);
-    const int32_t rate = interval_rate();
-    std::fprintf(out, "Total run time = %s, permutation rate = %d / second\n", duration_text.data(), rate);
-    std::fflush(out);
 }

@@ -1,12 +1,8 @@
-// Stepping the piece order: which piece the search places at each depth.
+// Stepping the piece order one settle at a time: which piece the reference
+// search places at each depth.
 #pragma once
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
-
-// Permutations between two progress reports.
-constexpr int64_t PROGRESS_INTERVAL = 1000000;
 
 // The bound of the class skip for piece number a: the largest number of its
 // class, or -1 for a piece that is itself the largest of its class.
@@ -20,9 +16,3 @@ void settle_piece_order(int32_t k);
 // 0 (nothing changed) when depth k is exhausted. Prints the progress report
 // when its settle brings the permutations to a multiple of PROGRESS_INTERVAL.
 int32_t advance_piece_order(int32_t k);
-
-// The progress report, on `out` or the console when it is null.
-void print_progress_report(std::FILE* out = nullptr);
-
-// Writes "<label>" and "%02d " for each of the 17 values + 1.
-void print_depth_values(std::FILE* out, const char* label, const int32_t* values);

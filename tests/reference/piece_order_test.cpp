@@ -7,6 +7,7 @@
 
 #include "model/run_stats.h"
 #include "model/search_state.h"
+#include "report/progress.h"
 #include "report/run_clock.h"
 #include "tests/reference/piece_order.h"
 #include "tests/test_support.h"

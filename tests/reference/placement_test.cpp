@@ -9,6 +9,7 @@
 #include "model/run_stats.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
+#include "tests/reference/placement.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -2,11 +2,10 @@
 // reference that the program's own search loop is checked against.
 #include "tests/reference/reference_search.h"
 
-#include "app/driver.h"
-#include "model/board.h"
 #include "model/search_state.h"
 #include "pieces/orientations.h"
 #include "tests/reference/piece_order.h"
+#include "tests/reference/placement.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ const piece_record& placement_record(int32_t depth) {
 
 }  // namespace
 
-void run_reference_search(solutions_file_t& file) {
+void run_reference_search(const search_events& events) {
     enum class step { find, undo, next, full_board };
     step current = step::find;
     int32_t depth = -1;
@@ -68,7 +67,7 @@ void run_reference_search(solutions_file_t& file) {
 
             case step::full_board:
                 // 4. Full board: a new solution or a duplicate; then search on.
-                announce_full_board(file);
+                events.full_board(events.context);
                 current = step::find;
                 break;
         }

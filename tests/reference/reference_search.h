@@ -2,6 +2,8 @@
 // at a time, in the four steps Find, Undo, Next and Full board.
 #pragma once
 
-#include "app/solutions_file.h"
+#include "search/search_loop.h"
 
-void run_reference_search(solutions_file_t& file);
+// The same contract as run_search: the same events with the same tables,
+// counters and output, one operation at a time.
+void run_reference_search(const search_events& events);
