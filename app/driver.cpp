@@ -17,12 +17,6 @@
 #include "report/run_clock.h"
 #include "search/search_loop.h"
 
-namespace {
-
-size_t at(int32_t depth) { return static_cast<size_t>(depth); }
-
-}  // namespace
-
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {
         // The file first: once the console shows the solution, the file holds it.
@@ -54,7 +48,6 @@ void start_up(solutions_file_t& file) {
     print_piece_list();
     init_solver_tables();
     for (int32_t e = 0; e < PIECE_COUNT; ++e) {
-        normalize_orientation(piece_catalogue[at(e)]);
         const int32_t n = generate_orientations(e);
         print_to_both(file, "Piece %2d has %d unique rotational orientations\n", e + 1, n);
     }

@@ -73,15 +73,13 @@ piece_record initial_catalogue_entry(int32_t entry) {
     return {28 - entry, 0, 1, UNIT_CUBES};
 }
 
-std::array<piece_record, PIECE_COUNT> piece_catalogue = make_catalogue();
+const std::array<piece_record, PIECE_COUNT> piece_catalogue = make_catalogue();
 
 const std::array<std::array<char, PIECE_LABEL_SIZE>, PIECE_COUNT> piece_labels = {
     label("2x2x3"), label("2x2x3"), label("2x2x3"), label("2x2x3"), label("2x2x3"), label("2x2x3"),
     label("2x1x4"), label("2x1x4"), label("2x1x4"), label("2x1x4"), label("2x1x4"), label("2x1x4"),
     label("1x1x1"), label("1x1x1"), label("1x1x1"), label("1x1x1"), label("1x1x1"),
 };
-
-void reset_piece_catalogue() { piece_catalogue = make_catalogue(); }
 
 void print_piece_list(std::FILE* out) {
     if (out == nullptr) out = stdout;

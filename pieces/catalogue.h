@@ -33,13 +33,12 @@ constexpr int32_t class_last(int32_t piece_number) {
 
 constexpr int32_t PIECE_LABEL_SIZE = 30;
 
-// Writable: orientation generation turns each entry in place.
-extern std::array<piece_record, PIECE_COUNT> piece_catalogue;
+// Read-only: orientation generation turns copies of the entries.
+extern const std::array<piece_record, PIECE_COUNT> piece_catalogue;
 extern const std::array<std::array<char, PIECE_LABEL_SIZE>, PIECE_COUNT> piece_labels;
 
-// The catalogue as the program starts with it (for resetting between tests).
+// Catalogue entry `entry` (0-16) as the catalogue holds it.
 piece_record initial_catalogue_entry(int32_t entry);
-void reset_piece_catalogue();
 
 // Writes the piece listing to `out`, or to the console when `out` is null.
 void print_piece_list(std::FILE* out = nullptr);

@@ -104,7 +104,8 @@ int32_t add_unique_orientation(const piece_record& record) {
 }
 
 int32_t generate_orientations(int32_t entry) {
-    piece_record& record = piece_catalogue[slot(entry)];
+    piece_record record = piece_catalogue[slot(entry)];
+    normalize_orientation(record);
     int32_t stored = 0;
     for (int32_t i = 0; i < 4; ++i) {
         for (int32_t j = 0; j < 4; ++j) {

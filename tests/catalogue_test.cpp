@@ -30,7 +30,6 @@ std::string expected_listing() {
 }
 
 TEST(PieceCatalogue, ListingToStreamAndConsoleIsByteExact) {
-    reset_piece_catalogue();
     const std::string to_stream = capture_stream([](std::FILE* out) { print_piece_list(out); });
     const std::string to_console = capture_console([] { print_piece_list(); });
     const std::string to_null = capture_console([] { print_piece_list(nullptr); });
@@ -42,7 +41,6 @@ TEST(PieceCatalogue, ListingToStreamAndConsoleIsByteExact) {
 }
 
 TEST(PieceCatalogue, EntriesHoldTheirShapesNumbersAndSpareSlots) {
-    reset_piece_catalogue();
     std::set<int32_t> numbers;
     int32_t total_cubes = 0;
     for (int32_t e = 0; e < PIECE_COUNT; ++e) {
@@ -76,6 +74,18 @@ TEST(PieceCatalogue, EntriesHoldTheirShapesNumbersAndSpareSlots) {
     EXPECT_EQ(*numbers.begin(), 0);
     EXPECT_EQ(*numbers.rbegin(), 16);
     EXPECT_EQ(total_cubes, 125);
+}
+
+TEST(PieceCatalogue, StartUpLeavesTheCatalogueAsItWas) {
+    build_orientation_table();
+    for (int32_t e = 0; e < PIECE_COUNT; ++e) {
+        SCOPED_TRACE(e);
+        const piece_record initial = initial_catalogue_entry(e);
+        const piece_record& entry = piece_catalogue[static_cast<size_t>(e)];
+        EXPECT_EQ(entry.piece_number, initial.piece_number);
+        EXPECT_EQ(entry.orientation_number, 0);
+        EXPECT_EQ(entry.cubes, initial.cubes) << "the sweep turned the catalogue entry itself";
+    }
 }
 
 TEST(PieceCatalogue, ShapeClassesCoverEveryPieceWithoutGaps) {

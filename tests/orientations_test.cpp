@@ -83,10 +83,8 @@ const std::vector<cube_list>& expected_row(int32_t piece_number) {
 }
 
 TEST(OrientationTable, EveryRowHoldsItsShapesOrientationsInStoredOrder) {
-    reset_piece_catalogue();
     init_solver_tables();
     for (int32_t e = 0; e < PIECE_COUNT; ++e) {
-        normalize_orientation(piece_catalogue[static_cast<size_t>(e)]);
         const int32_t expected_count = e <= 5 ? 3 : (e <= 11 ? 6 : 1);
         EXPECT_EQ(generate_orientations(e), expected_count) << "catalogue entry " << e;
     }
@@ -122,9 +120,8 @@ TEST(OrientationTable, SweepStoresAtTheExpectedSteps) {
     const shape_case cases[] = {{0, {1, 5, 6}}, {6, {1, 2, 5, 6, 17, 18}}, {12, {1}}};
     for (const shape_case& c : cases) {
         SCOPED_TRACE(c.entry);
-        reset_piece_catalogue();
         init_solver_tables();
-        piece_record& record = piece_catalogue[static_cast<size_t>(c.entry)];
+        piece_record record = piece_catalogue[static_cast<size_t>(c.entry)];
         normalize_orientation(record);
         std::vector<int32_t> stored_at;
         int32_t step = 0;
@@ -145,7 +142,6 @@ TEST(OrientationTable, SweepStoresAtTheExpectedSteps) {
 }
 
 TEST(OrientationTable, NormalisationOrdersTheCatalogueBlockNearestFirst) {
-    reset_piece_catalogue();
     piece_record block = piece_catalogue[0];
     normalize_orientation(block);
     EXPECT_EQ(cubes_of(block), BLOCK_ROW[0]);
@@ -219,7 +215,6 @@ TEST(OrientationTable, FirstCubeOutsideThePuzzleSpaceIsAlwaysAWall) {
 }
 
 TEST(OrientationTable, InitSolverTablesResetsTheSearchTables) {
-    reset_piece_catalogue();
     piece_order.fill(0);
     orientation_choice.fill(7);
     init_solver_tables();
@@ -255,8 +250,6 @@ TEST_F(OrientationChecksDeathTest, CubeOutOfBoundsNamesTheCubeAndDumpsTheRecord)
 
 TEST_F(OrientationChecksDeathTest, SecondSweepOfOnePieceFailsItsInitialInsertion) {
     build_orientation_table();
-    reset_piece_catalogue();
-    normalize_orientation(piece_catalogue[7]);
     EXPECT_EXIT((console_to_stderr(), generate_orientations(7)), testing::ExitedWithCode(EXIT_INCONSISTENT),
                 "^failed to add initial orientation for piece 7\n$");
 }

@@ -20,12 +20,8 @@ int32_t read_fixed_clock() { return fixed_reading; }
 }  // namespace
 
 void build_orientation_table() {
-    reset_piece_catalogue();
     init_solver_tables();
-    for (int32_t e = 0; e < PIECE_COUNT; ++e) {
-        normalize_orientation(piece_catalogue[static_cast<size_t>(e)]);
-        generate_orientations(e);
-    }
+    for (int32_t e = 0; e < PIECE_COUNT; ++e) generate_orientations(e);
 }
 
 void write_example_filling(board_cells& cells) {
