@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dedupe/solution_store.h"
+#include "model/index.h"
 #include "model/run_stats.h"
 #include "pieces/catalogue.h"
 
@@ -22,7 +23,7 @@ cube_pos rotated_cell(const cube_pos& c, int32_t axis) {
 bool matches_a_stored_solution() {
     const int32_t in_use = stored_solution_count();
     for (int32_t slot = 0; slot < in_use; ++slot) {
-        if (board_differs(solution_store[static_cast<size_t>(slot)]) == 0) return true;
+        if (board_differs(at(solution_store, slot)) == 0) return true;
     }
     return false;
 }
@@ -37,8 +38,7 @@ void rotate_board(int32_t axis) {
         for (int32_t y = 1; y <= INNER_SIDE; ++y) {
             for (int32_t z = 1; z <= INNER_SIDE; ++z) {
                 const cube_pos from{x, y, z};
-                turned[static_cast<size_t>(cell_index(rotated_cell(from, axis)))] =
-                    board[static_cast<size_t>(cell_index(from))];
+                at(turned, cell_index(rotated_cell(from, axis))) = at(board, cell_index(from));
             }
         }
     }
@@ -72,7 +72,7 @@ int32_t record_if_unique() {
     }
     board = as_found;
     if (run_stats.solutions < SOLUTION_STORE_CAPACITY) {
-        solution_store[static_cast<size_t>(run_stats.solutions)] = as_found;
+        at(solution_store, run_stats.solutions) = as_found;
     } else if (!store_full_notice_printed) {
         // No room: the solution is still counted and reported, but later
         // fillings are no longer compared with it.

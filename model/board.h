@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/index.h"
 #include "model/piece_record.h"
 
 constexpr int32_t BOARD_SIDE = 7;
@@ -55,8 +56,7 @@ constexpr board_cells fresh_board() {
     for (int32_t x = 0; x < BOARD_SIDE; ++x) {
         for (int32_t y = 0; y < BOARD_SIDE; ++y) {
             for (int32_t z = 0; z < BOARD_SIDE; ++z) {
-                cells[static_cast<size_t>(cell_index(x, y, z))] =
-                    is_inner({x, y, z}) ? CELL_EMPTY : CELL_WALL;
+                at(cells, cell_index(x, y, z)) = is_inner({x, y, z}) ? CELL_EMPTY : CELL_WALL;
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "pieces/catalogue.h"
+#include "model/index.h"
 
 namespace {
 
@@ -53,13 +54,13 @@ constexpr std::array<cube_pos, MAX_CUBES> UNIT_CUBES = {{
 
 constexpr std::array<char, PIECE_LABEL_SIZE> label(const char* text) {
     std::array<char, PIECE_LABEL_SIZE> field{};
-    for (int32_t i = 0; text[i] != '\0'; ++i) field[static_cast<size_t>(i)] = text[i];
+    for (int32_t i = 0; text[i] != '\0'; ++i) at(field, i) = text[i];
     return field;
 }
 
 std::array<piece_record, PIECE_COUNT> make_catalogue() {
     std::array<piece_record, PIECE_COUNT> entries{};
-    for (int32_t e = 0; e < PIECE_COUNT; ++e) entries[static_cast<size_t>(e)] = initial_catalogue_entry(e);
+    for (int32_t e = 0; e < PIECE_COUNT; ++e) at(entries, e) = initial_catalogue_entry(e);
     return entries;
 }
 

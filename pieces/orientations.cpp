@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "model/index.h"
 #include "model/search_state.h"
 
 std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
@@ -15,22 +16,20 @@ namespace {
 constexpr int32_t ANCHOR_SEARCH_BOUND = 6;
 constexpr int32_t MAX_COORDINATE = 11;
 
-size_t slot(int32_t index) { return static_cast<size_t>(index); }
-
 }  // namespace
 
 int32_t find_anchor_cube(const piece_record& record) {
     int32_t anchor = -1;
     int32_t least_z = ANCHOR_SEARCH_BOUND;
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        if (record.cubes[slot(i)].z < least_z) {
-            least_z = record.cubes[slot(i)].z;
+        if (at(record.cubes, i).z < least_z) {
+            least_z = at(record.cubes, i).z;
             anchor = i;
         }
     }
     int32_t least_y = ANCHOR_SEARCH_BOUND;
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        const cube_pos& c = record.cubes[slot(i)];
+        const cube_pos& c = at(record.cubes, i);
         if (c.z == least_z && c.y < least_y) {
             least_y = c.y;
             anchor = i;
@@ -38,7 +37,7 @@ int32_t find_anchor_cube(const piece_record& record) {
     }
     int32_t least_x = ANCHOR_SEARCH_BOUND;
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        const cube_pos& c = record.cubes[slot(i)];
+        const cube_pos& c = at(record.cubes, i);
         if (c.z == least_z && c.y == least_y && c.x < least_x) {
             least_x = c.x;
             anchor = i;
@@ -51,20 +50,20 @@ void normalize_orientation(piece_record& record) {
     check_cube_bounds(record);
     const int32_t anchor = find_anchor_cube(record);
     if (anchor < 0) return;  // no cubes: nothing to move or order
-    const cube_pos origin = record.cubes[slot(anchor)];
+    const cube_pos origin = at(record.cubes, anchor);
     std::array<double, MAX_CUBES> distance{};
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        cube_pos& c = record.cubes[slot(i)];
+        cube_pos& c = at(record.cubes, i);
         c = {c.x - origin.x, c.y - origin.y, c.z - origin.z};
-        distance[slot(i)] = std::sqrt(static_cast<double>(c.x * c.x + c.y * c.y + c.z * c.z));
+        at(distance, i) = std::sqrt(static_cast<double>(c.x * c.x + c.y * c.y + c.z * c.z));
     }
     // An exchange sort, not a stable one: the order it leaves among cubes at
     // equal distance is part of the table's stored order.
     for (int32_t i = 0; i + 1 < record.cube_count; ++i) {
         for (int32_t j = i + 1; j < record.cube_count; ++j) {
-            if (distance[slot(i)] > distance[slot(j)]) {
-                std::swap(distance[slot(i)], distance[slot(j)]);
-                std::swap(record.cubes[slot(i)], record.cubes[slot(j)]);
+            if (at(distance, i) > at(distance, j)) {
+                std::swap(at(distance, i), at(distance, j));
+                std::swap(at(record.cubes, i), at(record.cubes, j));
             }
         }
     }
@@ -73,7 +72,7 @@ void normalize_orientation(piece_record& record) {
 
 void rotate_piece(piece_record& record, int32_t axis) {
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        cube_pos& c = record.cubes[slot(i)];
+        cube_pos& c = at(record.cubes, i);
         switch (axis) {
             case 0: c = {c.x, c.z, -c.y}; break;
             case 1: c = {-c.z, c.y, c.x}; break;
@@ -88,23 +87,23 @@ void rotate_piece(piece_record& record, int32_t axis) {
 int32_t add_unique_orientation(const piece_record& record) {
     const int32_t p = record.piece_number;
     const int32_t n = record.cube_count;
-    auto& row = orientation_table[slot(p)];
-    for (int32_t o = 0; o < orientation_count[slot(p)]; ++o) {
+    auto& row = at(orientation_table, p);
+    for (int32_t o = 0; o < at(orientation_count, p); ++o) {
         int32_t matches = 0;
         for (int32_t k = 0; k < n; ++k) {
             for (int32_t m = 0; m < n; ++m) {
-                if (row[slot(o)].cubes[slot(k)] == record.cubes[slot(m)]) ++matches;
+                if (at(at(row, o).cubes, k) == at(record.cubes, m)) ++matches;
             }
         }
         if (matches == n) return 0;
     }
-    row[slot(orientation_count[slot(p)])] = record;
-    ++orientation_count[slot(p)];
+    at(row, at(orientation_count, p)) = record;
+    ++at(orientation_count, p);
     return 1;
 }
 
 int32_t generate_orientations(int32_t entry) {
-    piece_record record = piece_catalogue[slot(entry)];
+    piece_record record = at(piece_catalogue, entry);
     normalize_orientation(record);
     int32_t stored = 0;
     for (int32_t i = 0; i < 4; ++i) {
@@ -140,8 +139,8 @@ void init_solver_tables() {
 
 void verify_orientation_table() {
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        for (int32_t j = 0; j < orientation_count[slot(p)]; ++j) {
-            const piece_record& entry = orientation_table[slot(p)][slot(j)];
+        for (int32_t j = 0; j < at(orientation_count, p); ++j) {
+            const piece_record& entry = at(at(orientation_table, p), j);
             if (entry.piece_number != p) {
                 std::printf("bad piece number %d\n", p + 1);
                 stop_program_abnormally();
@@ -157,7 +156,7 @@ void verify_orientation_table() {
 
 void check_cube_bounds(const piece_record& record) {
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        const cube_pos& c = record.cubes[slot(i)];
+        const cube_pos& c = at(record.cubes, i);
         if (std::abs(c.x) > MAX_COORDINATE || std::abs(c.y) > MAX_COORDINATE ||
             std::abs(c.z) > MAX_COORDINATE) {
             std::printf("cube %d out of bounds\n", i);
@@ -170,7 +169,7 @@ void check_cube_bounds(const piece_record& record) {
 void dump_orientation(const piece_record& record) {
     std::printf("PIECE %2d ORIENT %2d : ", record.piece_number + 1, record.orientation_number + 1);
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        const cube_pos& c = record.cubes[slot(i)];
+        const cube_pos& c = at(record.cubes, i);
         std::printf("(%2d,%2d,%2d) ", c.x, c.y, c.z);
     }
     std::printf("\n");

@@ -1,6 +1,7 @@
 #include "report/picture.h"
 
 #include "model/board.h"
+#include "model/index.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
 #include "report/progress.h"
@@ -12,7 +13,7 @@ void print_solution_picture(std::FILE* out, int32_t header) {
         for (int32_t z = INNER_SIDE; z >= 1; --z) {
             // x = 6 is the wall column: it draws as two blanks.
             for (int32_t x = 1; x <= INNER_SIDE + 1; ++x) {
-                std::fprintf(out, " %1c", picture_char(board[static_cast<size_t>(cell_index(x, y, z))]));
+                std::fprintf(out, " %1c", picture_char(at(board, cell_index(x, y, z))));
             }
             if (z > 1) std::fputs(" ", out);
         }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/index.h"
 #include "search/occupancy.h"
 #include "search/step_plans.h"
 
@@ -66,8 +67,7 @@ constexpr counts_table COUNTS_IN_START_ORDER = make_counts_facts(false);
 // The count to take off when the piece of a plan slot goes down.
 constexpr std::array<uint32_t, PLAN_ROW> make_placed_counts() {
     std::array<uint32_t, PLAN_ROW> placed{};
-    for (int32_t slot = 0; slot < SHAPE_COUNT * 2; ++slot)
-        placed[static_cast<size_t>(slot)] = one_of_shape(slot / 2);
+    for (int32_t slot = 0; slot < SHAPE_COUNT * 2; ++slot) at(placed, slot) = one_of_shape(slot / 2);
     return placed;
 }
 constexpr std::array<uint32_t, PLAN_ROW> PLACED_COUNTS = make_placed_counts();

@@ -8,6 +8,7 @@
 #endif
 
 #include "model/board.h"
+#include "model/index.h"
 #include "model/piece_record.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
@@ -70,19 +71,18 @@ constexpr std::array<bool, SLOT_PAIRS> WIDE_PAIR = {false, false, false, false, 
 // and a pair is wide when one of its slots is.
 constexpr bool pairs_hold_the_shapes() {
     for (int32_t shape = 0; shape < 2; ++shape) {
-        const int32_t first = SHAPE_FIRST_SLOT[static_cast<size_t>(shape)];
-        const int32_t end = first + SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
+        const int32_t first = at(SHAPE_FIRST_SLOT, shape);
+        const int32_t end = first + at(SHAPE_ORIENTATIONS, shape);
         uint32_t held = 0;
-        for (int32_t p = SHAPE_FIRST_PAIR[static_cast<size_t>(shape)];
-             p < SHAPE_FIRST_PAIR[static_cast<size_t>(shape) + 1]; ++p) {
+        for (int32_t p = at(SHAPE_FIRST_PAIR, shape); p < at(SHAPE_FIRST_PAIR, shape + 1); ++p) {
             bool wide = false;
-            for (const int32_t slot : PAIR_SLOTS[static_cast<size_t>(p)]) {
+            for (const int32_t slot : at(PAIR_SLOTS, p)) {
                 if (slot == NO_SLOT) continue;
                 if (slot < first || slot >= end || (held >> slot & 1U) != 0) return false;
                 held |= uint32_t{1} << slot;
-                wide = wide || WIDE_SLOT[static_cast<size_t>(slot)];
+                wide = wide || at(WIDE_SLOT, slot);
             }
-            if (wide != WIDE_PAIR[static_cast<size_t>(p)]) return false;
+            if (wide != at(WIDE_PAIR, p)) return false;
         }
         if (held != ((uint32_t{1} << end) - (uint32_t{1} << first))) return false;
     }
@@ -151,13 +151,12 @@ inline uint32_t fitting_orientations_one_by_one(const placement_tables& tables, 
     uint32_t fitting = 0;
     for (int32_t o = 0; o < SHAPE_ORIENTATIONS[shape]; ++o) {
         const int32_t slot = SHAPE_FIRST_SLOT[shape] + o;
-        const occupancy& cells = tables.relative[static_cast<size_t>(slot)];
-        const uint64_t overlap = WIDE_SLOT[static_cast<size_t>(slot)]
-                                     ? (w.near & cells.low) | (w.far & cells.high)
-                                     : w.near & cells.low;
+        const occupancy& cells = at(tables.relative, slot);
+        const uint64_t overlap =
+            at(WIDE_SLOT, slot) ? (w.near & cells.low) | (w.far & cells.high) : w.near & cells.low;
         fitting |= static_cast<uint32_t>(overlap == 0) << slot;
     }
-    return fitting & tables.inside[static_cast<size_t>(anchor)];
+    return fitting & at(tables.inside, anchor);
 }
 
 // The same, two orientations at a time, where the machine has the vector
@@ -168,10 +167,10 @@ inline uint32_t fitting_orientations(const placement_tables& tables, const windo
     const __m128i near = _mm_set1_epi64x(static_cast<int64_t>(w.near));
     uint32_t fitting = 0;
     for (int32_t p = SHAPE_FIRST_PAIR[shape]; p < SHAPE_FIRST_PAIR[shape + 1]; ++p) {
-        const slot_pair& pair = tables.pairs[static_cast<size_t>(p)];
+        const slot_pair& pair = at(tables.pairs, p);
         __m128i overlap =
             _mm_and_si128(near, _mm_load_si128(reinterpret_cast<const __m128i*>(pair.near_cells.data())));
-        if (WIDE_PAIR[static_cast<size_t>(p)]) {
+        if (at(WIDE_PAIR, p)) {
             const __m128i far = _mm_set1_epi64x(static_cast<int64_t>(w.far));
             overlap = _mm_or_si128(
                 overlap,
@@ -179,9 +178,9 @@ inline uint32_t fitting_orientations(const placement_tables& tables, const windo
         }
         const int32_t clear_quarters =
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(overlap, _mm_setzero_si128())));
-        fitting |= pair.fitting[static_cast<size_t>(clear_quarters)];
+        fitting |= at(pair.fitting, clear_quarters);
     }
-    return fitting & tables.inside[static_cast<size_t>(anchor)];
+    return fitting & at(tables.inside, anchor);
 #else
     return fitting_orientations_one_by_one<shape>(tables, w, anchor);
 #endif

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "model/board.h"
+#include "model/index.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
 #include "pieces/orientations.h"
@@ -24,7 +25,7 @@ constexpr uint32_t piece_bit(int32_t piece) { return uint32_t{1} << piece; }
 constexpr std::array<uint32_t, PIECE_COUNT> make_skip_masks() {
     std::array<uint32_t, PIECE_COUNT> masks{};
     for (int32_t a = 0; a < PIECE_COUNT; ++a) {
-        for (int32_t b = a + 1; b <= class_last(a); ++b) masks[static_cast<size_t>(a)] |= piece_bit(b);
+        for (int32_t b = a + 1; b <= class_last(a); ++b) at(masks, a) |= piece_bit(b);
     }
     return masks;
 }
@@ -32,7 +33,7 @@ constexpr std::array<uint32_t, PIECE_COUNT> SKIP_MASKS = make_skip_masks();
 
 constexpr std::array<int32_t, PIECE_COUNT> make_shapes() {
     std::array<int32_t, PIECE_COUNT> shapes{};
-    for (int32_t p = 0; p < PIECE_COUNT; ++p) shapes[static_cast<size_t>(p)] = shape_of(p);
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) at(shapes, p) = shape_of(p);
     return shapes;
 }
 constexpr std::array<int32_t, PIECE_COUNT> SHAPES = make_shapes();
@@ -40,7 +41,7 @@ constexpr std::array<int32_t, PIECE_COUNT> SHAPES = make_shapes();
 // The pieces of each shape, as bits.
 constexpr std::array<uint32_t, SHAPE_COUNT> make_shape_pieces() {
     std::array<uint32_t, SHAPE_COUNT> pieces{};
-    for (int32_t p = 0; p < PIECE_COUNT; ++p) pieces[static_cast<size_t>(shape_of(p))] |= piece_bit(p);
+    for (int32_t p = 0; p < PIECE_COUNT; ++p) at(pieces, shape_of(p)) |= piece_bit(p);
     return pieces;
 }
 constexpr std::array<uint32_t, SHAPE_COUNT> SHAPE_PIECES = make_shape_pieces();
@@ -49,7 +50,7 @@ static_assert(SHAPE_PIECES[0] == 0x3f && SHAPE_PIECES[1] == 0xfc0 && SHAPE_PIECE
 // The class skip: the largest member of a's class above a among `deeper`, or
 // a itself when there is none.
 int32_t class_skip(int32_t a, uint32_t deeper) {
-    const uint32_t skip = deeper & SKIP_MASKS[static_cast<size_t>(a)];
+    const uint32_t skip = deeper & at(SKIP_MASKS, a);
     return skip != 0 ? 31 - std::countl_zero(skip) : a;
 }
 
@@ -89,8 +90,7 @@ struct search_run {
 // The plan slot of piece a standing where the pieces `free` are free: its
 // shape twice, plus 1 when a member of its class above it is free.
 uint32_t plan_slot_of(int32_t a, uint32_t free) {
-    return static_cast<uint32_t>(SHAPES[static_cast<size_t>(a)] * 2) +
-           static_cast<uint32_t>((free & SKIP_MASKS[static_cast<size_t>(a)]) != 0);
+    return static_cast<uint32_t>(at(SHAPES, a) * 2) + static_cast<uint32_t>((free & at(SKIP_MASKS, a)) != 0);
 }
 
 uint32_t slot_at(const depth_state& state) { return state.plan % PLAN_ROW; }
@@ -115,14 +115,13 @@ int32_t piece_at(uint32_t plan_slot, uint32_t free) {
 // The pieces free at depth k: those the depths above it do not hold.
 uint32_t free_at(const search_run& run, int32_t k) {
     uint32_t free = ALL_PIECES;
-    for (int32_t d = 0; d < k; ++d)
-        free &= ~piece_bit(piece_at(slot_at(run.at[static_cast<size_t>(d)]), free));
+    for (int32_t d = 0; d < k; ++d) free &= ~piece_bit(piece_at(slot_at(at(run.at, d)), free));
     return free;
 }
 
 // The orientation choice of a depth whose choice is live.
 int32_t choice_at(const depth_state& state) {
-    return state.placement - SHAPE_FIRST_SLOT[static_cast<size_t>(shape_at(state))];
+    return state.placement - at(SHAPE_FIRST_SLOT, shape_at(state));
 }
 
 // The shared tables and counters as the one-at-a-time search would hold them,
@@ -133,21 +132,21 @@ int32_t choice_at(const depth_state& state) {
 // orientations; a live piece has so far tried those up to its choice.
 void publish(const search_run& run, int32_t current, int32_t deepest) {
     int64_t attempted = run.attempted;
-    for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(run.at[static_cast<size_t>(d)]) + 1;
+    for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(at(run.at, d)) + 1;
     const int32_t sorted_from = run.settled ? current + 1 : DEPTH_COUNT;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < sorted_from; ++d) {
-        piece_order[static_cast<size_t>(d)] = piece_at(slot_at(run.at[static_cast<size_t>(d)]), rest);
-        rest &= ~piece_bit(piece_order[static_cast<size_t>(d)]);
+        at(piece_order, d) = piece_at(slot_at(at(run.at, d)), rest);
+        rest &= ~piece_bit(at(piece_order, d));
     }
     for (int32_t d = sorted_from; d < DEPTH_COUNT; ++d) {
-        piece_order[static_cast<size_t>(d)] = std::countr_zero(rest);
+        at(piece_order, d) = std::countr_zero(rest);
         rest &= rest - 1;
     }
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
-        const depth_state& state = run.at[static_cast<size_t>(d)];
-        orientation_choice[static_cast<size_t>(d)] = d <= deepest ? choice_at(state) : -1;
-        anchor_positions[static_cast<size_t>(d)] = scan_cell(state.anchor);
+        const depth_state& state = at(run.at, d);
+        at(orientation_choice, d) = d <= deepest ? choice_at(state) : -1;
+        at(anchor_positions, d) = scan_cell(state.anchor);
     }
     run_stats.permutations = run.permutations;
     run_stats.tiles_attempted = attempted;
@@ -160,13 +159,11 @@ void write_board(const search_run& run) {
     for (const depth_state& state : run.at) {
         const int32_t piece = piece_at(slot_at(state), free);
         free &= ~piece_bit(piece);
-        const piece_record& record =
-            orientation_table[static_cast<size_t>(piece)][static_cast<size_t>(choice_at(state))];
+        const piece_record& record = at(at(orientation_table, piece), choice_at(state));
         const cube_pos anchor = scan_cell(state.anchor);
         for (int32_t i = 0; i < record.cube_count; ++i) {
-            const cube_pos& c = record.cubes[static_cast<size_t>(i)];
-            board[static_cast<size_t>(cell_index(anchor.x + c.x, anchor.y + c.y, anchor.z + c.z))] =
-                record.piece_number;
+            const cube_pos& c = at(record.cubes, i);
+            at(board, cell_index(anchor.x + c.x, anchor.y + c.y, anchor.z + c.z)) = record.piece_number;
         }
     }
 }
@@ -249,9 +246,9 @@ struct slow_steps {
                 report_progress(run, k);
             }
         }
-        state.untried = state.fitting[static_cast<size_t>(shape_at(state))];
+        state.untried = at(state.fitting, shape_at(state));
         if (state.untried != 0) return {counts, true};
-        counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];  // all refused
+        counts.attempted += at(SHAPE_ORIENTATIONS, shape_at(state));  // all refused
     }
 }
 
@@ -265,7 +262,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     const step_plan plan = plan_from(state);
     // A checkpoint falls among these settles: go one settle at a time.
     if (plan.settles >= counts.to_checkpoint) [[unlikely]] {
-        counts.attempted += SHAPE_ORIENTATIONS[static_cast<size_t>(shape_at(state))];
+        counts.attempted += at(SHAPE_ORIENTATIONS, shape_at(state));
         const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
         counts = slow.counts;
         return slow.found;
@@ -314,7 +311,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
     // largest free piece of the first class with free pieces at each depth.
     uint32_t free = ALL_PIECES;
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
-        const int32_t piece = piece_order[static_cast<size_t>(d)];
+        const int32_t piece = at(piece_order, d);
         const uint32_t plan_slot = COUNTS_IN_START_ORDER[counts_of(free)].first_plan % PLAN_ROW;
         if (piece_at(plan_slot, free) != piece) {
             std::printf("piece %d of the start order is not the largest free one of the first class left\n",
@@ -324,7 +321,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         free &= ~piece_bit(piece);
         // A unit cube fits at any empty cell; the plans step to the units
         // only when one is free.
-        run.at[static_cast<size_t>(d)].fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
+        at(run.at, d).fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
     }
     // The first checkpoint is the first settle.
     loop_counters counts{1, run_stats.tiles_attempted, run_stats.tiles_succeeded, run_stats.permutations + 1,
@@ -363,7 +360,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         // 3. Next: place the first untried orientation that fits.
         const int32_t slot = std::countr_zero(state->untried);
         state->untried &= state->untried - 1;
-        const occupancy& cells = tables.relative[static_cast<size_t>(slot)];
+        const occupancy& cells = at(tables.relative, slot);
         ++counts.succeeded;
         state->placement = slot;
         state->before = covered;
@@ -400,7 +397,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
             // covers a forward neighbour of its anchor, so none fits at a
             // dead cell; the depth below is set up again when the search
             // next comes down.
-            const uint64_t forward = tables.forward[static_cast<size_t>(next)];
+            const uint64_t forward = at(tables.forward, next);
             if ((covered.near & forward) == forward) [[unlikely]] {
                 covered = state->before;
                 continue;

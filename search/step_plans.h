@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/index.h"
 #include "search/occupancy.h"
 
 // When piece a at a depth has tried all its orientations, the order visits,
@@ -43,14 +44,13 @@ constexpr std::array<step_plan, PLAN_ENTRIES> make_step_plans() {
                     int32_t target = 0;
                     while (target < SHAPE_COUNT && ((visits & fitting_shapes) >> target & 1U) == 0) ++target;
                     int32_t settles = target < SHAPE_COUNT ? 1 : 0;
-                    int32_t attempts = SHAPE_ORIENTATIONS[static_cast<size_t>(shape)];
+                    int32_t attempts = at(SHAPE_ORIENTATIONS, shape);
                     for (int32_t passed = 0; passed < target; ++passed) {
                         if ((visits >> passed & 1U) == 0) continue;
                         ++settles;
-                        attempts += SHAPE_ORIENTATIONS[static_cast<size_t>(passed)];
+                        attempts += at(SHAPE_ORIENTATIONS, passed);
                     }
-                    plans[static_cast<size_t>(plan_row(free_shapes, fitting_shapes) +
-                                              plan_slot(shape, same_above))] = {
+                    at(plans, plan_row(free_shapes, fitting_shapes) + plan_slot(shape, same_above)) = {
                         static_cast<uint8_t>(settles), static_cast<uint8_t>(attempts),
                         static_cast<uint8_t>(target), 0};
                 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/index.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
 #include "report/progress.h"
@@ -225,8 +226,8 @@ TEST_F(PieceOrderTest, StepsOnlyExchangeSoTheOrderStaysAPermutation) {
             for (int32_t piece : piece_order) {
                 ASSERT_GE(piece, 0);
                 ASSERT_LT(piece, DEPTH_COUNT);
-                ASSERT_FALSE(seen[static_cast<size_t>(piece)]) << "piece " << piece << " twice";
-                seen[static_cast<size_t>(piece)] = true;
+                ASSERT_FALSE(at(seen, piece)) << "piece " << piece << " twice";
+                at(seen, piece) = true;
             }
         }
         settle_piece_order(2);

@@ -1,10 +1,11 @@
 #include "tests/reference/placement.h"
 
+#include "model/index.h"
 #include "model/run_stats.h"
 
 namespace {
 
-int32_t& cell(const cube_pos& c) { return board[static_cast<size_t>(cell_index(c))]; }
+int32_t& cell(const cube_pos& c) { return at(board, cell_index(c)); }
 
 cube_pos offset(const cube_pos& anchor, const cube_pos& cube) {
     return {anchor.x + cube.x, anchor.y + cube.y, anchor.z + cube.z};
@@ -36,11 +37,11 @@ int32_t find_next_empty_cell(cube_pos& cursor) {
 int32_t try_place_piece(const piece_record& record, const cube_pos& anchor) {
     ++run_stats.tiles_attempted;
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        const cube_pos target = offset(anchor, record.cubes[static_cast<size_t>(i)]);
+        const cube_pos target = offset(anchor, at(record.cubes, i));
         if (!on_board(target) || cell(target) != CELL_EMPTY) return 0;
     }
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        cell(offset(anchor, record.cubes[static_cast<size_t>(i)])) = record.piece_number;
+        cell(offset(anchor, at(record.cubes, i))) = record.piece_number;
     }
     ++run_stats.tiles_succeeded;
     return 1;
@@ -48,7 +49,7 @@ int32_t try_place_piece(const piece_record& record, const cube_pos& anchor) {
 
 int32_t remove_piece(const piece_record& record, const cube_pos& anchor) {
     for (int32_t i = 0; i < record.cube_count; ++i) {
-        const cube_pos target = offset(anchor, record.cubes[static_cast<size_t>(i)]);
+        const cube_pos target = offset(anchor, at(record.cubes, i));
         if (!on_board(target) || cell(target) != record.piece_number) return 0;
         cell(target) = CELL_EMPTY;
     }

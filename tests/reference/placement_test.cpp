@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "model/board.h"
+#include "model/index.h"
 #include "model/run_stats.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-int32_t& cell_at(int32_t x, int32_t y, int32_t z) { return board[static_cast<size_t>(cell_index(x, y, z))]; }
+int32_t& cell_at(int32_t x, int32_t y, int32_t z) { return at(board, cell_index(x, y, z)); }
 
 // Position of an inner cell in scan order (z slowest, x fastest), 0 to 124.
 int32_t scan_rank(int32_t x, int32_t y, int32_t z) {
@@ -36,7 +37,7 @@ void cover_inner_cells(Predicate covered) {
 piece_record make_record(int32_t piece_number, std::initializer_list<cube_pos> cubes) {
     piece_record record{piece_number, 0, 0, {}};
     for (cube_pos& c : record.cubes) c = {9, 9, 9};
-    for (const cube_pos& c : cubes) record.cubes[static_cast<size_t>(record.cube_count++)] = c;
+    for (const cube_pos& c : cubes) at(record.cubes, record.cube_count++) = c;
     return record;
 }
 
@@ -212,9 +213,9 @@ TEST_F(BoardTest, TryPlacePieceAtAndBeyondTheWall) {
         board_cells expected = before;
         if (c.result == 1) {
             for (int32_t i = 0; i < c.record.cube_count; ++i) {
-                const cube_pos& o = c.record.cubes[static_cast<size_t>(i)];
-                expected[static_cast<size_t>(cell_index(c.anchor.x + o.x, c.anchor.y + o.y,
-                                                        c.anchor.z + o.z))] = c.record.piece_number;
+                const cube_pos& o = at(c.record.cubes, i);
+                at(expected, cell_index(c.anchor.x + o.x, c.anchor.y + o.y, c.anchor.z + o.z)) =
+                    c.record.piece_number;
             }
         }
         EXPECT_EQ(board, expected);
@@ -231,8 +232,8 @@ TEST_F(BoardTest, EveryOrientationAtEveryAnchorFitsExactlyWhenInside) {
     int64_t calls = 0;
     int64_t fits = 0;
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        for (int32_t o = 0; o < orientation_count[static_cast<size_t>(p)]; ++o) {
-            const piece_record& record = orientation_table[static_cast<size_t>(p)][static_cast<size_t>(o)];
+        for (int32_t o = 0; o < at(orientation_count, p); ++o) {
+            const piece_record& record = at(at(orientation_table, p), o);
             for (int32_t x = 1; x <= INNER_SIDE; ++x) {
                 for (int32_t y = 1; y <= INNER_SIDE; ++y) {
                     for (int32_t z = 1; z <= INNER_SIDE; ++z) {
@@ -240,12 +241,12 @@ TEST_F(BoardTest, EveryOrientationAtEveryAnchorFitsExactlyWhenInside) {
                         bool inside = true;
                         board_cells expected = fresh;
                         for (int32_t i = 0; i < record.cube_count; ++i) {
-                            const cube_pos& d = record.cubes[static_cast<size_t>(i)];
+                            const cube_pos& d = at(record.cubes, i);
                             const cube_pos target{x + d.x, y + d.y, z + d.z};
                             if (!is_inner(target)) {
                                 inside = false;
                             } else {
-                                expected[static_cast<size_t>(cell_index(target))] = p;
+                                at(expected, cell_index(target)) = p;
                             }
                         }
                         const int32_t placed = try_place_piece(record, anchor);
@@ -341,8 +342,8 @@ TEST_F(BoardTest, RemovalStopsAtAForeignCell) {
     ASSERT_EQ(try_place_piece(slab, anchor), 1);
     cell_at(1, 2, 1) = 13;  // the third target cell, offset (0,1,0), now holds a unit cube
     board_cells expected = board;
-    expected[static_cast<size_t>(cell_index(1, 1, 1))] = CELL_EMPTY;
-    expected[static_cast<size_t>(cell_index(2, 1, 1))] = CELL_EMPTY;
+    at(expected, cell_index(1, 1, 1)) = CELL_EMPTY;
+    at(expected, cell_index(2, 1, 1)) = CELL_EMPTY;
     const run_stats_t counters = run_stats;
 
     EXPECT_EQ(remove_piece(slab, anchor), 0);

@@ -2,6 +2,7 @@
 // reference that the program's own search loop is checked against.
 #include "tests/reference/reference_search.h"
 
+#include "model/index.h"
 #include "model/search_state.h"
 #include "pieces/orientations.h"
 #include "tests/reference/piece_order.h"
@@ -12,10 +13,8 @@ namespace {
 // Step code handed from Next to Undo: the piece order at depth + 1 is exhausted.
 constexpr int32_t ORDER_EXHAUSTED = -2;
 
-size_t at(int32_t depth) { return static_cast<size_t>(depth); }
-
 const piece_record& placement_record(int32_t depth) {
-    return orientation_table[at(piece_order[at(depth)])][at(orientation_choice[at(depth)])];
+    return at(at(orientation_table, at(piece_order, depth)), at(orientation_choice, depth));
 }
 
 }  // namespace
@@ -36,7 +35,7 @@ void run_reference_search(const search_events& events) {
             case step::undo:
                 // 2. Undo: take back the piece of this depth unless a cell was found.
                 if (code != CELL_FOUND) {
-                    scan_cursor = anchor_positions[at(depth)];
+                    scan_cursor = at(anchor_positions, depth);
                     remove_piece(placement_record(depth), scan_cursor);
                     if (code == ORDER_EXHAUSTED) settle_piece_order(depth);
                     --depth;
@@ -48,9 +47,9 @@ void run_reference_search(const search_events& events) {
                 // 3. Next: the next orientation of the piece at depth + 1, or the
                 // next piece there, or back up when the order there is exhausted.
                 const int32_t k = depth + 1;
-                int32_t& choice = orientation_choice[at(k)];
+                int32_t& choice = at(orientation_choice, k);
                 ++choice;
-                if (choice == orientation_count[at(piece_order[at(k)])]) {
+                if (choice == at(orientation_count, at(piece_order, k))) {
                     choice = -1;
                     if (advance_piece_order(k) == 1) break;
                     if (depth == -1) return;
@@ -60,7 +59,7 @@ void run_reference_search(const search_events& events) {
                 }
                 if (try_place_piece(placement_record(k), scan_cursor) == 0) break;
                 depth = k;
-                anchor_positions[at(depth)] = scan_cursor;
+                at(anchor_positions, depth) = scan_cursor;
                 current = depth == LAST_DEPTH ? step::full_board : step::find;
                 break;
             }
