@@ -48,6 +48,10 @@ constexpr cube_pos scan_cell(int32_t s) {
 constexpr int32_t scan_index(const cube_pos& c) {
     return ((c.z - 1) * INNER_SIDE + (c.y - 1)) * INNER_SIDE + (c.x - 1);
 }
+// How many scan places a cube at `offset` from a cell lies after it.
+constexpr int32_t scan_offset(const cube_pos& offset) {
+    return (offset.z * INNER_SIDE + offset.y) * INNER_SIDE + offset.x;
+}
 static_assert(scan_index(scan_cell(SCAN_CELLS - 1)) == SCAN_CELLS - 1 && scan_cell(0) == cube_pos{1, 1, 1});
 
 // A board with CELL_WALL on the border and CELL_EMPTY inside.

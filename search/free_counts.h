@@ -1,5 +1,5 @@
 // The free pieces as the search loop keeps them: how many of each shape, in
-// one word. The plan slots of the depths tell which pieces they are.
+// one word. The plan columns of the depths tell which pieces they are.
 #pragma once
 
 #include <array>
@@ -33,7 +33,7 @@ struct counts_facts {
     uint8_t free_shapes;  // the shapes with free pieces, as bits
     uint8_t first_shape;  // the shape of the piece the order puts first
     // The step plan of that piece where, of the shapes with free pieces, only
-    // units fit: its case's row in STEP_PLANS plus its plan slot.
+    // units fit: its case's row in STEP_PLANS plus its plan column.
     uint16_t first_plan;
 };
 constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
@@ -51,23 +51,26 @@ constexpr counts_table make_counts_facts(bool after_settle) {
         int32_t first = SHAPE_COUNT;
         for (int32_t shape = SHAPE_COUNT - 1; shape >= 0; --shape) {
             if (count_of_shape(counts, shape) == 0) continue;
-            free_shapes |= uint32_t{1} << shape;
+            free_shapes |= shape_bit(shape);
             first = shape;
         }
         const uint32_t same_above = after_settle && first < SHAPE_COUNT && count_of_shape(counts, first) >= 2;
-        const int32_t first_slot = first == SHAPE_COUNT ? 0 : plan_slot(first, same_above);
-        facts[counts] = {static_cast<uint8_t>(free_shapes), static_cast<uint8_t>(first_slot / 2),
-                         static_cast<uint16_t>(plan_row(free_shapes, free_shapes & 4U) + first_slot)};
+        const int32_t first_column = first == SHAPE_COUNT ? 0 : plan_column(first, same_above);
+        facts[counts] = {
+            static_cast<uint8_t>(free_shapes),
+            static_cast<uint8_t>(column_shape(static_cast<uint32_t>(first_column))),
+            static_cast<uint16_t>(plan_row(free_shapes, free_shapes & shape_bit(SHAPE_UNIT)) + first_column)};
     }
     return facts;
 }
 constexpr counts_table COUNTS_AFTER_SETTLE = make_counts_facts(true);
 constexpr counts_table COUNTS_IN_START_ORDER = make_counts_facts(false);
 
-// The count to take off when the piece of a plan slot goes down.
+// The count to take off when the piece of a plan column goes down.
 constexpr std::array<uint32_t, PLAN_ROW> make_placed_counts() {
     std::array<uint32_t, PLAN_ROW> placed{};
-    for (int32_t slot = 0; slot < SHAPE_COUNT * 2; ++slot) at(placed, slot) = one_of_shape(slot / 2);
+    for (uint32_t column = 0; column < SHAPE_COUNT * 2; ++column)
+        at(placed, column) = one_of_shape(column_shape(column));
     return placed;
 }
 constexpr std::array<uint32_t, PLAN_ROW> PLACED_COUNTS = make_placed_counts();

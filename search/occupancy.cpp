@@ -5,21 +5,19 @@
 
 namespace {
 
-void set_cell(occupancy& bits, int32_t s) {
+void set_cell(window& bits, int32_t s) {
     if (s < 64) {
-        bits.low |= uint64_t{1} << s;
+        bits.near |= uint64_t{1} << s;
     } else {
-        bits.high |= uint64_t{1} << (s - 64);
+        bits.far |= uint64_t{1} << (s - 64);
     }
 }
-
-constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_BASES = {BLOCK_CLASS_BASE, SLAB_CLASS_BASE, UNIT_CLASS_BASE};
 
 }  // namespace
 
 void build_placement_tables(placement_tables& tables) {
     for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
-        const int32_t base = at(SHAPE_BASES, shape);
+        const int32_t base = at(SHAPE_CLASS_BASE, shape);
         const int32_t count = at(orientation_count, base);
         if (count != at(SHAPE_ORIENTATIONS, shape)) {
             std::printf("piece %d has %d orientations, not %d\n", base + 1, count,
@@ -28,17 +26,17 @@ void build_placement_tables(placement_tables& tables) {
         }
     }
     for (int32_t slot = 0; slot < PLACEMENT_SLOTS; ++slot) {
-        const int32_t shape = slot < SHAPE_FIRST_SLOT[1] ? 0 : (slot < SHAPE_FIRST_SLOT[2] ? 1 : 2);
+        const int32_t shape = shape_of_slot(slot);
         const int32_t o = slot - at(SHAPE_FIRST_SLOT, shape);
-        const piece_record& record = at(at(orientation_table, at(SHAPE_BASES, shape)), o);
-        occupancy relative{0, 0};
+        const piece_record& record = at(at(orientation_table, at(SHAPE_CLASS_BASE, shape)), o);
+        window relative{0, 0};
         for (int32_t i = 0; i < record.cube_count; ++i) {
             const cube_pos& c = at(record.cubes, i);
-            set_cell(relative, c.x + 5 * c.y + 25 * c.z);
+            set_cell(relative, scan_offset(c));
         }
-        if ((relative.high != 0) != at(WIDE_SLOT, slot)) {
+        if ((relative.far != 0) != at(WIDE_SLOT, slot)) {
             std::printf("orientation %d of piece %d does not reach as far as expected\n", o + 1,
-                        at(SHAPE_BASES, shape) + 1);
+                        at(SHAPE_CLASS_BASE, shape) + 1);
             stop_program_abnormally();
         }
         at(tables.relative, slot) = relative;
@@ -48,9 +46,9 @@ void build_placement_tables(placement_tables& tables) {
         pair.fitting.fill(0);
         for (size_t half = 0; half < 2; ++half) {
             const int32_t slot = at(PAIR_SLOTS, p)[half];
-            const occupancy cells = slot == NO_SLOT ? occupancy{0, 0} : at(tables.relative, slot);
-            pair.near_cells[half] = cells.low;
-            pair.far_cells[half] = cells.high;
+            const window cells = slot == NO_SLOT ? window{0, 0} : at(tables.relative, slot);
+            pair.near_cells[half] = cells.near;
+            pair.far_cells[half] = cells.far;
             if (slot == NO_SLOT) continue;
             // Half h fits when both its quarters are clear.
             const uint32_t both_quarters = uint32_t{3} << (2 * half);
@@ -59,8 +57,8 @@ void build_placement_tables(placement_tables& tables) {
             }
         }
     }
-    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[0]; ++o) {
-        if ((at(tables.relative, o).low & BLOCK_CORE) != BLOCK_CORE) {
+    for (int32_t o = 0; o < SHAPE_ORIENTATIONS[SHAPE_BLOCK]; ++o) {
+        if ((at(tables.relative, o).near & BLOCK_CORE) != BLOCK_CORE) {
             std::printf("orientation %d of piece %d does not hold the cube at its anchor\n", o + 1,
                         BLOCK_CLASS_BASE + 1);
             stop_program_abnormally();
@@ -71,7 +69,7 @@ void build_placement_tables(placement_tables& tables) {
         uint32_t& inside = at(tables.inside, s);
         inside = 0;
         for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
-            const auto& row = at(orientation_table, at(SHAPE_BASES, shape));
+            const auto& row = at(orientation_table, at(SHAPE_CLASS_BASE, shape));
             for (int32_t o = 0; o < at(SHAPE_ORIENTATIONS, shape); ++o) {
                 const piece_record& record = at(row, o);
                 bool stays_inside = true;

@@ -13,28 +13,38 @@
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 
-// Cells as bits in scan order, counted from some cell: bit i stands for the
-// inner cell i scan places on, the scan index being (z-1)*25 + (y-1)*5 + (x-1).
-struct occupancy {
-    uint64_t low;   // 0-63 places on
-    uint64_t high;  // 64-127 places on
+// A window: cells as bits in scan order, counted from some cell (an anchor,
+// or the loop's cursor). Bit i of `near` stands for the inner cell i scan
+// places on, bit i of `far` for the one 64 + i places on. The loop's window
+// of covered cells reads the cells past the last as covered; the cells of a
+// placement, relative to its anchor, have those bits clear.
+struct window {
+    uint64_t near;  // offsets 0-63
+    uint64_t far;   // offsets 64-127
 };
 
 // From the first cell, bits 125-127 belong to no cell: they count as covered.
 constexpr uint64_t SPARE_BITS = ~uint64_t{0} << (SCAN_CELLS - 64);
 
-// Shape 0, 1 or 2 of a piece number.
-constexpr int32_t shape_of(int32_t piece_number) {
-    return piece_number <= BLOCK_CLASS_LAST ? 0 : (piece_number <= SLAB_CLASS_LAST ? 1 : 2);
-}
+// The shapes as bits, in the masks of shapes with free pieces or with an
+// orientation that fits.
+constexpr uint32_t shape_bit(int32_t shape) { return uint32_t{1} << shape; }
+constexpr uint32_t ALL_SHAPES = (uint32_t{1} << SHAPE_COUNT) - 1;
 
-// The three shapes: blocks, slabs and unit cubes, with the number of
-// orientations each has (checked against the orientation table).
-constexpr int32_t SHAPE_COUNT = 3;
+// The number of orientations of each shape (checked against the orientation
+// table).
 constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_ORIENTATIONS = {3, 6, 1};
 // Where each shape's orientations start in a cell's row of placements.
 constexpr std::array<int32_t, SHAPE_COUNT> SHAPE_FIRST_SLOT = {0, 3, 9};
 constexpr int32_t PLACEMENT_SLOTS = 10;
+static_assert(SHAPE_FIRST_SLOT[SHAPE_UNIT] + SHAPE_ORIENTATIONS[SHAPE_UNIT] == PLACEMENT_SLOTS);
+
+// The shape whose orientations a placement slot holds.
+constexpr int32_t shape_of_slot(int32_t slot) {
+    if (slot < SHAPE_FIRST_SLOT[SHAPE_SLAB]) return SHAPE_BLOCK;
+    if (slot < SHAPE_FIRST_SLOT[SHAPE_UNIT]) return SHAPE_SLAB;
+    return SHAPE_UNIT;
+}
 
 // Relative to its anchor a piece covers scan offsets dx + 5 dy + 25 dz. Only
 // the slabs standing along z (orientations 3 and 4 of their row) reach 64 or
@@ -42,7 +52,7 @@ constexpr int32_t PLACEMENT_SLOTS = 10;
 constexpr std::array<bool, PLACEMENT_SLOTS> WIDE_SLOT = {false, false, false, false, false,
                                                          false, true,  true,  false, false};
 
-using cell_placements = std::array<occupancy, PLACEMENT_SLOTS>;
+using cell_placements = std::array<window, PLACEMENT_SLOTS>;
 
 // The 2 x 2 x 2 cube at an anchor, relative to it: every block orientation
 // covers it (the table builder checks this).
@@ -50,7 +60,7 @@ constexpr uint64_t make_block_core() {
     uint64_t core = 0;
     for (int32_t dz = 0; dz < 2; ++dz) {
         for (int32_t dy = 0; dy < 2; ++dy) {
-            for (int32_t dx = 0; dx < 2; ++dx) core |= uint64_t{1} << (dx + 5 * dy + 25 * dz);
+            for (int32_t dx = 0; dx < 2; ++dx) core |= uint64_t{1} << scan_offset({dx, dy, dz});
         }
     }
     return core;
@@ -70,7 +80,7 @@ constexpr std::array<bool, SLOT_PAIRS> WIDE_PAIR = {false, false, false, false, 
 // The pairs of blocks and slabs hold each orientation of their shape once,
 // and a pair is wide when one of its slots is.
 constexpr bool pairs_hold_the_shapes() {
-    for (int32_t shape = 0; shape < 2; ++shape) {
+    for (int32_t shape = SHAPE_BLOCK; shape <= SHAPE_SLAB; ++shape) {
         const int32_t first = at(SHAPE_FIRST_SLOT, shape);
         const int32_t end = first + at(SHAPE_ORIENTATIONS, shape);
         uint32_t held = 0;
@@ -95,8 +105,8 @@ static_assert(pairs_hold_the_shapes());
 constexpr int32_t CLEAR_QUARTER_CASES = 16;
 
 struct slot_pair {
-    alignas(16) std::array<uint64_t, 2> near_cells;  // the low words of the two orientations' cells
-    alignas(16) std::array<uint64_t, 2> far_cells;   // and their high words
+    alignas(16) std::array<uint64_t, 2> near_cells;  // the near words of the two orientations' cells
+    alignas(16) std::array<uint64_t, 2> far_cells;   // and their far words
     // By the outcome of the overlap test: the slots of the orientations whose
     // overlap is all clear, as bits.
     std::array<uint32_t, CLEAR_QUARTER_CASES> fitting;
@@ -114,13 +124,6 @@ struct placement_tables {
     // The in-cube forward neighbours (x+1, y+1, z+1) of each cell, relative
     // to the cell: when all are covered the cell is dead.
     std::array<uint64_t, SCAN_CELLS> forward;
-};
-
-// The covered cells from the anchor on: bit i of the window is scan cell
-// anchor + i. Cells past the last read as covered.
-struct window {
-    uint64_t near;  // offsets 0-63
-    uint64_t far;   // offsets 64 and up
 };
 
 // The window moved on by `advance` cells, 1 to 63. The far word's shift
@@ -151,9 +154,9 @@ inline uint32_t fitting_orientations_one_by_one(const placement_tables& tables, 
     uint32_t fitting = 0;
     for (int32_t o = 0; o < SHAPE_ORIENTATIONS[shape]; ++o) {
         const int32_t slot = SHAPE_FIRST_SLOT[shape] + o;
-        const occupancy& cells = at(tables.relative, slot);
+        const window& cells = at(tables.relative, slot);
         const uint64_t overlap =
-            at(WIDE_SLOT, slot) ? (w.near & cells.low) | (w.far & cells.high) : w.near & cells.low;
+            at(WIDE_SLOT, slot) ? (w.near & cells.near) | (w.far & cells.far) : w.near & cells.near;
         fitting |= static_cast<uint32_t>(overlap == 0) << slot;
     }
     return fitting & at(tables.inside, anchor);

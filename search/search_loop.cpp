@@ -31,13 +31,6 @@ constexpr std::array<uint32_t, PIECE_COUNT> make_skip_masks() {
 }
 constexpr std::array<uint32_t, PIECE_COUNT> SKIP_MASKS = make_skip_masks();
 
-constexpr std::array<int32_t, PIECE_COUNT> make_shapes() {
-    std::array<int32_t, PIECE_COUNT> shapes{};
-    for (int32_t p = 0; p < PIECE_COUNT; ++p) at(shapes, p) = shape_of(p);
-    return shapes;
-}
-constexpr std::array<int32_t, PIECE_COUNT> SHAPES = make_shapes();
-
 // The pieces of each shape, as bits.
 constexpr std::array<uint32_t, SHAPE_COUNT> make_shape_pieces() {
     std::array<uint32_t, SHAPE_COUNT> pieces{};
@@ -45,13 +38,17 @@ constexpr std::array<uint32_t, SHAPE_COUNT> make_shape_pieces() {
     return pieces;
 }
 constexpr std::array<uint32_t, SHAPE_COUNT> SHAPE_PIECES = make_shape_pieces();
-static_assert(SHAPE_PIECES[0] == 0x3f && SHAPE_PIECES[1] == 0xfc0 && SHAPE_PIECES[2] == 0x1f000);
+static_assert(SHAPE_PIECES[SHAPE_BLOCK] == 0x3f && SHAPE_PIECES[SHAPE_SLAB] == 0xfc0 &&
+              SHAPE_PIECES[SHAPE_UNIT] == 0x1f000);
+
+// The largest piece among `pieces`, which holds one at least.
+int32_t largest(uint32_t pieces) { return static_cast<int32_t>(std::bit_width(pieces)) - 1; }
 
 // The class skip: the largest member of a's class above a among `deeper`, or
 // a itself when there is none.
 int32_t class_skip(int32_t a, uint32_t deeper) {
     const uint32_t skip = deeper & at(SKIP_MASKS, a);
-    return skip != 0 ? 31 - std::countl_zero(skip) : a;
+    return skip != 0 ? largest(skip) : a;
 }
 
 placement_tables tables;
@@ -61,7 +58,7 @@ struct depth_state {
     window before;         // the covered cells from the anchor on, before this depth's piece went down
     uint32_t free_counts;  // pieces of each shape not placed at shallower depths, this one's included
     // The step plans of the case at the anchor (see work_out_fitting) in
-    // STEP_PLANS, plus the plan slot of the piece that stands here (see
+    // STEP_PLANS, plus the plan column of the piece that stands here (see
     // piece_at): the entry that says where the order steps from it.
     uint32_t plan;
     int32_t placement;  // the placement slot of the orientation tried last
@@ -75,7 +72,7 @@ struct depth_state {
 };
 
 struct search_run {
-    std::array<depth_state, DEPTH_COUNT> at{};
+    std::array<depth_state, DEPTH_COUNT> depths{};
     // Whether the order has settled once: from then on the depths below the
     // one being tried hold the pieces left in ascending order (each settle
     // resets them so, and the loop comes down taking the smallest each time).
@@ -87,35 +84,38 @@ struct search_run {
     int64_t succeeded = 0;
 };
 
-// The plan slot of piece a standing where the pieces `free` are free: its
+// The plan column of piece a standing where the pieces `free` are free: its
 // shape twice, plus 1 when a member of its class above it is free.
-uint32_t plan_slot_of(int32_t a, uint32_t free) {
-    return static_cast<uint32_t>(at(SHAPES, a) * 2) + static_cast<uint32_t>((free & at(SKIP_MASKS, a)) != 0);
+uint32_t plan_column_of(int32_t a, uint32_t free) {
+    return static_cast<uint32_t>(
+        plan_column(shape_of(a), static_cast<uint32_t>((free & at(SKIP_MASKS, a)) != 0)));
 }
 
-uint32_t slot_at(const depth_state& state) { return state.plan % PLAN_ROW; }
+uint32_t column_at(const depth_state& state) { return state.plan % PLAN_ROW; }
 
-// The entry of the same case for the piece of plan slot `slot`. The cases'
+// The entry of the same case for the piece of plan column `slot`. The cases'
 // rows start at even entries, so bit 0 of an entry is that of its slot.
-uint32_t plan_for_slot(const depth_state& state, uint32_t slot) { return state.plan - slot_at(state) + slot; }
+uint32_t plan_for_column(const depth_state& state, uint32_t slot) {
+    return state.plan - column_at(state) + slot;
+}
 static_assert(PLAN_ROW % 2 == 0);
 
-int32_t shape_at(const depth_state& state) { return static_cast<int32_t>(slot_at(state) >> 1); }
+int32_t shape_at(const depth_state& state) { return column_shape(column_at(state)); }
 
-// The piece that stands at a depth whose plan slot is `plan_slot`, where the
+// The piece that stands at a depth whose plan column is `column`, where the
 // pieces `free` are free. The order puts there either the smallest free piece
 // (after a reset) or the largest free member of a class (after a class skip,
 // and in the start order), so its shape and whether a member of its class
 // above it is free tell which piece it is.
-int32_t piece_at(uint32_t plan_slot, uint32_t free) {
-    if ((plan_slot & 1U) != 0) return std::countr_zero(free);
-    return 31 - std::countl_zero(free & SHAPE_PIECES[plan_slot >> 1]);
+int32_t piece_at(uint32_t column, uint32_t free) {
+    if (column_same_above(column)) return std::countr_zero(free);
+    return largest(free & at(SHAPE_PIECES, column_shape(column)));
 }
 
 // The pieces free at depth k: those the depths above it do not hold.
 uint32_t free_at(const search_run& run, int32_t k) {
     uint32_t free = ALL_PIECES;
-    for (int32_t d = 0; d < k; ++d) free &= ~piece_bit(piece_at(slot_at(at(run.at, d)), free));
+    for (int32_t d = 0; d < k; ++d) free &= ~piece_bit(piece_at(column_at(at(run.depths, d)), free));
     return free;
 }
 
@@ -132,11 +132,11 @@ int32_t choice_at(const depth_state& state) {
 // orientations; a live piece has so far tried those up to its choice.
 void publish(const search_run& run, int32_t current, int32_t deepest) {
     int64_t attempted = run.attempted;
-    for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(at(run.at, d)) + 1;
+    for (int32_t d = 0; d <= deepest; ++d) attempted += choice_at(at(run.depths, d)) + 1;
     const int32_t sorted_from = run.settled ? current + 1 : DEPTH_COUNT;
     uint32_t rest = ALL_PIECES;
     for (int32_t d = 0; d < sorted_from; ++d) {
-        at(piece_order, d) = piece_at(slot_at(at(run.at, d)), rest);
+        at(piece_order, d) = piece_at(column_at(at(run.depths, d)), rest);
         rest &= ~piece_bit(at(piece_order, d));
     }
     for (int32_t d = sorted_from; d < DEPTH_COUNT; ++d) {
@@ -144,7 +144,7 @@ void publish(const search_run& run, int32_t current, int32_t deepest) {
         rest &= rest - 1;
     }
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
-        const depth_state& state = at(run.at, d);
+        const depth_state& state = at(run.depths, d);
         at(orientation_choice, d) = d <= deepest ? choice_at(state) : -1;
         at(anchor_positions, d) = scan_cell(state.anchor);
     }
@@ -156,8 +156,8 @@ void publish(const search_run& run, int32_t current, int32_t deepest) {
 // Writes the 17 pieces onto the cell-code board.
 void write_board(const search_run& run) {
     uint32_t free = ALL_PIECES;
-    for (const depth_state& state : run.at) {
-        const int32_t piece = piece_at(slot_at(state), free);
+    for (const depth_state& state : run.depths) {
+        const int32_t piece = piece_at(column_at(state), free);
         free &= ~piece_bit(piece);
         const piece_record& record = at(at(orientation_table, piece), choice_at(state));
         const cube_pos anchor = scan_cell(state.anchor);
@@ -191,6 +191,7 @@ struct loop_counters {
     int64_t succeeded;
     int64_t checkpoint;
     const counts_table* first_pieces;  // where the order puts the first piece at a depth
+    bool settled;  // whether the order has settled once (first_pieces is COUNTS_AFTER_SETTLE)
 };
 
 int64_t permutations_of(const loop_counters& counts) { return counts.checkpoint - counts.to_checkpoint; }
@@ -202,6 +203,7 @@ bool count_settle(loop_counters& counts) { return --counts.to_checkpoint == 0; }
 // multiple.
 void pass_checkpoint(loop_counters& counts) {
     counts.first_pieces = &COUNTS_AFTER_SETTLE;
+    counts.settled = true;
     const int64_t permutations = permutations_of(counts);
     counts.checkpoint = (permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL;
     counts.to_checkpoint = counts.checkpoint - permutations;
@@ -211,12 +213,12 @@ void sync(search_run& run, const loop_counters& counts) {
     run.permutations = permutations_of(counts);
     run.attempted = counts.attempted;
     run.succeeded = counts.succeeded;
-    run.settled = counts.first_pieces == &COUNTS_AFTER_SETTLE;
+    run.settled = counts.settled;
 }
 
 // The depth of a state.
 int32_t depth_of(const search_run& run, const depth_state& state) {
-    return static_cast<int32_t>(&state - run.at.data());
+    return static_cast<int32_t>(&state - run.depths.data());
 }
 
 struct slow_steps {
@@ -231,13 +233,13 @@ struct slow_steps {
 [[gnu::noinline]] slow_steps step_slowly(search_run& run, loop_counters counts, depth_state& state,
                                          int32_t k) {
     const uint32_t free = free_at(run, k);
-    int32_t piece = piece_at(slot_at(state), free);
+    int32_t piece = piece_at(column_at(state), free);
     for (;;) {
         const uint32_t deeper = free & ~piece_bit(piece);
         const uint32_t larger = deeper & (ALL_PIECES << (piece + 1));
         if (larger == 0) return {counts, false};
         piece = class_skip(std::countr_zero(larger), deeper);
-        state.plan = plan_for_slot(state, plan_slot_of(piece, free));
+        state.plan = plan_for_column(state, plan_column_of(piece, free));
         if (count_settle(counts)) {
             const bool report_due = permutations_of(counts) % PROGRESS_INTERVAL == 0;
             pass_checkpoint(counts);
@@ -253,7 +255,7 @@ struct slow_steps {
 }
 
 // The steps from the piece that stands at a depth.
-step_plan plan_from(const depth_state& state) { return STEP_PLANS[state.plan]; }
+step_plan plan_from(const depth_state& state) { return at(STEP_PLANS, state.plan); }
 
 // The piece at depth k has tried every orientation: counts its attempts and
 // steps the order there to the next piece with an orientation that fits.
@@ -271,8 +273,8 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     counts.attempted += plan.attempts;
     if (plan.target == SHAPE_COUNT) return false;
     // The largest free member of the target class.
-    state.plan = plan_for_slot(state, static_cast<uint32_t>(plan_slot(plan.target, 0)));
-    state.untried = state.fitting[plan.target];
+    state.plan = plan_for_column(state, static_cast<uint32_t>(plan_column(plan.target, 0)));
+    state.untried = at(state.fitting, plan.target);
     return true;
 }
 
@@ -285,16 +287,18 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     // A shape without free pieces keeps what it had: the plans never step
     // to it.
     uint32_t fitting_blocks_and_slabs = 0;
-    if ((facts.free_shapes & 1U) != 0) {
-        state.fitting[0] = (w.near & BLOCK_CORE) == 0 ? fitting_orientations<0>(tables, w, cell) : 0;
-        fitting_blocks_and_slabs = static_cast<uint32_t>(state.fitting[0] != 0);
+    if ((facts.free_shapes & shape_bit(SHAPE_BLOCK)) != 0) {
+        state.fitting[SHAPE_BLOCK] =
+            (w.near & BLOCK_CORE) == 0 ? fitting_orientations<SHAPE_BLOCK>(tables, w, cell) : 0;
+        fitting_blocks_and_slabs = static_cast<uint32_t>(state.fitting[SHAPE_BLOCK] != 0) << SHAPE_BLOCK;
     }
-    if ((facts.free_shapes & 2U) != 0) {
-        state.fitting[1] = fitting_orientations<1>(tables, w, cell);
-        fitting_blocks_and_slabs |= static_cast<uint32_t>(state.fitting[1] != 0) << 1;
+    if ((facts.free_shapes & shape_bit(SHAPE_SLAB)) != 0) {
+        state.fitting[SHAPE_SLAB] = fitting_orientations<SHAPE_SLAB>(tables, w, cell);
+        fitting_blocks_and_slabs |= static_cast<uint32_t>(state.fitting[SHAPE_SLAB] != 0) << SHAPE_SLAB;
     }
-    state.plan = facts.first_plan + fitting_blocks_and_slabs * PLAN_ROW;
-    state.untried = state.fitting[facts.first_shape];
+    state.plan =
+        facts.first_plan + fitting_blocks_and_slabs * PLAN_ROW;  // the fitting shapes bits of the row
+    state.untried = at(state.fitting, facts.first_shape);
     return fitting_blocks_and_slabs != 0;
 }
 
@@ -312,8 +316,8 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
     uint32_t free = ALL_PIECES;
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         const int32_t piece = at(piece_order, d);
-        const uint32_t plan_slot = COUNTS_IN_START_ORDER[counts_of(free)].first_plan % PLAN_ROW;
-        if (piece_at(plan_slot, free) != piece) {
+        const uint32_t column = at(COUNTS_IN_START_ORDER, counts_of(free)).first_plan % PLAN_ROW;
+        if (piece_at(column, free) != piece) {
             std::printf("piece %d of the start order is not the largest free one of the first class left\n",
                         piece + 1);
             stop_program_abnormally();
@@ -321,18 +325,22 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         free &= ~piece_bit(piece);
         // A unit cube fits at any empty cell; the plans step to the units
         // only when one is free.
-        at(run.at, d).fitting[2] = uint32_t{1} << SHAPE_FIRST_SLOT[2];
+        at(at(run.depths, d).fitting, SHAPE_UNIT) = uint32_t{1} << SHAPE_FIRST_SLOT[SHAPE_UNIT];
     }
     // The first checkpoint is the first settle.
-    loop_counters counts{1, run_stats.tiles_attempted, run_stats.tiles_succeeded, run_stats.permutations + 1,
-                         &COUNTS_IN_START_ORDER};
+    loop_counters counts{1,
+                         run_stats.tiles_attempted,
+                         run_stats.tiles_succeeded,
+                         run_stats.permutations + 1,
+                         &COUNTS_IN_START_ORDER,
+                         false};
 
     // Invariants between the steps: `state` is the depth k being tried (the
     // loop keeps no other count of depths); every cell before `cursor` is
     // covered; `covered` holds the cells of the pieces of depths 0 to k - 1
     // from the cursor on: bit i stands for scan cell cursor + i, and every
     // bit past the last cell is set.
-    depth_state* const top = run.at.data();
+    depth_state* const top = run.depths.data();
     window covered = {0, SPARE_BITS};
     int32_t cursor = 0;
     depth_state* state = top;
@@ -360,13 +368,13 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         // 3. Next: place the first untried orientation that fits.
         const int32_t slot = std::countr_zero(state->untried);
         state->untried &= state->untried - 1;
-        const occupancy& cells = at(tables.relative, slot);
+        const window& cells = at(tables.relative, slot);
         ++counts.succeeded;
         state->placement = slot;
         state->before = covered;
         state->anchor = cursor;
-        covered.near |= cells.low;
-        covered.far |= cells.high;
+        covered.near |= cells.near;
+        covered.far |= cells.far;
 
         // 4. Find: the next cell to fill. The piece covers the cursor, so it
         // is at least one cell on.
@@ -390,7 +398,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         // 6. Down to depth k + 1, to the first piece of the order there.
         const int32_t next = cursor + advance;
         depth_state* below = state + 1;
-        below->free_counts = state->free_counts - PLACED_COUNTS[slot_at(*state)];
+        below->free_counts = state->free_counts - PLACED_COUNTS[column_at(*state)];
         const counts_facts& facts = (*counts.first_pieces)[below->free_counts];
         if (!work_out_fitting(*below, facts, next, covered)) {
             // 7. A dead cell takes the piece back. Every block and slab
@@ -409,5 +417,5 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
 
     sync(run, counts);
     publish(run, 0, -1);
-    scan_cursor = scan_cell(run.at[0].anchor);
+    scan_cursor = scan_cell(run.depths[0].anchor);
 }

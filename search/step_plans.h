@@ -22,24 +22,38 @@ struct step_plan {
     uint8_t unused;
 };
 
-// The plans of one case: by a's shape and whether its class has a member
-// above it.
+// Where a plan stands in STEP_PLANS: its case's row, then its column, the
+// one drawing of the layout:
+//
+//   bit    8   7   6 |  5   4   3 |  2   1  |     0
+//         free shapes|fitting shps|  shape  | same above
+//         unit slab blk unit slab blk (of a)  (a member of a's class above a is free)
+//         \______ row: the case ______/ \______ column: the piece ______/
+//
+// A row holds PLAN_ROW entries; columns 6 and 7 are unused. The loop keeps
+// at each depth the index of the plan of the piece that stands there, so
+// that replacing the column names the next piece, and adding a shape's bit
+// times PLAN_ROW marks it as fitting.
 constexpr int32_t PLAN_ROW = 8;
-constexpr int32_t plan_slot(int32_t shape, uint32_t same_above) {
+constexpr int32_t PLAN_COLUMN_BITS = 3;
+static_assert(PLAN_ROW == 1 << PLAN_COLUMN_BITS);
+constexpr int32_t plan_column(int32_t shape, uint32_t same_above) {
     return shape * 2 + static_cast<int32_t>(same_above);
 }
+constexpr int32_t column_shape(uint32_t column) { return static_cast<int32_t>(column >> 1); }
+constexpr bool column_same_above(uint32_t column) { return (column & 1U) != 0; }
 constexpr int32_t plan_row(uint32_t free_shapes, uint32_t fitting_shapes) {
     return static_cast<int32_t>(free_shapes << SHAPE_COUNT | fitting_shapes) * PLAN_ROW;
 }
-constexpr int32_t PLAN_ENTRIES = plan_row(7, 7) + PLAN_ROW;
+constexpr int32_t PLAN_ENTRIES = plan_row(ALL_SHAPES, ALL_SHAPES) + PLAN_ROW;
 
 constexpr std::array<step_plan, PLAN_ENTRIES> make_step_plans() {
     std::array<step_plan, PLAN_ENTRIES> plans{};
-    for (uint32_t free_shapes = 0; free_shapes < 8; ++free_shapes) {
-        for (uint32_t fitting_shapes = 0; fitting_shapes < 8; ++fitting_shapes) {
+    for (uint32_t free_shapes = 0; free_shapes <= ALL_SHAPES; ++free_shapes) {
+        for (uint32_t fitting_shapes = 0; fitting_shapes <= ALL_SHAPES; ++fitting_shapes) {
             for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
                 for (uint32_t same_above = 0; same_above < 2; ++same_above) {
-                    const uint32_t higher = free_shapes & (~uint32_t{0} << (shape + 1)) & 7U;
+                    const uint32_t higher = free_shapes & (~uint32_t{0} << (shape + 1)) & ALL_SHAPES;
                     const uint32_t visits = higher | same_above << shape;
                     int32_t target = 0;
                     while (target < SHAPE_COUNT && ((visits & fitting_shapes) >> target & 1U) == 0) ++target;
@@ -50,7 +64,7 @@ constexpr std::array<step_plan, PLAN_ENTRIES> make_step_plans() {
                         ++settles;
                         attempts += at(SHAPE_ORIENTATIONS, passed);
                     }
-                    at(plans, plan_row(free_shapes, fitting_shapes) + plan_slot(shape, same_above)) = {
+                    at(plans, plan_row(free_shapes, fitting_shapes) + plan_column(shape, same_above)) = {
                         static_cast<uint8_t>(settles), static_cast<uint8_t>(attempts),
                         static_cast<uint8_t>(target), 0};
                 }

@@ -1,5 +1,5 @@
 // What the search loop reads from the free counts when it comes down to a
-// depth: the shapes with free pieces, and the plan slot of the piece the
+// depth: the shapes with free pieces, and the plan column of the piece the
 // order puts first, after a settle and in the start order.
 #include "search/free_counts.h"
 
@@ -40,13 +40,14 @@ TEST_P(FreeCounts, TellTheFirstPiece) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreeCounts,
-    testing::Values(counts_case{"every piece", ALL_COUNTS, 7, plan_slot(0, 1), plan_slot(0, 0)},
-                    counts_case{"one block left", counts(1, 4, 2), 7, plan_slot(0, 0), plan_slot(0, 0)},
-                    counts_case{"slabs first", counts(0, 2, 5), 6, plan_slot(1, 1), plan_slot(1, 0)},
-                    counts_case{"one slab, no units", counts(0, 1, 0), 2, plan_slot(1, 0), plan_slot(1, 0)},
-                    counts_case{"blocks and units", counts(3, 0, 1), 5, plan_slot(0, 1), plan_slot(0, 0)},
-                    counts_case{"units only", counts(0, 0, 3), 4, plan_slot(2, 1), plan_slot(2, 0)},
-                    counts_case{"the last unit", counts(0, 0, 1), 4, plan_slot(2, 0), plan_slot(2, 0)}),
+    testing::Values(counts_case{"every piece", ALL_COUNTS, 7, plan_column(0, 1), plan_column(0, 0)},
+                    counts_case{"one block left", counts(1, 4, 2), 7, plan_column(0, 0), plan_column(0, 0)},
+                    counts_case{"slabs first", counts(0, 2, 5), 6, plan_column(1, 1), plan_column(1, 0)},
+                    counts_case{"one slab, no units", counts(0, 1, 0), 2, plan_column(1, 0),
+                                plan_column(1, 0)},
+                    counts_case{"blocks and units", counts(3, 0, 1), 5, plan_column(0, 1), plan_column(0, 0)},
+                    counts_case{"units only", counts(0, 0, 3), 4, plan_column(2, 1), plan_column(2, 0)},
+                    counts_case{"the last unit", counts(0, 0, 1), 4, plan_column(2, 0), plan_column(2, 0)}),
     [](const testing::TestParamInfo<counts_case>& param) {
         std::string name = param.param.what;
         for (char& ch : name) {

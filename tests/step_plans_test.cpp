@@ -28,7 +28,7 @@ class StepPlans : public testing::TestWithParam<plan_case> {};
 TEST_P(StepPlans, FollowTheOrder) {
     const plan_case& c = GetParam();
     const step_plan& plan = STEP_PLANS[static_cast<size_t>(plan_row(c.free_shapes, c.fitting_shapes) +
-                                                           plan_slot(c.shape, c.same_above))];
+                                                           plan_column(c.shape, c.same_above))];
     EXPECT_EQ(plan.target, c.target);
     EXPECT_EQ(plan.settles, c.settles);
     EXPECT_EQ(plan.attempts, c.attempts);
