@@ -1,12 +1,34 @@
 // The search keeps the board as bits and the piece order lazily; it writes the
 // cell-code board and the shared search tables only when a report or the
 // duplicate check reads them. Every counter is the same at every report.
+//
+// Its words (the README's "Reading the search loop" says more):
+//   settle      one step of the piece order at a depth: the class skip there
+//               and the ascending reset of the deeper depths; one permutation.
+//   checkpoint  a settle where the loop must look: the first one, which ends
+//               the start order's dive, then each multiple of
+//               PROGRESS_INTERVAL, where a progress report may fall due.
+//   case        what decides how the order steps at a depth: the shapes with
+//               free pieces, those that fit at the cell, and the plan column
+//               of the piece that stands there.
+//   plan        a step plan (step_plans.h): the settles and attempts until a
+//               piece of which shape stands at a depth, for one case.
+//   column      a plan's place in its case's row: the shape of the piece and
+//               whether a member of its class above it is free.
+//   slot        a placement slot: one of the ten orientations of the three
+//               shapes (blocks 0-2, slabs 3-8, the unit cube 9).
+//   publish     writing the shared tables and counters as the one-at-a-time
+//               search holds them, just before a report or the duplicate
+//               check reads them.
+// The steps carry the reference search's numbers: 1 Find, 2 Undo, 3 Next,
+// 4 Full board.
 #include "search/search_loop.h"
 
 #include <bit>
 #include <cstdio>
 
 #include "model/board.h"
+#include "model/checks.h"
 #include "model/index.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
@@ -124,8 +146,10 @@ int32_t choice_at(const depth_state& state) {
     return state.placement - at(SHAPE_FIRST_SLOT, shape_at(state));
 }
 
-// The shared tables and counters as the one-at-a-time search would hold them,
-// for the reports, the duplicate check and the end of the run. `current` is
+// Publishing: the shared tables and counters as the one-at-a-time search
+// would hold them, for the reports, the duplicate check and the end of the
+// run. Expects: `run` synced with the loop's counters. Leaves: piece_order,
+// orientation_choice, anchor_positions and run_stats as that search has them. `current` is
 // the depth being tried, `deepest` the deepest depth whose orientation choice
 // is live; each anchor is that of the last placement at its depth. The loop
 // counts the attempts of a piece at a depth when it has tried all its
@@ -143,6 +167,7 @@ void publish(const search_run& run, int32_t current, int32_t deepest) {
         at(piece_order, d) = std::countr_zero(rest);
         rest &= rest - 1;
     }
+    PELLATRO_CHECK(rest == 0);  // the order is a permutation of the pieces
     for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
         const depth_state& state = at(run.depths, d);
         at(orientation_choice, d) = d <= deepest ? choice_at(state) : -1;
@@ -257,9 +282,12 @@ struct slow_steps {
 // The steps from the piece that stands at a depth.
 step_plan plan_from(const depth_state& state) { return at(STEP_PLANS, state.plan); }
 
-// The piece at depth k has tried every orientation: counts its attempts and
-// steps the order there to the next piece with an orientation that fits.
-// False when the order at depth k is exhausted.
+// Stepping to a fitting piece. Expects: the piece at depth k has tried every
+// orientation (state.untried is empty). Counts its attempts and steps the
+// order there to the next piece with an orientation that fits, counting the
+// settles and attempts of the classes passed on the way. Leaves: true with
+// that piece's plan in state.plan and its fitting orientations in
+// state.untried (none empty); false when the order at depth k is exhausted.
 bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state) {
     const step_plan plan = plan_from(state);
     // A checkpoint falls among these settles: go one settle at a time.
@@ -275,6 +303,7 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     // The largest free member of the target class.
     state.plan = plan_for_column(state, static_cast<uint32_t>(plan_column(plan.target, 0)));
     state.untried = at(state.fitting, plan.target);
+    PELLATRO_CHECK(state.untried != 0);
     return true;
 }
 
@@ -335,11 +364,19 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
                          &COUNTS_IN_START_ORDER,
                          false};
 
-    // Invariants between the steps: `state` is the depth k being tried (the
-    // loop keeps no other count of depths); every cell before `cursor` is
-    // covered; `covered` holds the cells of the pieces of depths 0 to k - 1
-    // from the cursor on: bit i stands for scan cell cursor + i, and every
-    // bit past the last cell is set.
+    // Invariants between the steps, with k the depth being tried:
+    // - `state` is depth k (the loop keeps no other count of depths); the
+    //   depths 0 to k - 1 hold a piece each, placed at their `anchor`.
+    // - every cell before `cursor` is covered; `covered` holds the cells of
+    //   the pieces of depths 0 to k - 1 from the cursor on: bit i stands for
+    //   scan cell cursor + i, and every bit past the last cell is set.
+    // - state->free_counts counts the pieces of each shape not placed above
+    //   depth k; state->plan is the plan of the piece that stands at depth k
+    //   in the case at the cursor; state->untried holds the orientations of
+    //   that piece that fit at the cursor and are not tried yet.
+    // - the counters in `counts`, plus the live choices (see publish), are
+    //   those the one-at-a-time search holds at the same point.
+    // The debug and sanitize builds check these where they are cheap to see.
     depth_state* const top = run.depths.data();
     window covered = {0, SPARE_BITS};
     int32_t cursor = 0;
@@ -349,8 +386,9 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
 
     for (;;) {
         if (state->untried == 0) {
-            // 1. The piece at depth k has tried every orientation, one tile
-            // attempt each: step the piece order there.
+            // 3. Next, with no orientation left: the piece at depth k has
+            // tried every one, one tile attempt each; step the piece order
+            // there.
             if (step_to_fitting_piece(run, counts, *state)) continue;
             if (state == top) break;
 
@@ -358,6 +396,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
             // back the piece of depth k - 1 and settle the order there (a
             // multiple reached here is not reported).
             --state;
+            PELLATRO_CHECK(state >= top);
             covered = state->before;
             cursor = state->anchor;
             state->plan &= ~1U;  // the class skip: the largest free member of the class
@@ -369,6 +408,10 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         const int32_t slot = std::countr_zero(state->untried);
         state->untried &= state->untried - 1;
         const window& cells = at(tables.relative, slot);
+        PELLATRO_CHECK(shape_of_slot(slot) == shape_at(*state));
+        PELLATRO_CHECK(count_of_shape(state->free_counts, shape_at(*state)) > 0);
+        PELLATRO_CHECK((cells.near & 1U) != 0);  // the piece covers the cursor
+        PELLATRO_CHECK((covered.near & cells.near) == 0 && (covered.far & cells.far) == 0);
         ++counts.succeeded;
         state->placement = slot;
         state->before = covered;
@@ -376,7 +419,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         covered.near |= cells.near;
         covered.far |= cells.far;
 
-        // 4. Find: the next cell to fill. The piece covers the cursor, so it
+        // 1. Find: the next cell to fill. The piece covers the cursor, so it
         // is at least one cell on.
         int32_t advance = 0;
         if (~covered.near != 0) [[likely]] {
@@ -387,21 +430,24 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
             covered = {static_cast<uint64_t>(static_cast<int64_t>(covered.far) >> (advance - 64)),
                        ~uint64_t{0}};
         } else [[unlikely]] {
-            // 5. Full board: the last piece is down. The duplicate check and
+            // 4. Full board: the last piece is down. The duplicate check and
             // the reports read the board; then the piece comes back.
+            PELLATRO_CHECK(state == top + LAST_DEPTH);
             sync(run, counts);
             report_full_board(run, cursor);
             covered = state->before;
             continue;
         }
 
-        // 6. Down to depth k + 1, to the first piece of the order there.
+        // 1. Find, on: down to depth k + 1, to the first piece of the order
+        // there.
         const int32_t next = cursor + advance;
+        PELLATRO_CHECK(next < SCAN_CELLS && state < top + LAST_DEPTH);
         depth_state* below = state + 1;
         below->free_counts = state->free_counts - PLACED_COUNTS[column_at(*state)];
         const counts_facts& facts = (*counts.first_pieces)[below->free_counts];
         if (!work_out_fitting(*below, facts, next, covered)) {
-            // 7. A dead cell takes the piece back. Every block and slab
+            // 2. Undo at a dead cell: it takes the piece back. Every block and slab
             // covers a forward neighbour of its anchor, so none fits at a
             // dead cell; the depth below is set up again when the search
             // next comes down.
@@ -415,6 +461,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
         state = below;
     }
 
+    // 2. Undo at depth 0: the order there is exhausted and the search ends.
     sync(run, counts);
     publish(run, 0, -1);
     scan_cursor = scan_cell(run.depths[0].anchor);
