@@ -22,8 +22,8 @@ cube_pos rotated_cell(const cube_pos& c, int32_t axis) {
 // Compares the board, in its current turn, with every stored solution.
 bool matches_a_stored_solution() {
     const int32_t in_use = stored_solution_count();
-    for (int32_t slot = 0; slot < in_use; ++slot) {
-        if (board_differs(at(solution_store, slot)) == 0) return true;
+    for (int32_t entry = 0; entry < in_use; ++entry) {
+        if (board_differs(at(solution_store, entry)) == 0) return true;
     }
     return false;
 }

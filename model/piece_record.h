@@ -16,7 +16,7 @@ constexpr bool operator==(const cube_pos& a, const cube_pos& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// The largest piece has 12 unit cubes; smaller pieces leave slots spare.
+// The largest piece has 12 unit cubes; smaller pieces leave entries spare.
 constexpr int32_t MAX_CUBES = 12;
 
 // The puzzle has seventeen pieces, numbered 0-16.

@@ -399,7 +399,7 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
             PELLATRO_CHECK(state >= top);
             covered = state->before;
             cursor = state->anchor;
-            state->plan &= ~1U;  // the class skip: the largest free member of the class
+            state->plan &= ~SAME_ABOVE_BIT;  // the class skip: the largest free member of the class
             if (count_settle(counts)) pass_checkpoint(counts);
             continue;
         }

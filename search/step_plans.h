@@ -40,8 +40,9 @@ static_assert(PLAN_ROW == 1 << PLAN_COLUMN_BITS);
 constexpr int32_t plan_column(int32_t shape, uint32_t same_above) {
     return shape * 2 + static_cast<int32_t>(same_above);
 }
+constexpr uint32_t SAME_ABOVE_BIT = 1;
 constexpr int32_t column_shape(uint32_t column) { return static_cast<int32_t>(column >> 1); }
-constexpr bool column_same_above(uint32_t column) { return (column & 1U) != 0; }
+constexpr bool column_same_above(uint32_t column) { return (column & SAME_ABOVE_BIT) != 0; }
 constexpr int32_t plan_row(uint32_t free_shapes, uint32_t fitting_shapes) {
     return static_cast<int32_t>(free_shapes << SHAPE_COUNT | fitting_shapes) * PLAN_ROW;
 }
