@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/index.h"
 #include "view/piece_shapes.h"
 
 namespace {
-
-int32_t owner(const board_cells& cells, int32_t x, int32_t y, int32_t z) {
-    return cells[static_cast<size_t>(cell_index(x, y, z))];
-}
 
 bool is_piece(int32_t value) { return value >= 0 && value < PIECE_COUNT; }
 
@@ -30,12 +27,12 @@ bool may_come_next(const board_cells& cells, const piece_place& p,
     for (int32_t y = p.low.y; y <= p.high.y; ++y) {
         for (int32_t x = p.low.x; x <= p.high.x; ++x) {
             for (int32_t z = p.high.z + 1; z <= INNER_SIDE; ++z) {
-                const int32_t above = owner(cells, x, y, z);
-                if (is_piece(above) && placed[static_cast<size_t>(above)]) return false;
+                const int32_t above = at(cells, cell_index(x, y, z));
+                if (is_piece(above) && at(placed, above)) return false;
             }
             if (p.low.z > 1) {
-                const int32_t below = owner(cells, x, y, p.low.z - 1);
-                if (!is_piece(below) || !placed[static_cast<size_t>(below)]) return false;
+                const int32_t below = at(cells, cell_index(x, y, p.low.z - 1));
+                if (!is_piece(below) || !at(placed, below)) return false;
             }
         }
     }
@@ -51,8 +48,8 @@ bool hidden_by_placed(const board_cells& cells, const piece_place& p,
     for (int32_t z = 1; z <= INNER_SIDE; ++z) {
         for (int32_t y = 1; y <= INNER_SIDE; ++y) {
             for (int32_t x = 1; x <= INNER_SIDE; ++x) {
-                const int32_t q = owner(cells, x, y, z);
-                if (!is_piece(q) || !placed[static_cast<size_t>(q)]) continue;
+                const int32_t q = at(cells, cell_index(x, y, z));
+                if (!is_piece(q) || !at(placed, q)) continue;
                 for (int32_t cz = p.low.z; cz <= p.high.z; ++cz) {
                     for (int32_t cy = p.low.y; cy <= p.high.y; ++cy) {
                         for (int32_t cx = p.low.x; cx <= p.high.x; ++cx) {
@@ -81,15 +78,15 @@ int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& st
     std::array<piece_place, PIECE_COUNT> places{};
     std::array<int32_t, PIECE_COUNT> seen{};
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        places[static_cast<size_t>(p)] = {p, {INNER_SIDE + 1, INNER_SIDE + 1, INNER_SIDE + 1}, {0, 0, 0}};
+        at(places, p) = {p, {INNER_SIDE + 1, INNER_SIDE + 1, INNER_SIDE + 1}, {0, 0, 0}};
     }
     for (int32_t z = 1; z <= INNER_SIDE; ++z) {
         for (int32_t y = 1; y <= INNER_SIDE; ++y) {
             for (int32_t x = 1; x <= INNER_SIDE; ++x) {
-                const int32_t p = owner(cells, x, y, z);
+                const int32_t p = at(cells, cell_index(x, y, z));
                 if (!is_piece(p)) continue;
-                piece_place& e = places[static_cast<size_t>(p)];
-                ++seen[static_cast<size_t>(p)];
+                piece_place& e = at(places, p);
+                ++at(seen, p);
                 e.low = {std::min(e.low.x, x), std::min(e.low.y, y), std::min(e.low.z, z)};
                 e.high = {std::max(e.high.x, x), std::max(e.high.y, y), std::max(e.high.z, z)};
             }
@@ -109,16 +106,16 @@ int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& st
         for (int32_t pass = 0; pass < 2 && chosen < 0; ++pass) {
             for (size_t i = 0; i < candidates.size(); ++i) {
                 const piece_place& c = candidates[i];
-                if (placed[static_cast<size_t>(c.piece)] || !may_come_next(cells, c, placed)) continue;
+                if (at(placed, c.piece) || !may_come_next(cells, c, placed)) continue;
                 if (pass == 0 && hidden_by_placed(cells, c, placed)) continue;
                 chosen = static_cast<int32_t>(i);
                 break;
             }
         }
         if (chosen >= 0) {
-            const piece_place& c = candidates[static_cast<size_t>(chosen)];
-            plan.steps[static_cast<size_t>(step)] = c;
-            placed[static_cast<size_t>(c.piece)] = true;
+            const piece_place& c = at(candidates, chosen);
+            at(plan.steps, step) = c;
+            at(placed, c.piece) = true;
         } else {
             stuck_step = step + 1;
             return 0;
@@ -130,32 +127,32 @@ int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& st
 std::string step_instructions(const piece_place& place) {
     const std::array<int32_t, 3> edge = {place.high.x - place.low.x + 1, place.high.y - place.low.y + 1,
                                          place.high.z - place.low.z + 1};
-    const int32_t family = piece_family(place.piece);
+    const int32_t shape = shape_of(place.piece);
     int32_t longest = 0;
     int32_t thinnest = 0;
     for (int32_t a = 1; a < 3; ++a) {
-        if (edge[static_cast<size_t>(a)] > edge[static_cast<size_t>(longest)]) longest = a;
-        if (edge[static_cast<size_t>(a)] < edge[static_cast<size_t>(thinnest)]) thinnest = a;
+        if (at(edge, a) > at(edge, longest)) longest = a;
+        if (at(edge, a) < at(edge, thinnest)) thinnest = a;
     }
     char text[320];
     std::string how;
-    if (family == FAMILY_UNIT) {
+    if (shape == SHAPE_UNIT) {
         how = "a unit cube";
     } else if (longest == 2) {
-        how = family == FAMILY_BLOCK ? "a 2\u00d72\u00d73 block standing upright, its long side up along z"
-                                     : "a 2\u00d71\u00d74 slab standing on its end, its long side up along z";
-        if (family == FAMILY_SLAB) {
+        how = shape == SHAPE_BLOCK ? "a 2\u00d72\u00d73 block standing upright, its long side up along z"
+                                   : "a 2\u00d71\u00d74 slab standing on its end, its long side up along z";
+        if (shape == SHAPE_SLAB) {
             std::snprintf(text, sizeof text, " and its thin side along %s", axis_name(thinnest));
             how += text;
         }
     } else {
-        const char* lying = family == FAMILY_BLOCK ? "a 2\u00d72\u00d73 block lying down"
-                            : thinnest == 2        ? "a 2\u00d71\u00d74 slab lying flat"
-                                                   : "a 2\u00d71\u00d74 slab standing on its long edge";
+        const char* lying = shape == SHAPE_BLOCK ? "a 2\u00d72\u00d73 block lying down"
+                            : thinnest == 2      ? "a 2\u00d71\u00d74 slab lying flat"
+                                                 : "a 2\u00d71\u00d74 slab standing on its long edge";
         std::snprintf(text, sizeof text, "%s, its long side along %s", lying, axis_name(longest));
         how = text;
     }
-    if (family == FAMILY_UNIT) {
+    if (shape == SHAPE_UNIT) {
         std::snprintf(text, sizeof text, "%s. Lowest layer z = %d; it fills the cell (%d, %d, %d).",
                       how.c_str(), place.low.z, place.low.x, place.low.y, place.low.z);
     } else {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "model/index.h"
 #include "model/picture_charset.h"
 #include "view/page_layout.h"
 #include "view/piece_colours.h"
@@ -21,10 +22,6 @@ bool in_box(const box_range& box, const cube_pos& c) {
 
 cube_pos plus(const cube_pos& a, const cube_pos& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-int32_t piece_at(const board_cells& cells, const cube_pos& c) {
-    return cells[static_cast<size_t>(cell_index(c))];
-}
-
 // The step a face kind looks out along, in the drawing's cells.
 constexpr std::array<cube_pos, FACE_KINDS> face_normal = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
 
@@ -34,7 +31,7 @@ void draw_face(std::string& svg, const char* view, const face_outline& f, const 
                int32_t side, rgb_colour fill, double font_size) {
     appendf(svg,
             "<g class=\"face\" data-view=\"%s\" data-cell=\"%d,%d,%d\" data-side=\"%s\" data-piece=\"%c\">",
-            view, cell.x, cell.y, cell.z, side_names[static_cast<size_t>(side)], picture_char(piece));
+            view, cell.x, cell.y, cell.z, at(side_names, side), picture_char(piece));
     appendf(svg, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"%s\"/>", f.corners[0].x,
             f.corners[0].y, f.corners[1].x, f.corners[1].y, f.corners[2].x, f.corners[2].y, f.corners[3].x,
             f.corners[3].y, colour_hex(fill).c_str());
@@ -71,7 +68,7 @@ void draw_box(std::string& svg, const board_cells& cells, const iso_frame& frame
                     if (!visible) continue;
                     const cube_pos cell = {x, y, z};
                     const cube_pos board = board_from_view(cell, turn);
-                    const int32_t piece = piece_at(cells, board);
+                    const int32_t piece = at(cells, cell_index(board));
                     const face_outline f = cell_face(frame, cell, face);
                     draw_face(svg, view, f, board, piece, board_side(face, turn), face_colour(piece, face),
                               font_size);
@@ -81,7 +78,7 @@ void draw_box(std::string& svg, const board_cells& cells, const iso_frame& frame
                         // by the cell below it along a or b (edges 1 and 2).
                         const bool outline =
                             !in_box(box, n) ||
-                            ((k == 1 || k == 2) && piece_at(cells, board_from_view(n, turn)) != piece);
+                            ((k == 1 || k == 2) && at(cells, cell_index(board_from_view(n, turn))) != piece);
                         if (outline) append_edge(edges, f, k);
                     }
                 }
@@ -144,14 +141,14 @@ void draw_assembly_step(std::string& svg, const board_cells& cells, const assemb
     // The step each piece is placed at, from 1.
     std::array<int32_t, PIECE_COUNT> placed_at{};
     for (int32_t s = 0; s < PIECE_COUNT; ++s) {
-        placed_at[static_cast<size_t>(plan.steps[static_cast<size_t>(s)].piece)] = s + 1;
+        at(placed_at, at(plan.steps, s).piece) = s + 1;
     }
-    const piece_place& newest = plan.steps[static_cast<size_t>(step - 1)];
+    const piece_place& newest = at(plan.steps, step - 1);
     const auto shown = [&](const cube_pos& c) {
         if (c.x < 1 || c.x > INNER_SIDE || c.y < 1 || c.y > INNER_SIDE || c.z < 1 || c.z > INNER_SIDE) {
             return false;
         }
-        return placed_at[static_cast<size_t>(piece_at(cells, c))] <= step;
+        return at(placed_at, at(cells, cell_index(c))) <= step;
     };
     const iso_frame frame = step_frame();
     std::string view = "step-" + std::to_string(step);
@@ -166,10 +163,10 @@ void draw_assembly_step(std::string& svg, const board_cells& cells, const assemb
                 const int32_t x = depth + y - z;
                 const cube_pos cell = {x, y, z};
                 if (x < 1 || x > INNER_SIDE || !shown(cell)) continue;
-                const int32_t piece = piece_at(cells, cell);
+                const int32_t piece = at(cells, cell_index(cell));
                 const bool is_new = piece == newest.piece;
                 for (int32_t face = FACE_KINDS - 1; face >= 0; --face) {
-                    const cube_pos& normal = face_normal[static_cast<size_t>(face)];
+                    const cube_pos& normal = at(face_normal, face);
                     if (shown(plus(cell, normal))) continue;
                     const face_outline f = cell_face(frame, cell, face);
                     draw_face(svg, view.c_str(), f, cell, piece, board_side(face, 0),
@@ -178,7 +175,7 @@ void draw_assembly_step(std::string& svg, const board_cells& cells, const assemb
                         const cube_pos& n = f.edge_neighbours[k];
                         // Inside one piece's flat side no edge is drawn.
                         const bool inside =
-                            shown(n) && piece_at(cells, n) == piece && !shown(plus(n, normal));
+                            shown(n) && at(cells, cell_index(n)) == piece && !shown(plus(n, normal));
                         if (!inside) append_edge(is_new ? edges : dim_edges, f, k);
                     }
                 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "model/index.h"
 #include "view/assembly_plan.h"
 #include "view/piece_shapes.h"
 
@@ -22,9 +23,9 @@ int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
     for (int32_t z = 1; z <= INNER_SIDE; ++z) {
         for (int32_t y = 1; y <= INNER_SIDE; ++y) {
             for (int32_t x = 1; x <= INNER_SIDE; ++x) {
-                const int32_t p = solution.cells[static_cast<size_t>(cell_index(x, y, z))];
+                const int32_t p = at(solution.cells, cell_index(x, y, z));
                 if (p < 0 || p >= PIECE_COUNT) continue;  // the reader lets no such cell through
-                piece_extent& e = extents[static_cast<size_t>(p)];
+                piece_extent& e = at(extents, p);
                 ++e.cells;
                 e.low = {std::min(e.low.x, x), std::min(e.low.y, y), std::min(e.low.z, z)};
                 e.high = {std::max(e.high.x, x), std::max(e.high.y, y), std::max(e.high.z, z)};
@@ -33,12 +34,12 @@ int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
     }
     char what[160];
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        const piece_extent& e = extents[static_cast<size_t>(p)];
-        const int32_t family = piece_family(p);
+        const piece_extent& e = at(extents, p);
+        const int32_t shape = shape_of(p);
         const char c = picture_char(p);
         if (e.cells == 0) {
             std::snprintf(what, sizeof what, "Solution %d has no cell of piece '%c' (a %s)",
-                          solution.solution_number, c, family_name[static_cast<size_t>(family)]);
+                          solution.solution_number, c, at(shape_name, shape));
             error = {solution.header_line, what};
             return 0;
         }
@@ -53,7 +54,7 @@ int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
             std::snprintf(
                 what, sizeof what,
                 "the cells of piece '%c' do not form a %s: %d cells spanning %dx%dx%d (x by y by z)", c,
-                family_name[static_cast<size_t>(family)], e.cells, unsorted[0], unsorted[1], unsorted[2]);
+                at(shape_name, shape), e.cells, unsorted[0], unsorted[1], unsorted[2]);
             // Point at the topmost picture line the piece appears on.
             error = {solution.header_line + 1 + (INNER_SIDE - e.high.y), what};
             return 0;

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "model/index.h"
 #include "view/assembly_plan.h"
 #include "view/cube_views.h"
 #include "view/page_layout.h"
@@ -48,22 +49,22 @@ void draw_legend(std::string& svg) {
     double y = VIEW_TOP - 22;
     appendf(svg, "<text class=\"caption\" x=\"%.0f\" y=\"%.0f\">Pieces</text>\n", left, y);
     y += 14;
-    constexpr std::array<const char*, FAMILY_COUNT> headings = {"2\u00d72\u00d73 blocks",
-                                                                "2\u00d71\u00d74 slabs", "Unit cubes"};
-    int32_t family_shown = -1;
+    constexpr std::array<const char*, SHAPE_COUNT> headings = {"2\u00d72\u00d73 blocks",
+                                                               "2\u00d71\u00d74 slabs", "Unit cubes"};
+    int32_t shape_shown = -1;
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        const int32_t family = piece_family(p);
-        if (family != family_shown) {
+        const int32_t shape = shape_of(p);
+        if (shape != shape_shown) {
             y += 24;
             appendf(svg, "<text class=\"legend-heading\" x=\"%.0f\" y=\"%.0f\">%s</text>\n", left, y,
-                    headings[static_cast<size_t>(family)]);
+                    at(headings, shape));
             y += 10;
-            family_shown = family;
+            shape_shown = shape;
         }
         // A small cube in the piece's three face colours, then its character and name.
         const iso_frame icon = {left + 2, y + entry_height - 6, 13.0};
         appendf(svg, "<g class=\"legend-piece\" data-piece=\"%c\" data-family=\"%d\">", picture_char(p),
-                family);
+                shape);
         for (int32_t face = 0; face < FACE_KINDS; ++face) {
             const face_outline f = cell_face(icon, {1, 1, 1}, face);
             appendf(svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>",
@@ -73,7 +74,7 @@ void draw_legend(std::string& svg) {
         appendf(svg, "<text class=\"legend-char\" x=\"%.0f\" y=\"%.1f\">%c</text>", left + 38,
                 y + entry_height - 11, picture_char(p));
         appendf(svg, "<text class=\"legend-text\" x=\"%.0f\" y=\"%.1f\">piece %d, %s</text></g>\n", left + 58,
-                y + entry_height - 11, p + 1, family_name[static_cast<size_t>(family)]);
+                y + entry_height - 11, p + 1, at(shape_name, shape));
         y += entry_height;
     }
     y += 30;
@@ -187,10 +188,9 @@ std::string render_solution_page(const solution_picture& solution, const page_so
     for (int32_t turn = 0; turn < VIEW_TURNS; ++turn) {
         const std::string id = "corner-" + std::to_string(turn);
         page += "<figure>\n";
-        open_drawing(page, id.c_str(), CORNER_BOX, corner_names[static_cast<size_t>(turn)]);
+        open_drawing(page, id.c_str(), CORNER_BOX, at(corner_names, turn));
         draw_corner_view(page, solution.cells, turn);
-        appendf(page, "</svg>\n<figcaption>%s</figcaption>\n</figure>\n",
-                corner_names[static_cast<size_t>(turn)]);
+        appendf(page, "</svg>\n<figcaption>%s</figcaption>\n</figure>\n", at(corner_names, turn));
     }
     page += "</div>\n</section>\n";
 
@@ -207,7 +207,7 @@ std::string render_solution_page(const solution_picture& solution, const page_so
         "outline where nearer pieces hide it. Cells are given as (x, y, z), each from 1 to 5.</p>\n"
         "<ol class=\"step-list\">\n";
     for (int32_t step = 1; planned != 0 && step <= PIECE_COUNT; ++step) {
-        const piece_place& place = plan.steps[static_cast<size_t>(step - 1)];
+        const piece_place& place = at(plan.steps, step - 1);
         const std::string id = "step-" + std::to_string(step);
         char title[64];
         std::snprintf(title, sizeof title, "Step %d of %d: piece %c", step, PIECE_COUNT,

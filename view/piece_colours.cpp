@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/index.h"
 #include "pieces/catalogue.h"
 
 namespace {
@@ -40,11 +41,11 @@ uint8_t scaled(uint8_t channel, double factor) {
 
 }  // namespace
 
-rgb_colour piece_colour(int32_t piece_number) { return base_colours[static_cast<size_t>(piece_number)]; }
+rgb_colour piece_colour(int32_t piece_number) { return at(base_colours, piece_number); }
 
 rgb_colour face_colour(int32_t piece_number, int32_t face) {
     const rgb_colour c = piece_colour(piece_number);
-    const double f = face_light[static_cast<size_t>(face)];
+    const double f = at(face_light, face);
     return {scaled(c.r, f), scaled(c.g, f), scaled(c.b, f)};
 }
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "model/index.h"
+
 shape_box piece_box(int32_t piece_number) {
     for (const piece_record& r : piece_catalogue) {
         if (r.piece_number != piece_number) continue;
         cube_pos low = r.cubes[0];
         cube_pos high = r.cubes[0];
         for (int32_t i = 1; i < r.cube_count; ++i) {
-            const cube_pos& c = r.cubes[static_cast<size_t>(i)];
+            const cube_pos& c = at(r.cubes, i);
             low = {std::min(low.x, c.x), std::min(low.y, c.y), std::min(low.z, c.z)};
             high = {std::max(high.x, c.x), std::max(high.y, c.y), std::max(high.z, c.z)};
         }

@@ -1,5 +1,5 @@
 // What the viewer knows about a piece from its picture character: its number,
-// its shape family and the box its cells must fill.
+// the name of its shape and the box its cells must fill.
 #pragma once
 
 #include <array>
@@ -19,21 +19,9 @@ constexpr int32_t piece_from_char(char c) {
     return NOT_A_PIECE;
 }
 
-// The three shape families, one per class of identical pieces.
-constexpr int32_t FAMILY_BLOCK = 0;
-constexpr int32_t FAMILY_SLAB = 1;
-constexpr int32_t FAMILY_UNIT = 2;
-constexpr int32_t FAMILY_COUNT = 3;
-
-constexpr int32_t piece_family(int32_t piece_number) {
-    const int32_t base = class_base(piece_number);
-    if (base == BLOCK_CLASS_BASE) return FAMILY_BLOCK;
-    if (base == SLAB_CLASS_BASE) return FAMILY_SLAB;
-    return FAMILY_UNIT;
-}
-
-// For messages and the legend.
-constexpr std::array<const char*, FAMILY_COUNT> family_name = {"2x2x3 block", "2x1x4 slab", "unit cube"};
+// The shapes' names, by the catalogue's shape numbers, for messages and the legend.
+constexpr std::array<const char*, SHAPE_COUNT> shape_name = {"2x2x3 block", "2x1x4 slab", "unit cube"};
+static_assert(SHAPE_BLOCK == 0 && SHAPE_SLAB == 1 && SHAPE_UNIT == 2, "shape_name follows the shape numbers");
 
 struct shape_box {
     std::array<int32_t, 3> edges;  // edge lengths, smallest first

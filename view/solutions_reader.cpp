@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/index.h"
 #include "view/filling_check.h"
 #include "view/piece_shapes.h"
 
@@ -139,22 +140,10 @@ int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y
             error = {line_number, what};
             return 0;
         }
-        solution.cells[static_cast<size_t>(cell_index(x, y, z))] = piece;
+        at(solution.cells, cell_index(x, y, z)) = piece;
     }
-    solution.lines[static_cast<size_t>(INNER_SIDE - y)] = std::string(line);
+    at(solution.lines, INNER_SIDE - y) = std::string(line);
     return 1;
-}
-
-// A fresh board: walls on the border, empty inside.
-void clear_cells(board_cells& cells) {
-    for (int32_t x = 0; x < BOARD_SIDE; ++x) {
-        for (int32_t y = 0; y < BOARD_SIDE; ++y) {
-            for (int32_t z = 0; z < BOARD_SIDE; ++z) {
-                cells[static_cast<size_t>(cell_index(x, y, z))] =
-                    is_inner({x, y, z}) ? CELL_EMPTY : CELL_WALL;
-            }
-        }
-    }
 }
 
 // Steps over the rest of a damaged record, up to the next banner or the end.
@@ -221,7 +210,7 @@ int32_t next_run_solution(solution_reader& r, solution_picture& solution, read_e
     solution.run_number = r.run_number;
     solution.solution_number = number;
     solution.header_line = header_line;
-    clear_cells(solution.cells);
+    solution.cells = fresh_board();
     for (int32_t y = INNER_SIDE; y >= 1; --y) {
         const reader_mark before = mark(r);
         const bool got = get_line(r, line);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "model/index.h"
 #include "view/assembly_plan.h"
 #include "view/page_layout.h"
 #include "view/page_render.h"
@@ -218,15 +219,15 @@ TEST(PageRender, LiftsTheLayersApartSoNoneHidesAnother) {
 }
 
 TEST(PieceColours, AllSeventeenAreDistinctAndFallInTheirFamily) {
-    // Hue ranges of the families: warm, green, blue to violet.
+    // Hue ranges of the shapes: warm, blue to violet, green.
     struct family_hues {
         double from;
         double to;  // may wrap past 360
     };
-    const std::array<family_hues, FAMILY_COUNT> hues = {{{330.0, 420.0}, {185.0, 285.0}, {75.0, 170.0}}};
+    const std::array<family_hues, SHAPE_COUNT> hues = {{{330.0, 420.0}, {185.0, 285.0}, {75.0, 170.0}}};
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
         const rgb_colour a = piece_colour(p);
-        const family_hues& range = hues[static_cast<size_t>(piece_family(p))];
+        const family_hues& range = at(hues, shape_of(p));
         double h = hue_of(a);
         if (h < range.from) h += 360.0;
         EXPECT_TRUE(h >= range.from && h <= range.to) << "piece " << p << " hue " << hue_of(a);
@@ -271,9 +272,8 @@ TEST(PageRender, LegendListsEveryPieceOnceInItsFamily) {
         const char c = piece[0];
         const int32_t p = piece_from_char(c);
         ASSERT_NE(p, NOT_A_PIECE) << c;
-        EXPECT_EQ(attribute(body, "data-family"), std::to_string(piece_family(p)));
-        const std::string name =
-            "piece " + std::to_string(p + 1) + ", " + family_name[static_cast<size_t>(piece_family(p))];
+        EXPECT_EQ(attribute(body, "data-family"), std::to_string(shape_of(p)));
+        const std::string name = "piece " + std::to_string(p + 1) + ", " + at(shape_name, shape_of(p));
         EXPECT_NE(body.find(name), std::string::npos) << body;
         // Its swatch shows the three face colours of the piece.
         for (int32_t face = 0; face < FACE_KINDS; ++face) {
