@@ -114,7 +114,9 @@ void print_view_help(std::FILE* out) {
         out,
         "Usage: %s [--output DIR] [--all] [FILE]\n"
         "Draws the solutions of a pellatro solutions file as HTML pages, one per solution:\n"
-        "the assembled 5x5x5 cube, its five z-layers lifted apart, and a legend of the pieces.\n"
+        "the assembled 5x5x5 cube, its five z-layers lifted apart, a legend of the pieces,\n"
+        "the cube seen from each of its four upper corners, and the 17 steps of building it\n"
+        "with the real pieces, from the bottom up, each lowered straight down into its place.\n"
         "\n"
         "  FILE              the solutions file to read (default: %s)\n"
         "  -o, --output DIR  write the pages into DIR (default: the working directory)\n"

@@ -14,7 +14,8 @@ if [ "${#missing[@]}" -eq 0 ]; then
   exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
-  echo "missing for the browser check: ${missing[*]}; install with: sudo apt-get install -y ${missing[*]}" >&2
+  echo "missing for the browser check: ${missing[*]}; install them in a root shell with:" \
+    "apt-get install -y ${missing[*]}, or with: sudo apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
