@@ -26,6 +26,8 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "model/board.h"
 #include "model/checks.h"
@@ -104,7 +106,18 @@ struct search_run {
     int64_t permutations = 0;
     int64_t attempted = 0;
     int64_t succeeded = 0;
+    int32_t full_boards = 0;  // counted only where the loop runs without events
 };
+
+// A unit cube fits at any empty cell; the plans step to the units only when
+// one is free. Set once at every depth.
+void set_unit_cube_fitting(search_run& run) {
+    for (depth_state& state : run.depths)
+        at(state.fitting, SHAPE_UNIT) = uint32_t{1} << SHAPE_FIRST_SLOT[SHAPE_UNIT];
+}
+
+// The window at the first cell: nothing covered but the bits past the last.
+constexpr window START_WINDOW = {0, SPARE_BITS};
 
 // The plan column of piece a standing where the pieces `free` are free: its
 // shape twice, plus 1 when a member of its class above it is free.
@@ -139,6 +152,22 @@ uint32_t free_at(const search_run& run, int32_t k) {
     uint32_t free = ALL_PIECES;
     for (int32_t d = 0; d < k; ++d) free &= ~piece_bit(piece_at(column_at(at(run.depths, d)), free));
     return free;
+}
+
+// The search dives with the start order until its first settle: the largest
+// free piece of the first class with free pieces at each depth.
+void check_start_order() {
+    uint32_t free = ALL_PIECES;
+    for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
+        const int32_t piece = at(piece_order, d);
+        const uint32_t column = at(COUNTS_IN_START_ORDER, counts_of(free)).first_plan % PLAN_ROW;
+        if (piece_at(column, free) != piece) {
+            std::printf("piece %d of the start order is not the largest free one of the first class left\n",
+                        piece + 1);
+            stop_program_abnormally();
+        }
+        free &= ~piece_bit(piece);
+    }
 }
 
 // The orientation choice of a depth whose choice is live.
@@ -224,13 +253,26 @@ int64_t permutations_of(const loop_counters& counts) { return counts.checkpoint 
 // One settle; true when it reaches the checkpoint.
 bool count_settle(loop_counters& counts) { return --counts.to_checkpoint == 0; }
 
+// How the loop runs. The search itself and a unit of work whose counters
+// at its start are known run with their events; a unit counted by a helper
+// thread runs with none and touches nothing shared; the walk over the
+// units' starts passes over every subtree below the split depth (see
+// walk_split_points).
+enum class loop_mode { with_events, counting, walking };
+
+// Settles counted without events never reach a checkpoint after the first.
+constexpr int64_t NO_CHECKPOINT = int64_t{1} << 62;
+
 // At a checkpoint: the order has settled, and the next one is the next
-// multiple.
+// multiple (without events, none).
+template <loop_mode MODE>
 void pass_checkpoint(loop_counters& counts) {
     counts.first_pieces = &COUNTS_AFTER_SETTLE;
     counts.settled = true;
     const int64_t permutations = permutations_of(counts);
-    counts.checkpoint = (permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL;
+    counts.checkpoint = MODE == loop_mode::with_events
+                            ? (permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL
+                            : permutations + NO_CHECKPOINT;
     counts.to_checkpoint = counts.checkpoint - permutations;
 }
 
@@ -255,6 +297,7 @@ struct slow_steps {
 // progress report at a multiple: the next larger piece deeper, then the class
 // skip, until a piece with an orientation that fits stands there. The
 // counters come and go by value, so that the loop's own stay in registers.
+template <loop_mode MODE>
 [[gnu::noinline]] slow_steps step_slowly(search_run& run, loop_counters counts, depth_state& state,
                                          int32_t k) {
     const uint32_t free = free_at(run, k);
@@ -266,8 +309,9 @@ struct slow_steps {
         piece = class_skip(std::countr_zero(larger), deeper);
         state.plan = plan_for_column(state, plan_column_of(piece, free));
         if (count_settle(counts)) {
-            const bool report_due = permutations_of(counts) % PROGRESS_INTERVAL == 0;
-            pass_checkpoint(counts);
+            const bool report_due =
+                MODE == loop_mode::with_events && permutations_of(counts) % PROGRESS_INTERVAL == 0;
+            pass_checkpoint<MODE>(counts);
             if (report_due) {
                 sync(run, counts);
                 report_progress(run, k);
@@ -288,12 +332,14 @@ step_plan plan_from(const depth_state& state) { return at(STEP_PLANS, state.plan
 // settles and attempts of the classes passed on the way. Leaves: true with
 // that piece's plan in state.plan and its fitting orientations in
 // state.untried (none empty); false when the order at depth k is exhausted.
-bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& state) {
+template <loop_mode MODE>
+[[gnu::always_inline]] inline bool step_to_fitting_piece(search_run& run, loop_counters& counts,
+                                                         depth_state& state) {
     const step_plan plan = plan_from(state);
     // A checkpoint falls among these settles: go one settle at a time.
     if (plan.settles >= counts.to_checkpoint) [[unlikely]] {
         counts.attempted += at(SHAPE_ORIENTATIONS, shape_at(state));
-        const slow_steps slow = step_slowly(run, counts, state, depth_of(run, state));
+        const slow_steps slow = step_slowly<MODE>(run, counts, state, depth_of(run, state));
         counts = slow.counts;
         return slow.found;
     }
@@ -331,76 +377,124 @@ bool step_to_fitting_piece(search_run& run, loop_counters& counts, depth_state& 
     return fitting_blocks_and_slabs != 0;
 }
 
-}  // namespace
+// Where the loop stands between its steps: see the invariants in
+// search_loop.
+struct loop_position {
+    depth_state* state;
+    window covered;
+    int32_t cursor;
+};
 
+// 2. Undo with a settle: the order at depth k is exhausted; take back the
+// piece of depth k - 1 and settle the order there (a multiple reached here
+// is not reported).
+template <loop_mode MODE>
+[[gnu::always_inline]] inline void undo_with_settle(depth_state*& state, window& covered, int32_t& cursor,
+                                                    loop_counters& counts) {
+    --state;
+    covered = state->before;
+    cursor = state->anchor;
+    state->plan &= ~SAME_ABOVE_BIT;  // the class skip: the largest free member of the class
+    if (count_settle(counts)) pass_checkpoint<MODE>(counts);
+}
+
+// A run of the loop over part of the search: where it starts, with which
+// counters, and where it stops; the loop leaves its position and counters
+// here when it stops.
+struct part_run {
+    search_run run;
+    loop_counters counts;
+    loop_position at;
+    const depth_state* stop;   // stop when the order is exhausted here or above
+    const depth_state* split;  // walking: pass over the subtrees below here
+    // Walking: the loop stopped where it came back up from a subtree it
+    // passed over; otherwise it stopped at an exhausted depth, whose settle
+    // is not done.
+    bool passed_subtree;
+};
+
+// The loop: the whole search (WHOLE), handing its events to `events`, or
+// the part `part` describes, with the events in part->run.
 // GCC 12's object-size check of the undefined-behaviour sanitizer takes the
 // step from one depth's state to the one above it for a load past its
 // object; the states are one array and the loop never leaves it.
-__attribute__((no_sanitize("object-size"))) void run_search(const search_events& events) {
-    build_placement_tables(tables);
-    search_run run;
-    run.events = &events;
-    // The search dives with the start order until its first settle: the
-    // largest free piece of the first class with free pieces at each depth.
-    uint32_t free = ALL_PIECES;
-    for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
-        const int32_t piece = at(piece_order, d);
-        const uint32_t column = at(COUNTS_IN_START_ORDER, counts_of(free)).first_plan % PLAN_ROW;
-        if (piece_at(column, free) != piece) {
-            std::printf("piece %d of the start order is not the largest free one of the first class left\n",
-                        piece + 1);
-            stop_program_abnormally();
-        }
-        free &= ~piece_bit(piece);
-        // A unit cube fits at any empty cell; the plans step to the units
-        // only when one is free.
-        at(at(run.depths, d).fitting, SHAPE_UNIT) = uint32_t{1} << SHAPE_FIRST_SLOT[SHAPE_UNIT];
-    }
-    // The first checkpoint is the first settle.
-    loop_counters counts{1,
-                         run_stats.tiles_attempted,
-                         run_stats.tiles_succeeded,
-                         run_stats.permutations + 1,
-                         &COUNTS_IN_START_ORDER,
-                         false};
-
-    // Invariants between the steps, with k the depth being tried:
-    // - `state` is depth k (the loop keeps no other count of depths); the
-    //   depths 0 to k - 1 hold a piece each, placed at their `anchor`.
-    // - every cell before `cursor` is covered; `covered` holds the cells of
-    //   the pieces of depths 0 to k - 1 from the cursor on: bit i stands for
-    //   scan cell cursor + i, and every bit past the last cell is set.
-    // - state->free_counts counts the pieces of each shape not placed above
-    //   depth k; state->plan is the plan of the piece that stands at depth k
-    //   in the case at the cursor; state->untried holds the orientations of
-    //   that piece that fit at the cursor and are not tried yet.
-    // - the counters in `counts`, plus the live choices (see publish), are
-    //   those the one-at-a-time search holds at the same point.
-    // The debug and sanitize builds check these where they are cheap to see.
+template <loop_mode MODE, bool WHOLE>
+__attribute__((no_sanitize("object-size"))) void search_loop(part_run* part, const search_events* events) {
+    // The whole search keeps its run here.
+    search_run whole_run;
+    search_run& run = WHOLE ? whole_run : part->run;
+    loop_counters counts{};
     depth_state* const top = run.depths.data();
+    depth_state* state = top;
     window covered = {0, SPARE_BITS};
     int32_t cursor = 0;
-    depth_state* state = top;
-    state->free_counts = ALL_COUNTS;
-    work_out_fitting(*state, COUNTS_IN_START_ORDER[ALL_COUNTS], cursor, covered);
+    const depth_state* stop = top;
+    if constexpr (WHOLE) {
+        build_placement_tables(tables);
+        run.events = events;
+        // The search dives with the start order until its first settle: the
+        // largest free piece of the first class with free pieces at each depth
+        // (check_start_order, written out here: so the loop that follows keeps
+        // its instruction count).
+        uint32_t free = ALL_PIECES;
+        for (int32_t d = 0; d < DEPTH_COUNT; ++d) {
+            const int32_t piece = at(piece_order, d);
+            const uint32_t column = at(COUNTS_IN_START_ORDER, counts_of(free)).first_plan % PLAN_ROW;
+            if (piece_at(column, free) != piece) {
+                std::printf(
+                    "piece %d of the start order is not the largest free one of the first class left\n",
+                    piece + 1);
+                stop_program_abnormally();
+            }
+            free &= ~piece_bit(piece);
+            // A unit cube fits at any empty cell; the plans step to the units
+            // only when one is free.
+            at(at(run.depths, d).fitting, SHAPE_UNIT) = uint32_t{1} << SHAPE_FIRST_SLOT[SHAPE_UNIT];
+        }
+        // The first checkpoint is the first settle.
+        counts = {1,
+                  run_stats.tiles_attempted,
+                  run_stats.tiles_succeeded,
+                  run_stats.permutations + 1,
+                  &COUNTS_IN_START_ORDER,
+                  false};
+
+        // Invariants between the steps, with k the depth being tried:
+        // - `state` is depth k (the loop keeps no other count of depths); the
+        //   depths 0 to k - 1 hold a piece each, placed at their `anchor`.
+        // - every cell before `cursor` is covered; `covered` holds the cells of
+        //   the pieces of depths 0 to k - 1 from the cursor on: bit i stands for
+        //   scan cell cursor + i, and every bit past the last cell is set.
+        // - state->free_counts counts the pieces of each shape not placed above
+        //   depth k; state->plan is the plan of the piece that stands at depth k
+        //   in the case at the cursor; state->untried holds the orientations of
+        //   that piece that fit at the cursor and are not tried yet.
+        // - the counters in `counts`, plus the live choices (see publish), are
+        //   those the one-at-a-time search holds at the same point.
+        // The debug and sanitize builds check these where they are cheap to see.
+        state->free_counts = ALL_COUNTS;
+        work_out_fitting(*state, COUNTS_IN_START_ORDER[ALL_COUNTS], cursor, covered);
+    } else {
+        counts = part->counts;
+        state = part->at.state;
+        covered = part->at.covered;
+        cursor = part->at.cursor;
+        stop = part->stop;
+    }
 
     for (;;) {
         if (state->untried == 0) {
             // 3. Next, with no orientation left: the piece at depth k has
             // tried every one, one tile attempt each; step the piece order
             // there.
-            if (step_to_fitting_piece(run, counts, *state)) continue;
-            if (state == top) break;
+            if (step_to_fitting_piece<MODE>(run, counts, *state)) continue;
+            // (A part stops at `stop` or above, its caller undoes the depths
+            // above that.)
+            if (WHOLE ? state == top : state <= stop) break;
 
-            // 2. Undo with a settle: the order at depth k is exhausted; take
-            // back the piece of depth k - 1 and settle the order there (a
-            // multiple reached here is not reported).
-            --state;
+            // 2. Undo with a settle.
+            undo_with_settle<MODE>(state, covered, cursor, counts);
             PELLATRO_CHECK(state >= top);
-            covered = state->before;
-            cursor = state->anchor;
-            state->plan &= ~SAME_ABOVE_BIT;  // the class skip: the largest free member of the class
-            if (count_settle(counts)) pass_checkpoint(counts);
             continue;
         }
 
@@ -433,8 +527,12 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
             // 4. Full board: the last piece is down. The duplicate check and
             // the reports read the board; then the piece comes back.
             PELLATRO_CHECK(state == top + LAST_DEPTH);
-            sync(run, counts);
-            report_full_board(run, cursor);
+            if constexpr (MODE == loop_mode::with_events) {
+                sync(run, counts);
+                report_full_board(run, cursor);
+            } else {
+                ++run.full_boards;
+            }
             covered = state->before;
             continue;
         }
@@ -457,12 +555,144 @@ __attribute__((no_sanitize("object-size"))) void run_search(const search_events&
                 continue;
             }
         }
+        if constexpr (MODE == loop_mode::walking) {
+            if (below == part->split) {
+                // Passed over: the search comes back up from the subtree
+                // with a settle, as when its order is exhausted.
+                undo_with_settle<MODE>(below, covered, cursor, counts);
+                part->counts = counts;
+                part->at = {below, covered, cursor};
+                part->passed_subtree = true;
+                return;
+            }
+        }
         cursor = next;
         state = below;
     }
 
-    // 2. Undo at depth 0: the order there is exhausted and the search ends.
-    sync(run, counts);
-    publish(run, 0, -1);
-    scan_cursor = scan_cell(run.depths[0].anchor);
+    if constexpr (WHOLE) {
+        // 2. Undo at depth 0: the order there is exhausted and the search ends.
+        sync(run, counts);
+        publish(run, 0, -1);
+        scan_cursor = scan_cell(run.depths[0].anchor);
+    } else {
+        part->counts = counts;
+        part->at = {state, covered, cursor};
+        part->passed_subtree = false;
+    }
+}
+
+// Sets up a part at the start of the search, as start-up leaves the shared
+// tables and counters.
+void start_search(part_run& part) {
+    search_run& run = part.run;
+    check_start_order();
+    set_unit_cube_fitting(run);
+    depth_state* const top = run.depths.data();
+    top->free_counts = ALL_COUNTS;
+    work_out_fitting(*top, COUNTS_IN_START_ORDER[ALL_COUNTS], 0, START_WINDOW);
+    // The first checkpoint is the first settle.
+    part.counts = {1,
+                   run_stats.tiles_attempted,
+                   run_stats.tiles_succeeded,
+                   run_stats.permutations + 1,
+                   &COUNTS_IN_START_ORDER,
+                   false};
+    part.at = {top, START_WINDOW, 0};
+}
+
+static_assert(std::is_trivially_copyable_v<depth_state> &&
+              sizeof(depth_state) <= sizeof(std::array<uint64_t, DEPTH_STATE_WORDS>) &&
+              alignof(depth_state) <= alignof(uint64_t));
+
+// Sets up a part at a split point: its depths back into the loop's states;
+// the position is where the search has just come back up to the depth above
+// the split.
+void restore(part_run& part, const split_point& point) {
+    search_run& run = part.run;
+    set_unit_cube_fitting(run);
+    for (int32_t d = 0; d < point.split_depth; ++d)
+        std::memcpy(&at(run.depths, d), &at(point.depths, d), sizeof(depth_state));
+    run.settled = true;
+    depth_state* const state = &at(run.depths, point.split_depth - 1);
+    part.at = {state, state->before, state->anchor};
+}
+
+// The loop through one unit: from where `part` stands to where the search
+// next comes back up from the split depth, or to its end. Depths above the
+// split whose order is exhausted on the way are undone here, out of the loop.
+template <loop_mode MODE>
+unit_counts through_unit(part_run& part, int32_t split_depth) {
+    search_run& run = part.run;
+    const depth_state* const split = &at(run.depths, split_depth);
+    part.stop = split;
+    for (;;) {
+        search_loop<MODE, false>(&part, nullptr);
+        loop_counters& counts = part.counts;
+        if (part.at.state == run.depths.data()) {
+            if constexpr (MODE == loop_mode::with_events) {
+                // 2. Undo at depth 0: the search ends.
+                sync(run, counts);
+                publish(run, 0, -1);
+                scan_cursor = scan_cell(run.depths[0].anchor);
+            }
+            return {permutations_of(counts), counts.attempted, counts.succeeded, run.full_boards, true};
+        }
+        const bool leaves_split = part.at.state == split;
+        undo_with_settle<MODE>(part.at.state, part.at.covered, part.at.cursor, counts);
+        if (leaves_split)
+            return {permutations_of(counts), counts.attempted, counts.succeeded, run.full_boards, false};
+    }
+}
+
+}  // namespace
+
+void run_search(const search_events& events) { search_loop<loop_mode::with_events, true>(nullptr, &events); }
+
+void prepare_split_search() { build_placement_tables(tables); }
+
+int64_t walk_split_points(int32_t split_depth, split_point_sink reached, void* context) {
+    part_run part{};
+    start_search(part);
+    part.stop = part.run.depths.data();
+    part.split = &at(part.run.depths, split_depth);
+    split_point point{};
+    point.split_depth = split_depth;
+    int64_t reached_count = 0;
+    for (;;) {
+        search_loop<loop_mode::walking, false>(&part, nullptr);
+        if (!part.passed_subtree) return reached_count;
+        for (int32_t d = 0; d < split_depth; ++d)
+            std::memcpy(&at(point.depths, d), &at(part.run.depths, d), sizeof(depth_state));
+        reached(point, context);
+        ++reached_count;
+    }
+}
+
+unit_counts count_unit(const split_point& start) {
+    part_run part{};
+    restore(part, start);
+    part.counts = {NO_CHECKPOINT, 0, 0, NO_CHECKPOINT, &COUNTS_AFTER_SETTLE, true};
+    return through_unit<loop_mode::counting>(part, start.split_depth);
+}
+
+unit_counts run_first_unit(int32_t split_depth, const search_events& events) {
+    part_run part{};
+    start_search(part);
+    part.run.events = &events;
+    return through_unit<loop_mode::with_events>(part, split_depth);
+}
+
+unit_counts run_unit(const split_point& start, const unit_counts& at_start, const search_events& events) {
+    part_run part{};
+    restore(part, start);
+    part.run.events = &events;
+    const int64_t checkpoint = (at_start.permutations / PROGRESS_INTERVAL + 1) * PROGRESS_INTERVAL;
+    part.counts = {checkpoint - at_start.permutations,
+                   at_start.attempted,
+                   at_start.succeeded,
+                   checkpoint,
+                   &COUNTS_AFTER_SETTLE,
+                   true};
+    return through_unit<loop_mode::with_events>(part, start.split_depth);
 }
