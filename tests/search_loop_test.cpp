@@ -2,9 +2,7 @@
 // output at every report, the same file record and the same final state.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
-#include <string_view>
 
 #include "app/driver.h"
 #include "dedupe/solution_store.h"
@@ -29,25 +27,6 @@ struct search_outcome {
     board_cells final_board;
     board_cells first_solution;
 };
-
-// Only the clock figures may differ between two runs.
-std::string without_timings(const std::string& text) {
-    std::string masked;
-    for (size_t i = 0; i < text.size(); ++i) {
-        masked.push_back(text[i]);
-        for (const char* label : {"run time = ", "solution = ", "rate = "}) {
-            const std::string_view tag(label);
-            if (masked.size() < tag.size() ||
-                masked.compare(masked.size() - tag.size(), tag.size(), tag) != 0)
-                continue;
-            while (i + 1 < text.size() &&
-                   (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == ':'))
-                ++i;
-            masked.push_back('#');
-        }
-    }
-    return masked;
-}
 
 template <typename Search>
 search_outcome run_with(Search search) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "model/board.h"
 #include "model/run_stats.h"
@@ -70,4 +72,24 @@ std::string capture_stream(const std::function<void(std::FILE*)>& action) {
 void set_fixed_clock(int reading) {
     fixed_reading = reading;
     set_run_clock(read_fixed_clock);
+}
+
+std::string without_timings(const std::string& text) {
+    std::string masked;
+    for (size_t i = 0; i < text.size(); ++i) {
+        masked.push_back(text[i]);
+        for (const char* label : {"run time = ", "solution = ", "rate = "}) {
+            const std::string_view tag(label);
+            if (masked.size() < tag.size() ||
+                masked.compare(masked.size() - tag.size(), tag.size(), tag) != 0)
+                continue;
+            // A rate over a very short interval can wrap below zero.
+            if (i + 1 < text.size() && text[i + 1] == '-') ++i;
+            while (i + 1 < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == ':'))
+                ++i;
+            masked.push_back('#');
+        }
+    }
+    return masked;
 }

@@ -37,3 +37,7 @@ void write_example_filling(board_cells& cells);
 
 // A fixed clock for the tests: run_clock() returns `reading` until changed.
 void set_fixed_clock(int reading);
+
+// The text with every clock figure (run times, the time to the last
+// solution, rates) replaced by #: only those may differ between two runs.
+std::string without_timings(const std::string& text);
