@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/parallel_search.h"
+
 #ifndef PELLATRO_VERSION
 #error "PELLATRO_VERSION must be defined by the build"
 #endif
@@ -17,7 +19,9 @@ constexpr int OPTION_VERSION = 0x100;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
-constexpr const char SHORT_OPTIONS[] = "+h";
+// The ':' after it makes getopt_long answer ':' for an option whose value is
+// missing.
+constexpr const char SHORT_OPTIONS[] = "+:hj:";
 
 // A new option is one more row here and one more case in parse_command_line;
 // one that takes a value also needs its letter and ':' in SHORT_OPTIONS, and
@@ -25,6 +29,7 @@ constexpr const char SHORT_OPTIONS[] = "+h";
 // SHORT_OPTIONS starts with "+:").
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
+    {"jobs", required_argument, nullptr, 'j'},
     {"version", no_argument, nullptr, OPTION_VERSION},
     {nullptr, 0, nullptr, 0},
 };
@@ -49,7 +54,26 @@ void report_bad_option(const char* argument, int option_code) {
     }
 }
 
+// The option name of a word that gave a value to -j or --jobs, or ended
+// without one.
+int jobs_name_length(const char* argument) {
+    return std::strncmp(argument, "--", 2) == 0 ? name_length(argument) : 2;
+}
+
 }  // namespace
+
+bool read_jobs(const char* text, int32_t& jobs) {
+    if (text == nullptr || *text == '\0') return false;
+    int32_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + (*c - '0');
+        if (value > MAX_JOBS) return false;
+    }
+    if (value < 1) return false;
+    jobs = value;
+    return true;
+}
 
 command_line_t parse_command_line(int argc, char** argv) {
     command_line_t command;
@@ -63,6 +87,21 @@ command_line_t parse_command_line(int argc, char** argv) {
         switch (code) {
             case 'h': help = true; break;
             case OPTION_VERSION: version = true; break;
+            case 'j':
+                if (!read_jobs(optarg, command.jobs)) {
+                    std::fprintf(
+                        stderr,
+                        "pellatro: option '%.*s' takes a number of threads from 1 to %d, not '%s' %s\n",
+                        jobs_name_length(argv[word]), argv[word], MAX_JOBS, optarg, SEE_HELP);
+                    command.action = COMMAND_USAGE_ERROR;
+                    return command;
+                }
+                break;
+            case ':':
+                std::fprintf(stderr, "pellatro: option '%.*s' needs a value %s\n",
+                             jobs_name_length(argv[word]), argv[word], SEE_HELP);
+                command.action = COMMAND_USAGE_ERROR;
+                return command;
             default:
                 report_bad_option(argv[word], optopt);
                 command.action = COMMAND_USAGE_ERROR;
@@ -82,11 +121,13 @@ command_line_t parse_command_line(int argc, char** argv) {
 
 void print_usage() {
     std::fputs(
-        "Usage: pellatro [OPTION]\n"
+        "Usage: pellatro [OPTION]...\n"
         "Searches every packing of the built-in 5x5x5 cube puzzle, prints the search\n"
         "on standard output and appends a record of the run to PellatroSolutions.txt\n"
         "in the working directory.\n"
         "\n"
+        "  -j, --jobs N   search on N threads, 1 to 1024 (default 1); the output is\n"
+        "                 the same, only the times differ\n"
         "  -h, --help     print this help and exit\n"
         "      --version  print the version and exit\n",
         stdout);

@@ -17,7 +17,12 @@ constexpr int32_t COMMAND_USAGE_ERROR = 3;
 // the action here.
 struct command_line_t {
     int32_t action = COMMAND_RUN;
+    int32_t jobs = 1;  // threads of the search, 1 to MAX_JOBS
 };
+
+// Reads N of --jobs N: a decimal number from 1 to MAX_JOBS, digits only.
+// False, `jobs` unchanged, for anything else.
+bool read_jobs(const char* text, int32_t& jobs);
 
 // Reads the options with getopt_long. Any argument that is not an option the
 // program knows, anywhere on the line, is a usage error: one line on standard

@@ -15,6 +15,7 @@
 #include "report/picture.h"
 #include "report/progress.h"
 #include "report/run_clock.h"
+#include "search/parallel_search.h"
 #include "search/search_loop.h"
 
 void announce_full_board(solutions_file_t& file) {
@@ -80,14 +81,18 @@ void print_summary(solutions_file_t& file) {
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
 }
 
-int run_program() {
+int run_program(int32_t jobs) {
     solutions_file_t file;
     if (!open_solutions_file(file)) {
         std::fprintf(stderr, "pellatro: cannot open %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
     start_up(file);
-    run_search(program_events(file));
+    if (jobs > 1) {
+        run_search_in_parallel(program_events(file), jobs);
+    } else {
+        run_search(program_events(file));
+    }
     print_summary(file);
     const int console_error = finish_standard_output();
     const int error = close_solutions_file(file);

@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
         return EXIT_STANDARD_OUTPUT;
     }
     ignore_file_size_signal();
-    return run_program();
+    return run_program(command.jobs);
 }

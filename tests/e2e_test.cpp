@@ -619,6 +619,42 @@ TEST_F(FullRun, FileRecordHasTheRecordShapeAndTheConsoleTimes) {
 }
 
 // ---------------------------------------------------------------------------
+// The search on several threads
+
+// The one-thread run's console and file, read once.
+const run_result& one_job_run() {
+    static const run_result result = [] {
+        scratch_folder folder;
+        run_result run = run_program_in(folder.path());
+        run.out += "\n--- file ---\n" + read_file(folder / SOLUTIONS_NAME);
+        return run;
+    }();
+    return result;
+}
+
+class Jobs : public testing::TestWithParam<const char*> {};
+
+// Every line but for the clock figures: the reports with their orders,
+// orientations and counters, the solution, the duplicates, the summary and
+// the file record.
+TEST_P(Jobs, SameConsoleAndFileAsOneThread) {
+    scratch_folder folder;
+    run_setup setup;
+    setup.how.args = {"--jobs", GetParam()};
+    run_result many = run_program_in(folder.path(), setup);
+    many.out += "\n--- file ---\n" + read_file(folder / SOLUTIONS_NAME);
+    const run_result& one = one_job_run();
+    EXPECT_EQ(many.status, 0);
+    EXPECT_EQ(many.err, "");
+    EXPECT_EQ(mask_timing(many.out), mask_timing(one.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, Jobs, testing::Values("1", "2", "3", "7"),
+                         [](const testing::TestParamInfo<const char*>& case_info) {
+                             return std::string("Jobs") + case_info.param;
+                         });
+
+// ---------------------------------------------------------------------------
 // Successive runs
 
 TEST(Rerun, SecondRunAppendsACompleteRecordAfterTheFirst) {
@@ -802,7 +838,7 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleFault, testing::ValuesIn(CONSOLE_FAULTS
 // ---------------------------------------------------------------------------
 // The command line
 
-constexpr const char* USAGE_LINE = "Usage: pellatro [OPTION]\n";
+constexpr const char* USAGE_LINE = "Usage: pellatro [OPTION]...\n";
 
 struct option_case {
     const char* name;
@@ -842,6 +878,38 @@ const option_case OPTION_CASES[] = {
      "",
      "pellatro: unexpected argument 'stray' (see pellatro --help)\n",
      2},
+    {"JobsWithoutValue",
+     {"--jobs"},
+     "",
+     "pellatro: option '--jobs' needs a value (see pellatro --help)\n",
+     2},
+    {"ShortJobsWithoutValue", {"-j"}, "", "pellatro: option '-j' needs a value (see pellatro --help)\n", 2},
+    {"ZeroJobs",
+     {"--jobs", "0"},
+     "",
+     "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '0' (see pellatro --help)\n",
+     2},
+    {"NegativeJobs",
+     {"-j", "-3"},
+     "",
+     "pellatro: option '-j' takes a number of threads from 1 to 1024, not '-3' (see pellatro --help)\n",
+     2},
+    {"TooManyJobs",
+     {"--jobs=1025"},
+     "",
+     "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '1025' (see pellatro --help)\n",
+     2},
+    {"JobsNotANumber",
+     {"-j4x"},
+     "",
+     "pellatro: option '-j' takes a number of threads from 1 to 1024, not '4x' (see pellatro --help)\n",
+     2},
+    {"EmptyJobs",
+     {"--jobs="},
+     "",
+     "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '' (see pellatro --help)\n",
+     2},
+    {"HelpWithJobs", {"-j", "2", "--help"}, USAGE_LINE, "", 0},
     {"OptionAfterEndOfOptions",
      {"--", "--help"},
      "",
@@ -865,6 +933,7 @@ TEST_P(CommandLine, PrintsAndEndsWithoutTouchingTheSolutionsFile) {
         EXPECT_TRUE(starts_with(result.out, USAGE_LINE)) << result.out;
         EXPECT_NE(result.out.find("\n  -h, --help "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("\n      --version "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\n  -j, --jobs N "), std::string::npos) << result.out;
     } else {
         EXPECT_EQ(result.out, option.out);
     }
