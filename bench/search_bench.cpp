@@ -1,14 +1,18 @@
 // A full search from a fresh board to exhaustion, console output discarded:
-// the time of a whole run and the time per tile attempt.
+// the time of a whole run and the time per tile attempt, on one thread and
+// on several.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <thread>
 
 #include "app/driver.h"
 #include "model/run_stats.h"
 #include "report/run_clock.h"
+#include "search/parallel_search.h"
 #include "search/search_loop.h"
 
 namespace {
@@ -38,7 +42,8 @@ class discarded_console {
     int saved_;
 };
 
-void full_search(benchmark::State& state) {
+// Full runs with `jobs` threads (1: the search on this thread alone).
+void time_full_runs(benchmark::State& state, int32_t jobs) {
     int64_t attempts = 0;
     for (auto _ : state) {
         solutions_file_t file;
@@ -52,7 +57,11 @@ void full_search(benchmark::State& state) {
             run_stats = run_stats_t{};
             time_marks = time_marks_t{};
             start_up(file);
-            run_search(program_events(file));
+            if (jobs == 1) {
+                run_search(program_events(file));
+            } else {
+                run_search_in_parallel(program_events(file), jobs);
+            }
         }
         std::fclose(file.stream);
         attempts = run_stats.tiles_attempted;
@@ -67,8 +76,27 @@ void full_search(benchmark::State& state) {
     state.counters["attempts"] = static_cast<double>(attempts);
 }
 
+void full_search(benchmark::State& state) { time_full_runs(state, 1); }
+
+// The same on N threads; the time is the wall time of a run.
+void full_search_on_threads(benchmark::State& state) {
+    time_full_runs(state, static_cast<int32_t>(state.range(0)));
+}
+
+// 2 threads, and as many as the machine has.
+void thread_counts(benchmark::internal::Benchmark* bench) {
+    const auto hardware = static_cast<int64_t>(std::thread::hardware_concurrency());
+    bench->Arg(2);
+    if (hardware > 2) bench->Arg(hardware);
+}
+
 }  // namespace
 
 BENCHMARK(full_search)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(full_search_on_threads)
+    ->Apply(thread_counts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 BENCHMARK_MAIN();
