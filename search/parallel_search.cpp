@@ -7,7 +7,6 @@
 
 #include <array>
 #include <atomic>
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <system_error>

@@ -27,12 +27,12 @@ struct folded_unit {
 // `at_start` + its settles.
 folded_unit fold_unit(const unit_counts& at_start, const unit_counts& added);
 
-// The whole search, as run_search, handing the same events in the same order
-// to `events` on this thread, with `jobs` threads (2 to MAX_JOBS)
-// counting the units of the split at `split_depth` (1 to MAX_SPLIT_DEPTH;
-// for anything else, and for one job, run_search itself) and this thread folding
-// their counts in search order and running again, with their events, the
-// units that have any. Leaves what run_search leaves, but for the anchors of
-// depths at or below the split depth, which belong to no output.
+// The whole search, as run_search: `jobs` threads (2 to MAX_JOBS) count the
+// units of the split at `split_depth` (1 to MAX_SPLIT_DEPTH), and this thread
+// folds their counts in search order and runs again the units that have
+// events, handing `events` the same events in the same order as run_search,
+// all on this thread. For one job or another split depth, run_search itself.
+// Leaves what run_search leaves, but for the anchors of depths at or below
+// the split depth, which belong to no output.
 void run_search_in_parallel(const search_events& events, int32_t jobs,
                             int32_t split_depth = DEFAULT_SPLIT_DEPTH);
