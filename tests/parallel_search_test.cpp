@@ -50,8 +50,9 @@ search_outcome run_with(Search search) {
 
 // Split at depth 1, each of the ten units holds the subtree of one placement
 // at depth 0, three of them a full board; at depth 5, the program's own
-// split; at depth 9, two reports fall in the steps at depth 8 that begin
-// their units.
+// split; at depth 9, the reports at 7, 17 and 37 million come from the
+// first settle of their units, a step at depth 8, and the unreported
+// multiples 3 and 10 million from the settle that ends theirs.
 TEST(ParallelSearch, SameOutputAndStateAsOneThread) {
     const search_outcome one = run_with(run_search);
     for (const auto& [jobs, split] : {std::pair{2, 1}, {3, DEFAULT_SPLIT_DEPTH}, {7, 9}}) {
