@@ -64,8 +64,8 @@ struct unit_counts {
 void prepare_split_search();
 
 // Calls `reached` with each split point in search order, passing over every
-// subtree below the split depth; returns how many there were. Prints
-// nothing and touches no shared table or counter.
+// subtree below the split depth; returns how many there were. Hands out no
+// events and writes no shared table or counter.
 using split_point_sink = void (*)(const split_point& point, void* context);
 int64_t walk_split_points(int32_t split_depth, split_point_sink reached, void* context);
 
