@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/index.h"
 #include "model/process.h"
 #include "model/run_stats.h"
 
@@ -50,7 +51,7 @@ struct parallel_run {
     int32_t split_depth;
 };
 
-size_t slot_index(int32_t unit) { return static_cast<size_t>(unit % UNITS_IN_FLIGHT); }
+int32_t slot_index(int32_t unit) { return unit % UNITS_IN_FLIGHT; }
 
 // A helper: counts units in search order until the walk is over.
 void count_units(parallel_run& run) {
@@ -62,9 +63,9 @@ void count_units(parallel_run& run) {
             run.available.wait(available, std::memory_order_acquire);
             available = run.available.load(std::memory_order_acquire);
         }
-        unit_slot& slot = run.slots[slot_index(unit)];
+        unit_slot& slot = at(run.slots, slot_index(unit));
         slot.counts = count_unit(slot.start);
-        std::atomic<int32_t>& counted = run.counted[slot_index(unit)];
+        std::atomic<int32_t>& counted = at(run.counted, slot_index(unit));
         counted.store(unit + 1, std::memory_order_release);
         counted.notify_all();
     }
@@ -77,7 +78,7 @@ void announce(parallel_run& run, bool over) {
 }
 
 bool is_counted(const parallel_run& run, int32_t unit) {
-    return run.counted[slot_index(unit)].load(std::memory_order_acquire) == unit + 1;
+    return at(run.counted, slot_index(unit)).load(std::memory_order_acquire) == unit + 1;
 }
 
 bool same_counters(const unit_counts& a, const unit_counts& b) {
@@ -91,11 +92,11 @@ void fold_next(parallel_run& run) {
     if (unit == 0) {
         at_end = run_first_unit(run.split_depth, *run.events);
     } else {
-        std::atomic<int32_t>& counted = run.counted[slot_index(unit)];
+        std::atomic<int32_t>& counted = at(run.counted, slot_index(unit));
         for (int32_t seen = counted.load(std::memory_order_acquire); seen != unit + 1;
              seen = counted.load(std::memory_order_acquire))
             counted.wait(seen, std::memory_order_acquire);
-        const unit_slot& slot = run.slots[slot_index(unit)];
+        const unit_slot& slot = at(run.slots, slot_index(unit));
         const folded_unit folded = fold_unit(run.at_fold, slot.counts);
         at_end = folded.at_end;
         if (folded.run_again) {
@@ -121,7 +122,7 @@ void take_split_point(const split_point& point, void* context) {
         fold_next(run);
         while (run.folded < run.walked && is_counted(run, run.folded)) fold_next(run);
     }
-    run.slots[slot_index(unit)].start = point;
+    at(run.slots, slot_index(unit)).start = point;
     run.walked = unit + 1;
     if (run.walked % UNITS_PER_NOTICE == 0) announce(run, false);
 }
