@@ -1,5 +1,6 @@
-// The free pieces as the search loop keeps them: how many of each shape, in
-// one word. The plan columns of the depths tell which pieces they are.
+// The free pieces as the search keeps them: how many of each shape, in one
+// word, the template argument of a depth's search. The plan columns of the
+// depths tell which pieces they are.
 #pragma once
 
 #include <array>
@@ -7,7 +8,6 @@
 
 #include "model/index.h"
 #include "search/occupancy.h"
-#include "search/step_plans.h"
 
 // Three bits a shape, blocks lowest.
 constexpr int32_t COUNT_BITS = 3;
@@ -15,6 +15,8 @@ constexpr uint32_t one_of_shape(int32_t shape) { return uint32_t{1} << (COUNT_BI
 constexpr uint32_t count_of_shape(uint32_t counts, int32_t shape) {
     return counts >> (COUNT_BITS * shape) & ((uint32_t{1} << COUNT_BITS) - 1);
 }
+// Every word of three counts is below this.
+constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
 
 // The counts of a set of pieces, given as bits by piece number.
 constexpr uint32_t counts_of(uint32_t pieces) {
@@ -25,52 +27,51 @@ constexpr uint32_t counts_of(uint32_t pieces) {
     return counts;
 }
 constexpr uint32_t ALL_COUNTS = counts_of((uint32_t{1} << PIECE_COUNT) - 1);
-static_assert(count_of_shape(ALL_COUNTS, 0) == 6 && count_of_shape(ALL_COUNTS, 1) == 6 &&
-              count_of_shape(ALL_COUNTS, 2) == 5);
+static_assert(count_of_shape(ALL_COUNTS, SHAPE_BLOCK) == 6 && count_of_shape(ALL_COUNTS, SHAPE_SLAB) == 6 &&
+              count_of_shape(ALL_COUNTS, SHAPE_UNIT) == 5);
 
-// What the loop reads from the free counts when it comes down to a depth.
-struct counts_facts {
-    uint8_t free_shapes;  // the shapes with free pieces, as bits
-    uint8_t first_shape;  // the shape of the piece the order puts first
-    // The step plan of that piece where, of the shapes with free pieces, only
-    // units fit: its case's row in STEP_PLANS plus its plan column.
-    uint16_t first_plan;
-};
-constexpr int32_t COUNT_CASES = 1 << (COUNT_BITS * SHAPE_COUNT);
-using counts_table = std::array<counts_facts, COUNT_CASES>;
-
-// The piece the order puts first at a depth is a member of the first class
-// with free members. After a settle the order below it is ascending, so it
-// is the smallest of them, with another member above it when there are two
-// (`after_settle`). Before the first settle the start order stands, which
-// puts the largest first.
-constexpr counts_table make_counts_facts(bool after_settle) {
-    counts_table facts{};
-    for (uint32_t counts = 0; counts < COUNT_CASES; ++counts) {
-        uint32_t free_shapes = 0;
-        int32_t first = SHAPE_COUNT;
-        for (int32_t shape = SHAPE_COUNT - 1; shape >= 0; --shape) {
-            if (count_of_shape(counts, shape) == 0) continue;
-            free_shapes |= shape_bit(shape);
-            first = shape;
-        }
-        const uint32_t same_above = after_settle && first < SHAPE_COUNT && count_of_shape(counts, first) >= 2;
-        const int32_t first_column = first == SHAPE_COUNT ? 0 : plan_column(first, same_above);
-        facts[counts] = {
-            static_cast<uint8_t>(free_shapes),
-            static_cast<uint8_t>(column_shape(static_cast<uint32_t>(first_column))),
-            static_cast<uint16_t>(plan_row(free_shapes, free_shapes & shape_bit(SHAPE_UNIT)) + first_column)};
+// Whether a word holds counts the search can meet: none above the pieces
+// of its shape.
+constexpr bool counts_possible(uint32_t counts) {
+    for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
+        if (count_of_shape(counts, shape) > count_of_shape(ALL_COUNTS, shape)) return false;
     }
-    return facts;
+    return true;
 }
-constexpr counts_table COUNTS_AFTER_SETTLE = make_counts_facts(true);
-constexpr counts_table COUNTS_IN_START_ORDER = make_counts_facts(false);
 
-// The count to take off when the piece of a plan column goes down.
-constexpr std::array<uint32_t, PLAN_ROW> make_placed_counts() {
-    std::array<uint32_t, PLAN_ROW> placed{};
-    for (uint32_t column = 0; column < SHAPE_COUNT * 2; ++column)
-        at(placed, column) = one_of_shape(column_shape(column));
-    return placed;
+// How many pieces are free, and the shape of the first class with free
+// pieces: where the order at a depth starts.
+constexpr int32_t free_total(uint32_t counts) {
+    return static_cast<int32_t>(count_of_shape(counts, SHAPE_BLOCK) + count_of_shape(counts, SHAPE_SLAB) +
+                                count_of_shape(counts, SHAPE_UNIT));
 }
-constexpr std::array<uint32_t, PLAN_ROW> PLACED_COUNTS = make_placed_counts();
+
+constexpr int32_t first_free_shape(uint32_t counts) {
+    for (int32_t shape = 0; shape < SHAPE_COUNT; ++shape) {
+        if (count_of_shape(counts, shape) != 0) return shape;
+    }
+    return SHAPE_COUNT;
+}
+
+// Whether the order at a depth visits its first class twice when no piece
+// of it is class-skipped: after the first settle it starts at the smallest
+// free member, and when there are two or more it comes back at the largest.
+constexpr bool first_class_twice(uint32_t counts, bool settled) {
+    return settled && first_free_shape(counts) < SHAPE_COUNT &&
+           count_of_shape(counts, first_free_shape(counts)) >= 2;
+}
+
+// At a depth with no unit cube free where no block or slab fits: the settles
+// and attempts of passing every class there, the first one or two times,
+// then the slabs if the first were blocks.
+constexpr int64_t passing_settles(uint32_t counts, bool settled) {
+    return (first_class_twice(counts, settled) ? 1 : 0) +
+           (first_free_shape(counts) == SHAPE_BLOCK && count_of_shape(counts, SHAPE_SLAB) != 0 ? 1 : 0);
+}
+
+constexpr int64_t passing_attempts(uint32_t counts, bool settled) {
+    const int32_t first = first_free_shape(counts);
+    return (first_class_twice(counts, settled) ? 2 : 1) * at(SHAPE_ORIENTATIONS, first) +
+           (first == SHAPE_BLOCK && count_of_shape(counts, SHAPE_SLAB) != 0 ? SHAPE_ORIENTATIONS[SHAPE_SLAB]
+                                                                            : 0);
+}

@@ -3,8 +3,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "model/search_state.h"
+#include "search/occupancy.h"
+#include "search/subtree_table.h"
 
 // What the search hands to its caller, each event called with `context`.
 // Before either, the search publishes the shared tables and counters as the
@@ -29,54 +32,74 @@ struct search_events {
 // advance) does.
 void run_search(const search_events& events);
 
+// What the search does with a subtree it has met before: takes its stored
+// counts, or searches it again and stops the program with a message if they
+// differ (a check of the table, as slow as no table). Returns how many stored
+// subtrees it took or checked.
+enum class subtree_use { take, check };
+int64_t run_search_using(const search_events& events, subtree_use use);
+
 // The same search cut into units of work, for several threads. Given a split
-// depth s (1 to MAX_SPLIT_DEPTH), the search is cut each time it comes back up
-// from depth s to depth s - 1, just after the settle there: a split point.
-// The first unit runs from the start of the search to the first split point,
-// each later one from a split point to the next, the last to the end of the
-// search. Every step of the search (attempt, placement, settle, report,
-// full board) falls in exactly one unit, and the units follow one another in
-// search order.
+// depth s (1 to MAX_SPLIT_DEPTH), a unit is the search of depth s, from the
+// moment the search comes down to it until the order there is exhausted:
+// the subtree of one placement at depth s - 1. The depths above s, with the
+// settles that end the units, are the shallow part. The search comes down to
+// a dead cell at depth s without a unit: nothing is counted there.
+constexpr int32_t MAX_SPLIT_DEPTH = 9;
 
-// The deepest split depth, and the room for the loop's state of one depth.
-constexpr int32_t MAX_SPLIT_DEPTH = LAST_DEPTH;
-constexpr int32_t DEPTH_STATE_WORDS = 6;
-
-// The search at a split point: the loop's states of depths 0 to s - 1,
-// which are all it needs to go on from there. Only the loop reads them.
-struct split_point {
-    int32_t split_depth;
-    std::array<std::array<uint64_t, DEPTH_STATE_WORDS>, MAX_SPLIT_DEPTH> depths;
+// What a unit's search needs: the cell it starts at, the covered cells from
+// it on, the free counts there, and whether the order has settled once.
+struct split_unit {
+    window covered;
+    uint32_t free_counts;
+    int32_t cell;
+    bool settled;
 };
 
-// What a unit adds to the counters, or, run with its counters known, where
-// they stand at its end. Tile attempts are counted as the loop counts them:
-// when a piece has tried all its orientations at a depth.
+// What a unit adds to the counters, and the anchors of its last placements
+// (see stored_anchors) from depth s on. Tile attempts are counted as the
+// loop counts them: when a piece has tried all its orientations at a depth.
 struct unit_counts {
     int64_t permutations;
     int64_t attempted;
     int64_t succeeded;
-    int32_t full_boards;  // counted only by count_unit
-    bool ends_search;     // the unit is the last
+    int32_t full_boards;
+    stored_anchors anchors;
 };
 
-// Builds the search's tables: before any of the calls below, on one thread.
-void prepare_split_search();
+// Whether the search must search a unit itself, with its events, when the
+// settles left to its next checkpoint are `to_checkpoint`: when its settles
+// reach that checkpoint (a report may fall due there) or it holds a full
+// board. Otherwise its counts are taken as they are.
+constexpr bool unit_needs_events(int64_t to_checkpoint, const unit_counts& unit) {
+    return unit.permutations >= to_checkpoint || unit.full_boards != 0;
+}
 
-// Calls `reached` with each split point in search order, passing over every
-// subtree below the split depth; returns how many there were. Hands out no
-// events and writes no shared table or counter.
-using split_point_sink = void (*)(const split_point& point, void* context);
-int64_t walk_split_points(int32_t split_depth, split_point_sink reached, void* context);
+// Runs the shallow part of the split at `split_depth`, without events and
+// touching nothing shared, calling `reached` with each unit in search order
+// (it may wait there). Returns what the shallow part counts; its
+// full_boards is the number of units.
+using split_unit_sink = void (*)(const split_unit& unit, void* context);
+unit_counts walk_units(int32_t split_depth, split_unit_sink reached, void* context);
 
-// Counts the unit that starts at `start`: reads only the search's tables,
-// so any number of threads may count units at once.
-unit_counts count_unit(const split_point& start);
+// A thread's own means of counting units: the search's tables and a table of
+// subtrees, about 3 MB, allocated before the search.
+struct unit_counter;
+struct unit_counter_deleter {
+    void operator()(unit_counter* counter) const;
+};
+using unit_counter_ptr = std::unique_ptr<unit_counter, unit_counter_deleter>;
+unit_counter_ptr make_unit_counter();
 
-// Run the first unit, or the unit that starts at `start` with the counters
-// `at_start` as the search holds them there, exactly as the whole search
-// runs them: every checkpoint and full board handed to `events`, and at the
-// end of the search the shared tables and counters as run_search leaves
-// them. Return the counters at the unit's end.
-unit_counts run_first_unit(int32_t split_depth, const search_events& events);
-unit_counts run_unit(const split_point& start, const unit_counts& at_start, const search_events& events);
+// Counts a unit: reads only the counter's own tables, so any number of
+// threads, each with its own counter, may count units at once.
+unit_counts count_unit(unit_counter& counter, const split_unit& unit);
+
+// The whole search as run_search does it, with the split at `split_depth`:
+// at each unit it calls `counted`, which returns the unit's counts (waiting
+// for them if need be), and takes them unless unit_needs_events says it
+// must search the unit itself. Stops the program if `counted` gives counts
+// for another unit than the walk's (its cell and free counts are passed).
+using unit_counts_source = unit_counts (*)(int32_t cell, uint32_t free_counts, void* context);
+void run_search_with_units(const search_events& events, int32_t split_depth, unit_counts_source counted,
+                           void* context);

@@ -16,44 +16,10 @@
 
 namespace {
 
-struct search_outcome {
-    std::string console;
-    std::string file;
-    run_stats_t stats;
-    std::array<int32_t, DEPTH_COUNT> order;
-    std::array<int32_t, DEPTH_COUNT> choices;
-    std::array<cube_pos, DEPTH_COUNT> anchors;
-    cube_pos cursor;
-    board_cells final_board;
-    board_cells first_solution;
-};
-
-template <typename Search>
-search_outcome run_with(Search search) {
-    reset_program_state();
-    anchor_positions.fill({0, 0, 0});
-    search_outcome outcome;
-    solutions_file_t file;
-    file.stream = std::tmpfile();
-    const search_events events = program_events(file);
-    outcome.console = capture_console([&] { search(events); });
-    outcome.file = capture_stream([&](std::FILE* out) {
-        std::rewind(file.stream);
-        for (int c = std::fgetc(file.stream); c != EOF; c = std::fgetc(file.stream)) std::fputc(c, out);
-    });
-    std::fclose(file.stream);
-    outcome.stats = run_stats;
-    outcome.order = piece_order;
-    outcome.choices = orientation_choice;
-    outcome.anchors = anchor_positions;
-    outcome.cursor = scan_cursor;
-    outcome.final_board = board;
-    outcome.first_solution = solution_store[0];
-    return outcome;
-}
-
 TEST(SearchLoop, WholeRunMatchesTheReferenceSearch) {
-    const search_outcome fast = run_with(run_search);
+    int64_t taken = 0;
+    const search_outcome fast =
+        run_with([&](const search_events& events) { taken = run_search_using(events, subtree_use::take); });
     const search_outcome reference = run_with(run_reference_search);
 
     EXPECT_EQ(without_timings(fast.console), without_timings(reference.console));
@@ -69,6 +35,8 @@ TEST(SearchLoop, WholeRunMatchesTheReferenceSearch) {
     EXPECT_EQ(fast.cursor, reference.cursor);
     EXPECT_EQ(fast.final_board, reference.final_board);
     EXPECT_EQ(fast.first_solution, reference.first_solution);
+    // Many subtrees are counted from the table, not searched.
+    EXPECT_GT(taken, 1000);
 
     // The deterministic signature of the whole search.
     EXPECT_EQ(reference.stats.permutations, 44324893);
@@ -79,6 +47,23 @@ TEST(SearchLoop, WholeRunMatchesTheReferenceSearch) {
     EXPECT_NE(
         reference.console.find("permutations = 1000000, tiles attempted = 3488850, tiles succeeded = 362095"),
         std::string::npos);
+}
+
+// Every subtree the search would take from its table is searched again and
+// must come out with the stored counts and anchors; the search stops the
+// program otherwise. The run is then the same as the one that takes them.
+TEST(SearchLoop, StoredSubtreesMatchTheSearchOfTheSame) {
+    int64_t taken = 0;
+    const search_outcome fast =
+        run_with([&](const search_events& events) { taken = run_search_using(events, subtree_use::take); });
+    int64_t checked = 0;
+    const search_outcome checking = run_with(
+        [&](const search_events& events) { checked = run_search_using(events, subtree_use::check); });
+    EXPECT_GT(checked, taken);
+    EXPECT_EQ(without_timings(checking.console), without_timings(fast.console));
+    EXPECT_EQ(without_timings(checking.file), without_timings(fast.file));
+    EXPECT_EQ(checking.stats.tiles_attempted, fast.stats.tiles_attempted);
+    EXPECT_EQ(checking.anchors, fast.anchors);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/driver.h"
+#include "dedupe/solution_store.h"
 #include "model/board.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
@@ -92,4 +94,27 @@ std::string without_timings(const std::string& text) {
         }
     }
     return masked;
+}
+
+search_outcome run_with(const std::function<void(const search_events&)>& search) {
+    reset_program_state();
+    anchor_positions.fill({0, 0, 0});
+    search_outcome outcome;
+    solutions_file_t file;
+    file.stream = std::tmpfile();
+    const search_events events = program_events(file);
+    outcome.console = capture_console([&] { search(events); });
+    outcome.file = capture_stream([&](std::FILE* out) {
+        std::rewind(file.stream);
+        for (int c = std::fgetc(file.stream); c != EOF; c = std::fgetc(file.stream)) std::fputc(c, out);
+    });
+    std::fclose(file.stream);
+    outcome.stats = run_stats;
+    outcome.order = piece_order;
+    outcome.choices = orientation_choice;
+    outcome.anchors = anchor_positions;
+    outcome.cursor = scan_cursor;
+    outcome.final_board = board;
+    outcome.first_solution = solution_store[0];
+    return outcome;
 }

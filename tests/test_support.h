@@ -7,6 +7,9 @@
 #include <string>
 
 #include "model/board.h"
+#include "model/run_stats.h"
+#include "model/search_state.h"
+#include "search/search_loop.h"
 
 // Everything as at program start: catalogue, counters, time marks, solver
 // tables, with the orientation table built and the board initialised.
@@ -41,3 +44,21 @@ void set_fixed_clock(int reading);
 // The text with every clock figure (run times, the time to the last
 // solution, rates) replaced by #: only those may differ between two runs.
 std::string without_timings(const std::string& text);
+
+// What a search leaves: its console output and file record, and the state
+// of the counters and tables at its end.
+struct search_outcome {
+    std::string console;
+    std::string file;
+    run_stats_t stats;
+    std::array<int32_t, DEPTH_COUNT> order;
+    std::array<int32_t, DEPTH_COUNT> choices;
+    std::array<cube_pos, DEPTH_COUNT> anchors;
+    cube_pos cursor;
+    board_cells final_board;
+    board_cells first_solution;
+};
+
+// Runs `search` from a fresh program state with the program's events and a
+// temporary solutions file, and returns what it leaves.
+search_outcome run_with(const std::function<void(const search_events&)>& search);
