@@ -45,7 +45,9 @@ int64_t run_search_using(const search_events& events, subtree_use use);
 // the subtree of one placement at depth s - 1. The depths above s, with the
 // settles that end the units, are the shallow part. The search comes down to
 // a dead cell at depth s without a unit: nothing is counted there.
-constexpr int32_t MAX_SPLIT_DEPTH = 9;
+// Each depth down to MAX_SPLIT_DEPTH looks at the split depth when the search
+// comes down to it, which the deeper ones, met far more often, do not.
+constexpr int32_t MAX_SPLIT_DEPTH = 7;
 
 // What a unit's search needs: the cell it starts at, the covered cells from
 // it on, the free counts there, and whether the order has settled once.

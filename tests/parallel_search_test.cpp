@@ -15,14 +15,13 @@
 
 namespace {
 
-// Split at depth 1, each of the ten units holds the subtree of one placement
-// at depth 0, three of them a full board; at depth 5, the program's own
-// split; at depth 9, the reports at 7, 17 and 37 million come from the
-// first settle of their units, a step at depth 8, and the unreported
-// multiples 3 and 10 million from the settle that ends theirs.
+// Split at depth 1, each unit holds the subtree of one placement at depth 0,
+// three of them a full board; at depth 5,
+// the program's own split; at depth 7, the deepest, with over 100,000 units,
+// several of them with a report.
 TEST(ParallelSearch, SameOutputAndStateAsOneThread) {
     const search_outcome one = run_with(run_search);
-    for (const auto& [jobs, split] : {std::pair{2, 1}, {3, DEFAULT_SPLIT_DEPTH}, {7, 9}}) {
+    for (const auto& [jobs, split] : {std::pair{2, 1}, {3, DEFAULT_SPLIT_DEPTH}, {7, 7}}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs, split at depth " << split);
         const search_outcome many =
             run_with([&](const search_events& events) { run_search_in_parallel(events, jobs, split); });
