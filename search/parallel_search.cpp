@@ -91,8 +91,11 @@ void count_units(parallel_run& run, unit_counter& counter) {
     }
 }
 
-// A thread of the search: the first walks before it counts.
-void help(parallel_run& run, unit_counter& counter, bool walks) {
+// A thread of the search: it makes its own counter (its tables are written
+// by the thread that uses them, and all threads make theirs at once), then
+// the first walks before it counts.
+void help(parallel_run& run, bool walks) {
+    const unit_counter_ptr counter = make_unit_counter();
     for (int32_t start = run.start.load(std::memory_order_acquire); start != START;
          start = run.start.load(std::memory_order_acquire)) {
         if (start == DO_NOT_START) return;
@@ -102,7 +105,7 @@ void help(parallel_run& run, unit_counter& counter, bool walks) {
         walk_units(run.split_depth, put_unit, &run);
         announce(run, true);
     }
-    count_units(run, counter);
+    count_units(run, *counter);
 }
 
 // The search takes the counts of its next unit, waiting until they are
@@ -151,15 +154,10 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     // than the machine runs at once would only share its cores.
     const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
     const int32_t threads = cores >= 2 && cores < jobs ? cores : jobs;
-    std::vector<unit_counter_ptr> counters;
-    counters.reserve(static_cast<size_t>(threads));
-    for (int32_t i = 0; i < threads; ++i) counters.push_back(make_unit_counter());
-
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<size_t>(threads));
     try {
-        for (unit_counter_ptr& counter : counters)
-            helpers.emplace_back(help, std::ref(*run), std::ref(*counter), helpers.empty());
+        for (int32_t i = 0; i < threads; ++i) helpers.emplace_back(help, std::ref(*run), i == 0);
     } catch (const std::system_error&) {
         // Fewer threads do the same work; the walking one needs another that
         // counts while it waits for room in the ring, or this one does it all.
