@@ -550,7 +550,7 @@ template <uint32_t counts>
         return search_every_node<counts>(x, cell, w);
     } else {
         const uint32_t tag = key_tag(cell, counts);
-        const uint32_t bucket = subtree_bucket(w, tag);
+        const uint32_t bucket = subtree_bucket(*x.subtrees, w, tag);
         const uint32_t slot = find_subtree(*x.subtrees, bucket, w, tag);
         const bool stored = slot != NOT_STORED;
         if (stored && at(x.subtrees->entries, slot).settles < x.counts.to_checkpoint &&
@@ -679,16 +679,16 @@ void end_whole_search(search_context& x) {
     scan_cursor = scan_cell(at(x.run.depths, 0).anchor);
 }
 
-std::unique_ptr<subtree_table> new_subtree_table() {
+std::unique_ptr<subtree_table> new_subtree_table(int32_t slot_bits) {
     std::unique_ptr<subtree_table> table(new subtree_table);
-    clear_subtree_table(*table);
+    clear_subtree_table(*table, slot_bits);
     return table;
 }
 
 }  // namespace
 
 int64_t run_search_using(const search_events& events, subtree_use use) {
-    const std::unique_ptr<subtree_table> subtrees = new_subtree_table();
+    const std::unique_ptr<subtree_table> subtrees = new_subtree_table(SUBTREE_SLOT_BITS);
     search_context x{};
     start_whole_search(x, &events, subtrees.get());
     x.use = use;
@@ -725,7 +725,7 @@ void unit_counter_deleter::operator()(unit_counter* counter) const { delete coun
 unit_counter_ptr make_unit_counter() {
     unit_counter_ptr counter(new unit_counter{});
     build_placement_tables(counter->x.tables);
-    counter->subtrees = new_subtree_table();
+    counter->subtrees = new_subtree_table(SUBTREE_SLOT_BITS_PER_THREAD);
     counter->x.subtrees = counter->subtrees.get();
     counter->x.use = subtree_use::take;
     return counter;
@@ -751,7 +751,7 @@ unit_counts count_unit(unit_counter& counter, const split_unit& unit) {
 void run_search_with_units(const search_events& events, int32_t split_depth, unit_counts_source counted,
                            void* context) {
     PELLATRO_CHECK(split_depth >= 1 && split_depth <= MAX_SPLIT_DEPTH);
-    const std::unique_ptr<subtree_table> subtrees = new_subtree_table();
+    const std::unique_ptr<subtree_table> subtrees = new_subtree_table(SUBTREE_SLOT_BITS);
     search_context x{};
     start_whole_search(x, &events, subtrees.get());
     x.split_depth = split_depth;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/checks.h"
 #include "model/index.h"
 #include "model/search_state.h"
 #include "search/occupancy.h"
@@ -55,9 +56,12 @@ struct subtree_entry {
 static_assert(sizeof(subtree_entry) == 32);
 
 // 2 MiB of entries: a larger table takes a few more subtrees, but its cache
-// misses cost more time than they save.
+// misses cost more time than they save. A table may use fewer slots, the
+// first ones: the threads of the parallel search, which share the caches and
+// each meet only part of the subtrees, use a quarter.
 constexpr int32_t SUBTREE_SLOT_BITS = 16;
 constexpr uint32_t SUBTREE_SLOTS = uint32_t{1} << SUBTREE_SLOT_BITS;
+constexpr int32_t SUBTREE_SLOT_BITS_PER_THREAD = 14;
 
 // A fixed number of slots, in buckets of two that share a cache line. A key
 // falls in one bucket, which keeps the larger of the last subtrees stored
@@ -65,19 +69,26 @@ constexpr uint32_t SUBTREE_SLOTS = uint32_t{1} << SUBTREE_SLOT_BITS;
 // compared, so a slot either gives the exact counts or nothing. The anchors
 // are kept beside, read only when an entry is taken.
 struct subtree_table {
+    // The slots in use, less one, with bit 0 clear: the first slot of a
+    // bucket is a hash masked with it.
+    uint32_t bucket_mask;
     std::array<subtree_entry, SUBTREE_SLOTS> entries;
     std::array<stored_anchors, SUBTREE_SLOTS> anchors;
 };
 
-// Empties every slot.
-inline void clear_subtree_table(subtree_table& table) {
-    for (subtree_entry& entry : table.entries) entry = {0, 0, EMPTY_TAG, 0, 0, 0};
+// Empties every slot of the first 2^slot_bits, the table's from now on;
+// the others are never touched.
+inline void clear_subtree_table(subtree_table& table, int32_t slot_bits) {
+    const uint32_t slots = uint32_t{1} << slot_bits;
+    PELLATRO_CHECK(slot_bits >= 1 && slots <= SUBTREE_SLOTS);
+    table.bucket_mask = (slots - 1) & ~1U;
+    for (uint32_t slot = 0; slot < slots; ++slot) at(table.entries, slot) = {0, 0, EMPTY_TAG, 0, 0, 0};
 }
 
 // The first slot of a key's bucket.
-inline uint32_t subtree_bucket(const window& w, uint32_t tag) {
+inline uint32_t subtree_bucket(const subtree_table& table, const window& w, uint32_t tag) {
     const uint64_t mixed = (w.near ^ (w.far << 17 | w.far >> 47) ^ uint64_t{tag} << 40) * 0x9e3779b97f4a7c15U;
-    return static_cast<uint32_t>(mixed >> (64 - SUBTREE_SLOT_BITS)) & ~1U;
+    return static_cast<uint32_t>(mixed >> (64 - SUBTREE_SLOT_BITS)) & table.bucket_mask;
 }
 
 inline bool holds(const subtree_entry& entry, const window& w, uint32_t tag) {
