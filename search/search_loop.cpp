@@ -301,8 +301,8 @@ template <uint32_t counts>
     return (w.near & forward) == forward;
 }
 
-// The settle of the depth above an exhausted one, whose class skip puts the
-// largest free member of the class there.
+// 2. Undo with a settle: the depth below is exhausted; the settle of this
+// depth, whose class skip puts the largest free member of the class here.
 [[gnu::always_inline]] inline void settle_after_exhausted(search_context& x, depth_state& state,
                                                           int32_t shape) {
     state.column = column_of(shape, false);
@@ -319,6 +319,7 @@ template <uint32_t counts, int32_t shape>
                                              const window& w, uint32_t fitting) {
     constexpr int32_t k = depth_of(counts);
     constexpr uint32_t below = counts - one_of_shape(shape);
+    // 3. Next: place each orientation that fits.
     for (; fitting != 0; fitting &= fitting - 1) {
         const int32_t slot = std::countr_zero(fitting);
         const window& cells = at(x.tables.relative, slot);
@@ -331,13 +332,13 @@ template <uint32_t counts, int32_t shape>
         state.placed_at = x.counts.succeeded;
         window covered{w.near | cells.near, w.far | cells.far};
         if constexpr (below == 0) {
-            // The last piece is down: the board is full, as the pieces fill
-            // the cube exactly.
+            // 4. Full board: the last piece is down, and the pieces fill the
+            // cube exactly.
             PELLATRO_CHECK((covered.near & covered.far) == ~uint64_t{0});
             reach_full_board(x, cell);
         } else {
-            // The next cell to fill: the piece covers this one, and some cell
-            // is still empty.
+            // 1. Find: the next cell to fill. The piece covers this one, and
+            // some cell is still empty.
             int32_t advance = 0;
             if (~covered.near != 0) [[likely]] {
                 advance = std::countr_zero(~covered.near);
@@ -380,8 +381,9 @@ template <uint32_t counts, int32_t shape>
     x.counts.attempted += SHAPE_ORIENTATIONS[shape];
 }
 
-// A step of the order at depth k to the largest free member of `shape`'s
-// class, with its settle, and that piece's orientations.
+// 3. Next, with no orientation left: a step of the order at depth k to the
+// largest free member of `shape`'s class, with its settle, and that piece's
+// orientations.
 template <uint32_t counts, int32_t shape>
 [[gnu::always_inline]] inline void step_to(search_context& x, depth_state& state, int32_t cell,
                                            const window& w, uint32_t fitting) {
