@@ -16,28 +16,15 @@
 namespace {
 
 // Split at depth 1, each unit holds the subtree of one placement at depth 0,
-// three of them a full board; at depth 5,
-// the program's own split; at depth 7, the deepest, with over 100,000 units,
-// several of them with a report.
+// three of them a full board; at depth 5, the program's own split; at depth
+// 7, the deepest, with over 100,000 units, several of them with a report.
 TEST(ParallelSearch, SameOutputAndStateAsOneThread) {
     const search_outcome one = run_with(run_search);
     for (const auto& [jobs, split] : {std::pair{2, 1}, {3, DEFAULT_SPLIT_DEPTH}, {7, 7}}) {
         SCOPED_TRACE(testing::Message() << jobs << " jobs, split at depth " << split);
         const search_outcome many =
             run_with([&](const search_events& events) { run_search_in_parallel(events, jobs, split); });
-        EXPECT_EQ(without_timings(many.console), without_timings(one.console));
-        EXPECT_EQ(without_timings(many.file), without_timings(one.file));
-        EXPECT_EQ(many.stats.permutations, one.stats.permutations);
-        EXPECT_EQ(many.stats.tiles_attempted, one.stats.tiles_attempted);
-        EXPECT_EQ(many.stats.tiles_succeeded, one.stats.tiles_succeeded);
-        EXPECT_EQ(many.stats.solutions, one.stats.solutions);
-        EXPECT_EQ(many.stats.duplicates, one.stats.duplicates);
-        EXPECT_EQ(many.order, one.order);
-        EXPECT_EQ(many.choices, one.choices);
-        EXPECT_EQ(many.anchors, one.anchors);
-        EXPECT_EQ(many.cursor, one.cursor);
-        EXPECT_EQ(many.final_board, one.final_board);
-        EXPECT_EQ(many.first_solution, one.first_solution);
+        expect_same_outcome(many, one);
     }
 }
 

@@ -22,19 +22,7 @@ TEST(SearchLoop, WholeRunMatchesTheReferenceSearch) {
         run_with([&](const search_events& events) { taken = run_search_using(events, subtree_use::take); });
     const search_outcome reference = run_with(run_reference_search);
 
-    EXPECT_EQ(without_timings(fast.console), without_timings(reference.console));
-    EXPECT_EQ(without_timings(fast.file), without_timings(reference.file));
-    EXPECT_EQ(fast.stats.permutations, reference.stats.permutations);
-    EXPECT_EQ(fast.stats.tiles_attempted, reference.stats.tiles_attempted);
-    EXPECT_EQ(fast.stats.tiles_succeeded, reference.stats.tiles_succeeded);
-    EXPECT_EQ(fast.stats.solutions, reference.stats.solutions);
-    EXPECT_EQ(fast.stats.duplicates, reference.stats.duplicates);
-    EXPECT_EQ(fast.order, reference.order);
-    EXPECT_EQ(fast.choices, reference.choices);
-    EXPECT_EQ(fast.anchors, reference.anchors);
-    EXPECT_EQ(fast.cursor, reference.cursor);
-    EXPECT_EQ(fast.final_board, reference.final_board);
-    EXPECT_EQ(fast.first_solution, reference.first_solution);
+    expect_same_outcome(fast, reference);
     // Many subtrees are counted from the table, not searched.
     EXPECT_GT(taken, 1000);
 

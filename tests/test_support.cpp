@@ -118,3 +118,19 @@ search_outcome run_with(const std::function<void(const search_events&)>& search)
     outcome.first_solution = solution_store[0];
     return outcome;
 }
+
+void expect_same_outcome(const search_outcome& actual, const search_outcome& expected) {
+    EXPECT_EQ(without_timings(actual.console), without_timings(expected.console));
+    EXPECT_EQ(without_timings(actual.file), without_timings(expected.file));
+    EXPECT_EQ(actual.stats.permutations, expected.stats.permutations);
+    EXPECT_EQ(actual.stats.tiles_attempted, expected.stats.tiles_attempted);
+    EXPECT_EQ(actual.stats.tiles_succeeded, expected.stats.tiles_succeeded);
+    EXPECT_EQ(actual.stats.solutions, expected.stats.solutions);
+    EXPECT_EQ(actual.stats.duplicates, expected.stats.duplicates);
+    EXPECT_EQ(actual.order, expected.order);
+    EXPECT_EQ(actual.choices, expected.choices);
+    EXPECT_EQ(actual.anchors, expected.anchors);
+    EXPECT_EQ(actual.cursor, expected.cursor);
+    EXPECT_EQ(actual.final_board, expected.final_board);
+    EXPECT_EQ(actual.first_solution, expected.first_solution);
+}

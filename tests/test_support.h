@@ -62,3 +62,7 @@ struct search_outcome {
 // Runs `search` from a fresh program state with the program's events and a
 // temporary solutions file, and returns what it leaves.
 search_outcome run_with(const std::function<void(const search_events&)>& search);
+
+// Expects every part of `actual` to equal `expected`'s, the clock figures of
+// the console and the file aside.
+void expect_same_outcome(const search_outcome& actual, const search_outcome& expected);
