@@ -49,6 +49,9 @@
 #include "search/search_loop.h"
 
 #include <bit>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #include <cstdio>
 #include <utility>
 
@@ -681,8 +684,14 @@ void end_whole_search(search_context& x) {
     scan_cursor = scan_cell(at(x.run.depths, 0).anchor);
 }
 
+// A table is read at random: a whole one is asked for on large pages,
+// where the system has them, so that its look-ups miss no address
+// translations.
 std::unique_ptr<subtree_table> new_subtree_table(int32_t slot_bits) {
     std::unique_ptr<subtree_table> table(new subtree_table);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (slot_bits == SUBTREE_SLOT_BITS) madvise(table.get(), sizeof(subtree_table), MADV_HUGEPAGE);
+#endif
     clear_subtree_table(*table, slot_bits);
     return table;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "model/checks.h"
@@ -68,7 +69,10 @@ constexpr int32_t SUBTREE_SLOT_BITS_PER_THREAD = 12;
 // there: a new one takes the slot with fewer attempts. The whole key is
 // compared, so a slot either gives the exact counts or nothing. The anchors
 // are kept beside, read only when an entry is taken.
-struct subtree_table {
+// Aligned to a large page of the machine, 2 MiB.
+constexpr size_t LARGE_PAGE = size_t{1} << 21;
+
+struct alignas(LARGE_PAGE) subtree_table {
     // The slots in use, less one, with bit 0 clear: the first slot of a
     // bucket is a hash masked with it.
     uint32_t bucket_mask;
