@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -22,7 +23,14 @@ int32_t span_between(int32_t begin_ms, int32_t end_ms) {
     return static_cast<int32_t>(static_cast<uint32_t>(end_ms) - static_cast<uint32_t>(begin_ms));
 }
 
-int32_t low_32_bits(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+// A rate is printed as a 32-bit number. One beyond it (a fast stretch of the
+// search between two close reports, or a short whole search) is shown as the
+// largest such number rather than wrapped into a wrong, often negative, one.
+int32_t saturated_rate(int64_t rate) {
+    if (rate > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (rate < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(rate);
+}
 
 }  // namespace
 
@@ -46,7 +54,7 @@ int32_t rate_between(int64_t permutations, int64_t sample_permutations, int32_t 
     // which no integer can hold.
     constexpr double INT64_LIMIT = 9.2233720368547758e18;
     if (!std::isfinite(rate) || std::fabs(rate) >= INT64_LIMIT) return 0;
-    return low_32_bits(static_cast<int64_t>(rate));
+    return saturated_rate(static_cast<int64_t>(rate));
 }
 
 int32_t interval_rate() {
@@ -63,10 +71,10 @@ int32_t average_rate_over(int64_t permutations, int32_t start_ms, int32_t end_ms
     const int32_t seconds = whole_seconds(span);
     if (seconds == 0) {
         const int64_t elapsed_ms = span > 1 ? span : 1;
-        return low_32_bits(permutations * 1000 / elapsed_ms);
+        return saturated_rate(permutations * 1000 / elapsed_ms);
     }
     const auto divisor = static_cast<int64_t>(static_cast<uint32_t>(seconds));
-    return low_32_bits(permutations / divisor);
+    return saturated_rate(permutations / divisor);
 }
 
 int32_t average_rate() {

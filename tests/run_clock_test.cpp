@@ -88,7 +88,7 @@ struct rate_case {
     int32_t rate;
 };
 
-constexpr std::array<rate_case, 11> rate_cases{{
+constexpr std::array<rate_case, 12> rate_cases{{
     {"2,500,000 in 1,250 ms", 2500001, 1, 1250, 0, 2000000},
     {"1,000,000 in 3,000 ms", 4000000, 3000000, 8000, 5000, 333333},
     {"9 in 9 ms falls just below 1000", 10, 1, 9, 0, 999},
@@ -98,7 +98,8 @@ constexpr std::array<rate_case, 11> rate_cases{{
     {"nothing counted over a second", 42, 42, 2000, 1000, 0},
     {"a span that wraps past the largest reading", 5001, 1, INT32_LOW + 499, INT32_HIGH - 500, 5000},
     {"a negative span gives a negative rate", 1001, 1, 1000, 1500, -2000},
-    {"a rate beyond 32 bits keeps its low 32 bits", 5000000001, 1, 1000, 0, 705032704},
+    {"a rate beyond 32 bits stops at the largest", 5000000001, 1, 1000, 0, INT32_HIGH},
+    {"3,000,000 in 1 ms stops at the largest", 44000001, 41000001, 1001, 1000, INT32_HIGH},
     {"counts beyond 32 bits over a long interval", 6000000001, 1000000001, 2000000000, 0, 2500},
 }};
 
@@ -144,7 +145,7 @@ struct average_case {
     int32_t rate;
 };
 
-constexpr std::array<average_case, 11> average_cases{{
+constexpr std::array<average_case, 12> average_cases{{
     {"2,999 ms divides by 2 whole seconds", 10000000, 0, 2999, 5000000},
     {"the span counts, not the end reading", 10000000, 1000, 3999, 5000000},
     {"1,000 ms divides by 1", 7000, 0, 1000, 7000},
@@ -155,7 +156,8 @@ constexpr std::array<average_case, 11> average_cases{{
     {"0 ms counts as 1 ms", 1234, 100, 100, 1234000},
     {"a span that wraps", 10000000, INT32_HIGH - 999, INT32_LOW + 1000, 5000000},
     {"-1 s divides by the unsigned whole seconds", 8589934590, 1000, 0, 2},
-    {"a count beyond 32 bits", 6000000000, 0, 2000, -1294967296},
+    {"a rate beyond 32 bits stops at the largest", 6000000000, 0, 2000, INT32_HIGH},
+    {"44,324,893 in 10 ms, beyond 32 bits", 44324893, 0, 10, INT32_HIGH},
 }};
 
 TEST_F(RunClockTest, AverageRateOverTheSearch) {

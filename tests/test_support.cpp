@@ -85,8 +85,6 @@ std::string without_timings(const std::string& text) {
             if (masked.size() < tag.size() ||
                 masked.compare(masked.size() - tag.size(), tag.size(), tag) != 0)
                 continue;
-            // A rate over a very short interval can wrap below zero.
-            if (i + 1 < text.size() && text[i + 1] == '-') ++i;
             while (i + 1 < text.size() &&
                    (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == ':'))
                 ++i;
