@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
-#   model <- pieces <- search, dedupe, report <- app (driver, solutions file, main)
+#   model <- pieces <- search, packing, dedupe, report <- app (driver, solutions file, main)
 #   view on model and pieces only; tests and bench may include any layer.
-# model includes no other folder; search, dedupe and report never include one
+# model includes no other folder; search, packing, dedupe and report never include one
 # another; nothing outside app, tests and bench includes app.
 # Prints one line per include against the arrows and fails if there is any.
 set -euo pipefail
@@ -15,7 +15,8 @@ allowed() {
         search) echo "model pieces search" ;;
         dedupe) echo "model pieces dedupe" ;;
         report) echo "model pieces report" ;;
-        app) echo "model pieces search dedupe report app" ;;
+        packing) echo "model pieces packing" ;;
+        app) echo "model pieces search packing dedupe report app" ;;
         view) echo "model pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
