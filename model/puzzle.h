@@ -21,11 +21,11 @@ struct puzzle_piece {
 };
 
 struct puzzle_definition {
-    std::string name;                // shown in the banner and the record
-    cube_pos size;                   // the box's bounding cuboid along x, y, z
-    std::vector<cube_pos> box_cells; // 0-based cells inside `size`; every cell of a cuboid box
-    bool box_is_shape;               // the box was drawn as a shape (it may have holes)
-    bool mirror;                     // mirror images count as one solution
+    std::string name;                  // shown in the banner and the record
+    cube_pos size;                     // the box's bounding cuboid along x, y, z
+    std::vector<cube_pos> box_cells;   // 0-based cells inside `size`; every cell of a cuboid box
+    bool box_is_shape;                 // the box was drawn as a shape (it may have holes)
+    bool mirror;                       // mirror images count as one solution
     std::vector<puzzle_piece> pieces;  // in file order
 };
 

@@ -19,7 +19,7 @@ struct packing_piece_facts {
 
 // One solution, a representative of its class.
 struct packing_solution {
-    int64_t number;  // 1, 2, ... in search order, the same on any number of threads
+    int64_t number;    // 1, 2, ... in search order, the same on any number of threads
     int64_t fillings;  // the fillings of the box that it stands for
     // Per cell of the bounding cuboid (puzzle_cell_index): the piece entry
     // covering it, or -1 for a hole of a shaped box.
