@@ -92,8 +92,8 @@ std::string join_path(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-std::string page_name(int32_t run_number, int32_t solution_number, int32_t with_run) {
-    if (with_run != 0) {
+std::string page_name(int32_t run_number, int32_t solution_number, bool with_run) {
+    if (with_run) {
         return "pellatro-run-" + std::to_string(run_number) + "-solution-" + std::to_string(solution_number) +
                ".html";
     }

@@ -23,4 +23,4 @@ std::string join_path(const std::string& dir, const std::string& name);
 
 // The page name of a solution: "pellatro-solution-N.html", or
 // "pellatro-run-R-solution-N.html" when pages of several runs are written.
-std::string page_name(int32_t run_number, int32_t solution_number, int32_t with_run);
+std::string page_name(int32_t run_number, int32_t solution_number, bool with_run);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<run_record> runs;
     read_error error;
-    if (scan_run_records(text, runs, error) == 0) {
+    if (!scan_run_records(text, runs, error)) {
         // A refusal always says where and what.
         if (error.what.empty() || error.line < 1) std::abort();
         return 0;
@@ -24,18 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Records follow one another; a damaged one says where, at or after its banner.
         if (run.banner_line < last_banner) std::abort();
         last_banner = run.banner_line;
-        if (run.intact == 0 && (run.damage.what.empty() || run.damage.line < run.banner_line)) std::abort();
+        if (!run.intact && (run.damage.what.empty() || run.damage.line < run.banner_line)) std::abort();
     }
-    std::vector<int32_t> plan;
+    std::vector<record_action> plan;
     solution_reader reader{};
     solution_picture solution{};
-    for (int32_t all_runs = 0; all_runs <= 1; ++all_runs) {
-        if (plan_run_records(runs, all_runs, plan, error) == 0) continue;
+    for (const bool all_runs : {false, true}) {
+        if (!plan_run_records(runs, all_runs, plan, error)) continue;
         for (size_t i = 0; i < runs.size(); ++i) {
-            if (plan[i] != RECORD_DRAW) continue;
+            if (plan[i] != record_action::draw) continue;
             start_run_solutions(text, runs[i], static_cast<int32_t>(i + 1), reader);
             int32_t read = 0;
-            while (next_run_solution(reader, solution, error) == 1) {
+            while (next_run_solution(reader, solution, error)) {
                 ++read;
                 const std::string page =
                     render_solution_page(solution, {"fuzz.txt", static_cast<int32_t>(runs.size())});

@@ -470,8 +470,9 @@ TEST_F(ViewProgram, DrawsALongFileUnderAMemoryLimit) {
     EXPECT_NE(last.find("</html>"), std::string::npos);
 }
 
-// A file far larger than the memory there is cannot be held: one line, status 1.
-TEST_F(ViewProgram, EndsAnAllocationFailureWithOneLine) {
+// A file far larger than the memory there is: read through a small buffer,
+// it is refused at its first endless line, under the same limit.
+TEST_F(ViewProgram, ReadsAHugeFileInBoundedMemory) {
     if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
     write_text_file(path("in.txt"), run_text({example_picture()}));
     ASSERT_EQ(truncate(path("in.txt").c_str(), 1 << 28), 0);  // sparse: no disk used
@@ -481,9 +482,70 @@ TEST_F(ViewProgram, EndsAnAllocationFailureWithOneLine) {
     const program_result r = run_program(VIEW, {"in.txt"}, setup);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.err, "pellatro-view: out of memory\n");
+    EXPECT_EQ(r.err, "pellatro-view: in.txt: line " + std::to_string(run_line_count(1) + 1) +
+                         " is longer than 1048576 bytes: not a solutions file\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"in.txt"}));
+}
+
+struct endless_case {
+    const char* name;
+    std::string input;  // the file named, or what in.txt holds when `content` is set
+    bool content;
+    std::string err;
+};
+
+// Input that never ends, or that is no solutions file from its first byte,
+// is refused at once with one line, without reading on: also under a memory
+// limit and within a time far above what reading its start takes.
+TEST_F(ViewProgram, RefusesEndlessAndForeignInputAtOnce) {
+    const std::string not_banner =
+        ":1: not a solutions file: the first line is not a \"Pellatro Solver, \" banner\n";
+    const std::string record = run_text({example_picture()});
+    const endless_case cases[] = {
+        {"zeros", "/dev/zero", false, "pellatro-view: /dev/zero" + not_banner},
+        {"a full device", "/dev/full", false, "pellatro-view: /dev/full" + not_banner},
+        {"a link to the zeros", "zero-link", false, "pellatro-view: zero-link" + not_banner},
+        {"byte-order mark", "\xEF\xBB\xBF" + record, true,
+         "pellatro-view: in.txt:1: not a solutions file: it starts with a byte-order mark, not a \"Pellatro "
+         "Solver, \" banner\n"},
+        {"garbage before a record", "garbage\n" + record, true, "pellatro-view: in.txt" + not_banner},
+    };
+    for (const endless_case& c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(symlink("/dev/zero", path("zero-link").c_str()), 0);
+        if (c.content) write_text_file(path("in.txt"), c.input);
+        run_setup setup;
+        setup.cwd = dir;
+        if (!UNDER_ASAN) setup.address_space = MEMORY_LIMIT;
+        const auto start = std::chrono::steady_clock::now();
+        const program_result r = run_program(VIEW, {c.content ? "in.txt" : c.input}, setup);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_EQ(list_dir(dir).size(), c.content ? 2u : 1u) << c.name;
+    }
+}
+
+// Many banners on one line: each starts a record of its own, found without
+// going back over the line, so a 5.4 MB line reads in a small part of the
+// bound (a scan from the line's start at every banner took minutes).
+TEST_F(ViewProgram, ReadsALineOfManyBannersInLinearTime) {
+    constexpr int32_t BANNERS = 320000;
+    std::string text;
+    for (int32_t i = 0; i < BANNERS; ++i) text += "Pellatro Solver, ";
+    write_text_file(path("b.txt"), text);
+    const auto start = std::chrono::steady_clock::now();
+    const program_result r = run_program(VIEW, {"b.txt"}, dir);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pellatro-view: b.txt:1: the newest run record (run " + std::to_string(BANNERS) +
+                         ") has no solution; --all shows older runs\n");
+    EXPECT_LT(seconds, 10.0);
 }
 
 struct lock_case {
