@@ -15,6 +15,9 @@ namespace {
 // The step a face kind looks out along, in the drawing's cells.
 constexpr std::array<cube_pos, FACE_KINDS> FACE_NORMAL = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
 
+// The face kinds as a drawing shows them, whatever side of the box they are.
+constexpr std::array<const char*, FACE_KINDS> FACE_SIDE_NAMES = {"top", "front", "right"};
+
 cube_pos plus(const cube_pos& a, const cube_pos& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // What a drawing shows: for each cell of the turned box (0-based), the copy
@@ -80,10 +83,10 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                     const char name = name_of_copy[static_cast<size_t>(copy)];
                     if (request.faces_marked) {
                         const cube_pos& b = board_of_view_cell[static_cast<size_t>(x + s.x * (y + s.y * z))];
-                        appendf(
-                            svg,
-                            "<g class=\"face\" data-view=\"%s\" data-cell=\"%d,%d,%d\" data-piece=\"%c\">",
-                            request.view, b.x + 1, b.y + 1, b.z + 1, name);
+                        appendf(svg,
+                                "<g class=\"face\" data-view=\"%s\" data-cell=\"%d,%d,%d\" data-side=\"%s\" "
+                                "data-piece=\"%c\">",
+                                request.view, b.x + 1, b.y + 1, b.z + 1, at(FACE_SIDE_NAMES, face), name);
                     }
                     appendf(svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>",
                             f.corners[0].x, f.corners[0].y, f.corners[1].x, f.corners[1].y, f.corners[2].x,

@@ -47,6 +47,7 @@ constexpr const char* PUZZLE_STYLE =
     ".step .piece-edges{stroke-width:1.2}"
     ".dim-edges{fill:none;stroke:#a9adb6;stroke-width:.8;stroke-linecap:round}"
     ".move{font-weight:700}"
+    ".step-number{font-size:14px;fill:#1d2230;text-anchor:start}"
     "@page{margin:14mm}"
     "@media print{html{background:#fff}body{max-width:none;padding:0}h2{break-after:avoid}"
     ".step-list{display:block}"
@@ -235,6 +236,8 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
         r.faces_marked = false;
         std::string body;
+        // The step's number at the top left, where the drawing leaves room.
+        appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
         const view_box box = draw_filling(body, h, s, looks, r, 4.0);
         char title[96];
         std::snprintf(title, sizeof title, "Step %zu of %zu: piece %c", k + 1, steps.size(), piece);

@@ -311,19 +311,19 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
     read_error error;
     while (next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
-        if (index) {
-            add_to_index(pages, solution);
-            if (index_page_full(pages) || n == run.solution_count) {
-                const std::string path = join_path(options.output_dir, current_index_name(pages));
-                if (!write_named(path, finish_index_page(pages), out, err)) return false;
-            }
+        if (index ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
+            const std::string path =
+                join_path(options.output_dir, page_name(run_number, n, options.all_runs));
+            const std::string back = index_name_of(run_number, options.all_runs, n);
+            if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, back), out, err))
+                return false;
         }
-        const bool wanted = index ? n <= DEFAULT_PAGES : chosen(options.solutions, n);
-        if (!wanted) continue;
-        const std::string path = join_path(options.output_dir, page_name(run_number, n, options.all_runs));
-        const std::string back = index_name_of(run_number, options.all_runs, n);
-        if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, back), out, err))
-            return false;
+        if (!index) continue;
+        add_to_index(pages, solution);
+        if (index_page_full(pages) || n == run.solution_count) {
+            const std::string path = join_path(options.output_dir, current_index_name(pages));
+            if (!write_named(path, finish_index_page(pages), out, err)) return false;
+        }
     }
     if (!error.what.empty()) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
