@@ -82,7 +82,7 @@ std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
     }
     char text[160];
     const auto span = [](int32_t a, int32_t b) {
-        return a == b ? std::to_string(a + 1) : std::to_string(a + 1) + "\u2013" + std::to_string(b + 1);
+        return a == b ? std::to_string(a + 1) : std::to_string(a + 1) + " to " + std::to_string(b + 1);
     };
     std::snprintf(text, sizeof text, "it takes x %s, y %s, z %s", span(low.x, high.x).c_str(),
                   span(low.y, high.y).c_str(), span(low.z, high.z).c_str());
