@@ -31,7 +31,7 @@ constexpr const char* PUZZLE_STYLE =
     "14px;"
     "align-content:start}"
     ".legend figcaption{font-size:12px}"
-    ".layers{display:grid;grid-template-columns:repeat(auto-fill,minmax(200px,1fr));gap:12px 20px}"
+    ".layers{display:grid;gap:12px 20px}"
     ".corner-views{display:grid;grid-template-columns:repeat(auto-fill,minmax(160px,1fr));gap:12px 20px}"
     ".step-list{list-style:none;margin:0;padding:0;display:grid;"
     "grid-template-columns:repeat(auto-fill,minmax(180px,1fr));gap:20px 20px}"
@@ -147,14 +147,16 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
             counted(h.box_cells, "cell", "cells").c_str(), html_escape(index_page).c_str());
 
     const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
-    page += "<section class=\"overview\">\n<figure>\n";
+    page += "<section class=\"overview\">\n";
     {
+        // A large box takes the whole width, its legend below it.
         drawing_request r;
         r.view = "box";
-        r.cell = cell_for_width(size, 640.0, 14.0, 70.0);
+        r.cell = cell_for_width(size, 900.0, 14.0, 70.0);
         r.font = r.cell * 0.42;
         std::string body;
         const view_box box = draw_filling(body, h, s, all, r, 12.0);
+        appendf(page, "<figure style=\"flex-basis:%.0fpx\">\n", std::min(box.width, 640.0));
         page += wrap_drawing("box", box, "The assembled box", body);
         page +=
             "<figcaption>The assembled box, seen from the front right: x runs to the right and down, y to "
@@ -174,11 +176,18 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     }
     page += "</div>\n</section>\n";
 
-    page += "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\">\n";
+    // Layers of a large box two to a row in a wide window, so that their
+    // names stay readable; small ones four or more.
+    const double layer_cell = cell_for_width(size, 440.0, 8.0, 40.0);
+    const double layer_width = layer_cell * (size.x + size.y) * 0.8660254 + 12.0;
+    appendf(page,
+            "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\" "
+            "style=\"grid-template-columns:repeat(auto-fill,minmax(%.0fpx,1fr))\">\n",
+            std::clamp(layer_width * 0.55, 150.0, 440.0));
     for (int32_t z = size.z - 1; z >= 0; --z) {
         drawing_request r;
         r.view = "layers";
-        r.cell = cell_for_width(size, 260.0, 8.0, 40.0);
+        r.cell = layer_cell;
         r.font = r.cell * 0.5;
         r.only_z = z;
         std::string body;

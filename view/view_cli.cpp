@@ -212,27 +212,38 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
 void print_view_help(std::FILE* out) {
     std::fprintf(
         out,
-        "Usage: %s [--output DIR] [--all] [FILE]\n"
-        "Draws the solutions of a pellatro solutions file as HTML pages, one per solution:\n"
-        "the assembled 5x5x5 cube, its five z-layers lifted apart, a legend of the pieces,\n"
-        "the cube seen from each of its four upper corners, and the 17 steps of building it\n"
-        "with the real pieces, from the bottom up, each lowered straight down into its place.\n"
+        "Usage: %s [--output DIR] [--all] [--solution N[-M]]... [FILE]\n"
+        "       %s --stl DIR [--cell-mm MM] [FILE]\n"
+        "Draws the solutions of a pellatro solutions file as HTML pages, one per solution.\n"
+        "For the built-in puzzle: the assembled 5x5x5 cube, its five z-layers lifted apart, a\n"
+        "legend of the pieces, the cube seen from each of its four upper corners, and the 17\n"
+        "steps of building it with the real pieces, from the bottom up, each lowered straight\n"
+        "down into its place. For a puzzle run (pellatro --puzzle): the same for its box and\n"
+        "pieces, drawn to the box's size, each step lowering its piece, sliding it in from a\n"
+        "side, or saying that it goes in together with the pieces around it; and an index.\n"
         "\n"
-        "  FILE              the solutions file to read (default: %s)\n"
-        "  -o, --output DIR  write the pages into DIR (default: the working directory)\n"
-        "  --all             draw the solutions of every run record, not only the newest\n"
-        "  -h, --help        show this help and exit\n"
-        "  --version         show the version and exit\n"
+        "  FILE               the solutions file to read (default: %s)\n"
+        "  -o, --output DIR   write the pages into DIR (default: the working directory)\n"
+        "  --all              draw the solutions of every run record, not only the newest\n"
+        "  --solution N[-M]   draw solution N only, or N to M; may be given again\n"
+        "  --stl DIR          instead of pages, write each piece of the newest record as\n"
+        "                     DIR/piece-V.stl, V the piece's name, for a 3D printer\n"
+        "  --cell-mm MM       the edge of a cell in those files, in millimetres (default 20)\n"
+        "  -h, --help         show this help and exit\n"
+        "  --version          show the version and exit\n"
         "\n"
         "Pages are named pellatro-solution-N.html, or pellatro-run-R-solution-N.html with --all\n"
         "(R counts the run records of the file from 1, N is the number of the \"Solution N\" line).\n"
-        "Each page is written under a temporary name and renamed into place. A damaged run record\n"
-        "is reported on standard error and not drawn.\n"
+        "A puzzle run's record also gets an index, pellatro-index.html (pellatro-run-R-index.html\n"
+        "with --all), in pages of %d solutions, and without --solution only the pages of its\n"
+        "first %d solutions. Each file is written under a temporary name and renamed into place.\n"
+        "A damaged run record is reported on standard error and not drawn.\n"
         "\n"
         "Exit status: 0 pages written; 1 the input cannot be read, is not a solutions file, or the\n"
-        "newest run record (with --all: any run record) is damaged, or a page or standard output\n"
-        "cannot be written (nothing is written for a bad input without --all); 2 a usage error.\n",
-        PROGRAM, SOLUTIONS_FILE_NAME);
+        "newest run record (with --all: any run record) is damaged, or has no solution chosen, or\n"
+        "a page, a piece or standard output cannot be written (nothing is written for a bad input\n"
+        "without --all); 2 a usage error.\n",
+        PROGRAM, PROGRAM, SOLUTIONS_FILE_NAME, INDEX_PAGE_SOLUTIONS, DEFAULT_PAGES);
 }
 
 void print_view_version(std::FILE* out) { std::fprintf(out, "%s %s\n", PROGRAM, PELLATRO_VERSION); }

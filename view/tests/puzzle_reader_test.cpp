@@ -2,6 +2,8 @@
 // and each kind of damage refused with its line and what is wrong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "view/solutions_reader.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/test_fixtures.h"
@@ -182,6 +184,41 @@ TEST(PuzzleReader, JudgesACutRecordOnItsOwnAmongOthers) {
     solution_picture built_in{};
     start_run_solutions(text, runs[2], 3, reader);
     EXPECT_TRUE(next_run_solution(reader, built_in, error)) << format_read_error("F", error);
+}
+
+}  // namespace
+
+namespace {
+
+struct written_case {
+    const char* file;
+    const char* puzzle;
+    int32_t solutions;
+    size_t copies;
+};
+
+// Records as pellatro --puzzle wrote them (the Soma cube's cut to its first
+// two solutions, its summary kept).
+TEST(PuzzleReader, ReadsRecordsAPuzzleRunWrote) {
+    const written_case cases[] = {
+        {"slothouber-graatsma.txt", "Slothouber-Graatsma", 1, 9},
+        {"soma-two-solutions.txt", "Soma cube", 2, 7},
+    };
+    for (const written_case& c : cases) {
+        solutions_file_view view;
+        read_error error;
+        ASSERT_TRUE(parse_solutions_text(read_test_file(c.file), view, error))
+            << c.file << ": " << format_read_error(c.file, error);
+        ASSERT_EQ(view.runs.size(), 1u) << c.file;
+        EXPECT_EQ(view.runs[0].puzzle.name, c.puzzle) << c.file;
+        EXPECT_EQ(view.runs[0].puzzle.size, (cube_pos{3, 3, 3})) << c.file;
+        ASSERT_EQ(view.puzzle_solutions.size(), static_cast<size_t>(c.solutions)) << c.file;
+        for (const puzzle_solution& s : view.puzzle_solutions) {
+            EXPECT_EQ(s.copies.size(), c.copies) << c.file;
+            EXPECT_EQ(std::count(s.copy_at.begin(), s.copy_at.end(), -1), 0)
+                << c.file << ": a cell in no copy";
+        }
+    }
 }
 
 }  // namespace
