@@ -100,8 +100,7 @@ void write_picture(std::string& page, const puzzle_solution& s, const puzzle_hea
     page += "<div class=\"picture\"><pre>";
     for (const std::string& line : s.lines) {
         for (const char c : line) {
-            const auto u = static_cast<unsigned char>(c);
-            const int32_t entry = u < 128 ? at(h.entry_of_char, u) - 1 : -1;
+            const int32_t entry = entry_named(h, c);
             if (entry < 0) {
                 page += c == '<' ? std::string("&lt;") : std::string(1, c);
                 continue;

@@ -156,12 +156,12 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
             fault_at(line_number, "malformed piece line: expected \"Piece C has N cells, K copies, ...\"");
         return false;
     }
-    if (!is_piece_name(e.name) || at(h.entry_of_char, e.name) != 0) {
+    if (!is_piece_name(e.name) || entry_named(h, e.name) >= 0) {
         error = fault_at(line_number, "piece name '%c' is not a new name of 1-9, A-Z or a-z", e.name);
         return false;
     }
     char same = 0;
-    if (c.literal(", same shape as ") && (!c.take(same) || at(h.entry_of_char, same) == 0)) {
+    if (c.literal(", same shape as ") && (!c.take(same) || entry_named(h, same) < 0)) {
         error = fault_at(line_number, "piece %c is said to have the shape of a piece not listed before it",
                          e.name);
         return false;
@@ -193,12 +193,17 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
         return false;
     }
     e.rotations = rotated_shapes(e.cells);
-    at(h.entry_of_char, e.name) = static_cast<int8_t>(h.entries.size() + 1);
+    at(h.entry_of_char, static_cast<unsigned char>(e.name)) = static_cast<int8_t>(h.entries.size() + 1);
     h.entries.push_back(std::move(e));
     return true;
 }
 
 }  // namespace
+
+int32_t entry_named(const puzzle_header& h, char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < h.entry_of_char.size() ? at(h.entry_of_char, u) - 1 : -1;
+}
 
 bool is_puzzle_banner(std::string_view line) { return line.substr(0, PUZZLE_BANNER.size()) == PUZZLE_BANNER; }
 
@@ -287,7 +292,7 @@ bool read_picture(line_source& source, const puzzle_header& h, puzzle_solution& 
                 const int32_t index = x + size.x * (y + size.y * z);
                 if (c == HOLE_CHAR) continue;
                 const auto u = static_cast<unsigned char>(c);
-                const int32_t entry = u < 128 ? at(h.entry_of_char, u) - 1 : -1;
+                const int32_t entry = entry_named(h, c);
                 if (entry < 0) {
                     error = fault_at(source.line_number, "column %zu: %s%c%s is no piece of this puzzle",
                                      col + 1, u >= 0x20 && u < 0x7f ? "'" : "byte ",
@@ -340,8 +345,7 @@ bool read_placements(line_source& source, const puzzle_header& h, const std::vec
             error = fault_at(n, "malformed placement: expected \" C:i,j,...\"");
             return false;
         }
-        const auto u = static_cast<unsigned char>(name);
-        const int32_t entry = u < 128 ? at(h.entry_of_char, u) - 1 : -1;
+        const int32_t entry = entry_named(h, name);
         if (entry < 0) {
             error = fault_at(n, "placement of a piece this puzzle has not: %s", std::string(1, name).c_str());
             return false;

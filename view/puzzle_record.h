@@ -57,6 +57,9 @@ struct puzzle_solution {
 
 bool is_puzzle_banner(std::string_view line);
 
+// The entry named `c`, or -1 when no entry has that name.
+int32_t entry_named(const puzzle_header& header, char c);
+
 // The cells of the bounding cuboid.
 constexpr int32_t cuboid_cells(const cube_pos& size) { return size.x * size.y * size.z; }
 

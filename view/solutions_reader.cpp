@@ -78,15 +78,15 @@ int32_t solution_header_number(std::string_view line) {
     return n;
 }
 
-// Reads one picture line for height y into `solution`: 1, or 0 with `error`.
-int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y, solution_picture& solution,
-                           read_error& error) {
+// Reads one picture line for height y into `solution`: true, or false with `error`.
+bool parse_picture_line(std::string_view line, int64_t line_number, int32_t y, solution_picture& solution,
+                        read_error& error) {
     char what[160];
     if (line.size() != static_cast<size_t>(PICTURE_LINE_LENGTH)) {
         std::snprintf(what, sizeof what, "picture line %d of Solution %d has %zu characters, expected %d",
                       INNER_SIDE - y + 1, solution.solution_number, line.size(), PICTURE_LINE_LENGTH);
         error = {line_number, what};
-        return 0;
+        return false;
     }
     constexpr int32_t BLOCK_WIDTH = 2 * (INNER_SIDE + 1) + 1;  // six two-column cells and a separator
     for (int32_t col = 0; col < PICTURE_LINE_LENGTH; ++col) {
@@ -100,7 +100,7 @@ int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y
                 std::snprintf(what, sizeof what, "column %d must be blank, found %s", col + 1,
                               shown_char(c).c_str());
                 error = {line_number, what};
-                return 0;
+                return false;
             }
             continue;
         }
@@ -118,12 +118,12 @@ int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y
                               shown_char(c).c_str(), col + 1);
             }
             error = {line_number, what};
-            return 0;
+            return false;
         }
         at(solution.cells, cell_index(x, y, z)) = piece;
     }
     at(solution.lines, INNER_SIDE - y) = std::string(line);
-    return 1;
+    return true;
 }
 
 // Steps over the rest of a damaged record, up to the next banner or the end:
@@ -224,9 +224,9 @@ bool next_run_solution(solution_reader& r, solution_picture& solution, read_erro
             error = {header_line, what};
             return false;
         }
-        if (parse_picture_line(line, r.lines.line_number, y, solution, error) == 0) return false;
+        if (!parse_picture_line(line, r.lines.line_number, y, solution, error)) return false;
     }
-    if (check_piece_boxes(solution, error) == 0) return false;
+    if (!check_piece_boxes(solution, error)) return false;
     r.header_lines.push_back(header_line);
     return true;
 }

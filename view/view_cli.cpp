@@ -101,19 +101,19 @@ std::string written_option(const char* word) {
     return std::string(w.substr(0, w.find('=')));
 }
 
-// The input file: 1, or 0 with `error` set.
-int32_t take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
+// The input file: true, or false with `error` set.
+bool take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
     if (have_input) {
         error = "more than one input file given ('" + options.input + "' and '" + arg + "')";
-        return 0;
+        return false;
     }
     if (*arg == '\0') {
         error = "the input file name is empty";
-        return 0;
+        return false;
     }
     options.input = arg;
     have_input = true;
-    return 1;
+    return true;
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
                 }
                 return args_outcome::bad;
             case 1:
-                if (take_operand(optarg, have_input, options, error) == 0) return args_outcome::bad;
+                if (!take_operand(optarg, have_input, options, error)) return args_outcome::bad;
                 break;
             default:
                 if (is_long(word) && optopt != 0) {
@@ -195,7 +195,7 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
     }
     // The words after "--".
     for (int i = optind; i < argc; ++i) {
-        if (take_operand(argv[i], have_input, options, error) == 0) return args_outcome::bad;
+        if (!take_operand(argv[i], have_input, options, error)) return args_outcome::bad;
     }
     if (have_cell_mm && options.stl_dir.empty()) {
         error = "option --cell-mm is for --stl";
@@ -283,7 +283,7 @@ bool chosen(const std::vector<solution_range>& ranges, int32_t n) {
 // Writes one file and names it on `out`: false with the reason on `err`.
 bool write_named(const std::string& path, const std::string& content, std::FILE* out, std::FILE* err) {
     std::string write_error;
-    if (write_file_atomically(path, content, write_error) == 0) {
+    if (!write_file_atomically(path, content, write_error)) {
         std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
         return false;
     }

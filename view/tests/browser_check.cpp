@@ -114,7 +114,7 @@ int32_t run_page(browser& b, const std::string& html, const std::vector<std::str
     const std::string profile = b.dir + "/profile-" + n;
     const std::string log = b.dir + "/chromium-" + n + ".log";
     std::string write_error;
-    if (write_file_atomically(page, html, write_error) == 0) {
+    if (!write_file_atomically(page, html, write_error)) {
         std::fprintf(stderr, "%s\n", write_error.c_str());
         return 0;
     }
@@ -687,7 +687,7 @@ int main() {
     const solution_picture& solution = file.solutions[0];
     assembly_plan plan{};
     int32_t stuck = 0;
-    if (plan_assembly(solution.cells, plan, stuck) == 0) {
+    if (!plan_assembly(solution.cells, plan, stuck)) {
         std::fprintf(stderr, "the example filling has no building order (stuck at step %d)\n", stuck);
         return 1;
     }

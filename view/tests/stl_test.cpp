@@ -105,8 +105,8 @@ void expect_closed_solid(const std::string& name, const std::vector<cube_pos>& c
         EXPECT_TRUE(back != directed.end() && back->second == 1) << name << ": an edge of only one triangle";
     }
     const double cell_volume = mm * mm * mm;
-    EXPECT_NEAR(volume, static_cast<double>(cells.size()) * cell_volume, 1e-6 * cell_volume * cells.size())
-        << name;
+    const auto n = static_cast<double>(cells.size());
+    EXPECT_NEAR(volume, n * cell_volume, 1e-6 * cell_volume * n) << name;
     EXPECT_NEAR(area, outside_squares(cells) * mm * mm, 1e-6 * area) << name;
 }
 
