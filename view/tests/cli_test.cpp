@@ -13,6 +13,7 @@
 
 #include "view/page_render.h"
 #include "view/solutions_reader.h"
+#include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 #include "view/tests/test_fixtures.h"
 
@@ -598,6 +599,53 @@ TEST_F(ViewProgram, WaitsForTheRunWritingTheFile) {
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         unlink(path("err").c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct pipe_case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pages;
+};
+
+// A pipe is read once: what it gives is kept aside for drawing the pages,
+// of a built-in run's record as of a puzzle run's.
+TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
+    const pipe_case cases[] = {
+        {"built-in run", two_runs(), {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
+        {"puzzle run",
+         puzzle_record({flat_filling(), flat_filling()}),
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"}},
+    };
+    for (const pipe_case& c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
+        std::thread writer([&] {
+            // Opening blocks until the viewer opens its end.
+            const int fd = open(path("in.fifo").c_str(), O_WRONLY);
+            if (fd < 0) return;
+            for (size_t done = 0; done < c.text.size();) {
+                const ssize_t put = write(fd, c.text.data() + done, c.text.size() - done);
+                if (put <= 0) break;
+                done += static_cast<size_t>(put);
+            }
+            close(fd);
+        });
+        const program_result r = run_program(VIEW, {"in.fifo"}, dir);
+        writer.join();
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        std::string expected;
+        for (const std::string& page : c.pages) expected += page + "\n";
+        EXPECT_EQ(r.out, expected) << c.name;
+        for (const std::string& page : c.pages) {
+            EXPECT_NE(read_text_file(path(page)).find("</html>"), std::string::npos)
+                << c.name << ", " << page;
+        }
     }
 }
 
