@@ -402,10 +402,8 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     for (size_t i = 0; i < runs.size(); ++i) {
         const auto run_number = static_cast<int32_t>(i + 1);
         if (plan[i] == record_action::report) {
-            if (options.stl_dir.empty()) {
-                std::fprintf(err, "%s: %s\n", PROGRAM,
-                             format_damaged_record(options.input, runs[i], run_number).c_str());
-            }
+            std::fprintf(err, "%s: %s\n", PROGRAM,
+                         format_damaged_record(options.input, runs[i], run_number).c_str());
             if (options.all_runs) status = EXIT_VIEW_BAD_INPUT;
             continue;
         }

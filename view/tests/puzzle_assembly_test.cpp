@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 
 #include "view/puzzle_assembly.h"
 #include "view/solutions_reader.h"
@@ -113,6 +114,104 @@ TEST(PuzzleAssembly, SlidesInAPieceThatCannotBeLowered) {
     EXPECT_NE(steps[1].move, step_move::lower);
     EXPECT_NE(steps[1].move, step_move::together);
     EXPECT_NE(std::string(move_words(steps[1].move)).find("slid in from the"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A box cut at random into face-connected pieces of 2 to 6 cells, each its
+// own piece: a fixture filling of `size`.
+fixture_filling random_filling(std::mt19937& random, const cube_pos& size) {
+    const int32_t cells = size.x * size.y * size.z;
+    std::vector<int32_t> copy_of(static_cast<size_t>(cells), -1);
+    int32_t copies = 0;
+    const auto cell = [&](int32_t i) {
+        return cube_pos{i % size.x, (i / size.x) % size.y, i / (size.x * size.y)};
+    };
+    const auto index = [&](const cube_pos& c) { return c.x + size.x * (c.y + size.y * c.z); };
+    const std::array<cube_pos, 6> steps = {
+        {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+    for (int32_t start = 0; start < cells; ++start) {
+        if (copy_of[static_cast<size_t>(start)] >= 0) continue;
+        const int32_t copy = copies++;
+        std::vector<int32_t> piece = {start};
+        copy_of[static_cast<size_t>(start)] = copy;
+        const auto want = static_cast<size_t>(std::uniform_int_distribution<int32_t>(2, 6)(random));
+        while (piece.size() < want) {
+            std::vector<int32_t> free;
+            for (const int32_t p : piece) {
+                for (const cube_pos& d : steps) {
+                    const cube_pos c = {cell(p).x + d.x, cell(p).y + d.y, cell(p).z + d.z};
+                    if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= size.x || c.y >= size.y || c.z >= size.z)
+                        continue;
+                    if (copy_of[static_cast<size_t>(index(c))] < 0) free.push_back(index(c));
+                }
+            }
+            if (free.empty()) break;
+            const int32_t next =
+                free[static_cast<size_t>(std::uniform_int_distribution<size_t>(0, free.size() - 1)(random))];
+            copy_of[static_cast<size_t>(next)] = copy;
+            piece.push_back(next);
+        }
+    }
+    const std::string names = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    fixture_filling f{"Random", size, {}, {}};
+    for (int32_t z = 0; z < size.z; ++z) {
+        std::string layer;
+        for (int32_t y = size.y - 1; y >= 0; --y) {
+            for (int32_t x = 0; x < size.x; ++x)
+                layer += names.at(static_cast<size_t>(copy_of[static_cast<size_t>(index({x, y, z}))]));
+        }
+        f.layers.push_back(layer);
+    }
+    const std::string pieces = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789";
+    for (int32_t c = 0; c < copies; ++c) {
+        f.copies.push_back({names.at(static_cast<size_t>(c)), pieces.at(static_cast<size_t>(c))});
+    }
+    return f;
+}
+
+// Boxes cut at random: pieces hook into one another in every way that comes,
+// so some steps slide a piece in and some must move pieces together. Every
+// filling still gets a step per piece, each move free where it claims one.
+TEST(PuzzleAssembly, BuildsEveryRandomFillingWithFreeMoves) {
+    std::mt19937 random(20261224);
+    int32_t slides = 0;
+    int32_t together = 0;
+    for (int32_t round = 0; round < 300; ++round) {
+        const cube_pos size = round % 2 == 0 ? cube_pos{3, 3, 3} : cube_pos{4, 3, 2};
+        const fixture_filling f = random_filling(random, size);
+        const read_filling r = read_one(f);
+        ASSERT_EQ(r.solution.copies.size(), f.copies.size()) << "round " << round;
+        const std::vector<assembly_step> steps = plan_puzzle_assembly(r.header, r.solution);
+        ASSERT_EQ(steps.size(), f.copies.size()) << "round " << round;
+        std::vector<bool> placed(steps.size(), false);
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const assembly_step& step = steps[k];
+            ASSERT_FALSE(placed.at(static_cast<size_t>(step.copy))) << "round " << round;
+            if (step.move == step_move::together) {
+                ++together;
+                for (size_t other = 0; other < placed.size(); ++other) {
+                    if (placed[other]) continue;
+                    for (const step_move m : MOVES) {
+                        EXPECT_FALSE(path_clear(r, static_cast<int32_t>(other), m, placed))
+                            << "round " << round;
+                    }
+                }
+            } else {
+                if (step.move != step_move::lower) ++slides;
+                EXPECT_TRUE(path_clear(r, step.copy, step.move, placed))
+                    << "round " << round << ", step " << k + 1;
+            }
+            placed.at(static_cast<size_t>(step.copy)) = true;
+        }
+    }
+    RecordProperty("slides", slides);
+    RecordProperty("together", together);
+    // The random boxes reached both ways past a blocked piece.
+    EXPECT_GT(slides, 0);
+    EXPECT_GT(together, 0);
 }
 
 }  // namespace
