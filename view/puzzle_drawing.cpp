@@ -114,6 +114,32 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
     }
     if (!faded_edges.empty()) appendf(svg, "<path class=\"dim-edges\" d=\"%s\"/>\n", faded_edges.c_str());
     if (!edges.empty()) appendf(svg, "<path class=\"piece-edges\" d=\"%s\"/>\n", edges.c_str());
+    if (!request.outline_full) return;
+    // The full copies' edges as if they stood alone, dashed over everything,
+    // so that a piece that nearer ones hide still shows where it goes.
+    std::string outline;
+    for (int32_t z = 0; z < s.z; ++z) {
+        for (int32_t y = 0; y < s.y; ++y) {
+            for (int32_t x = 0; x < s.x; ++x) {
+                const cube_pos cell = {x, y, z};
+                const int32_t copy = shown.at_cell(cell);
+                if (copy < 0 || !full_copy[static_cast<size_t>(copy)]) continue;
+                for (int32_t face = 0; face < FACE_KINDS; ++face) {
+                    const cube_pos& normal = at(FACE_NORMAL, face);
+                    if (shown.at_cell(plus(cell, normal)) == copy) continue;
+                    const face_outline f = cell_face(frame, {x + 1, y + 1, z + 1}, face);
+                    for (size_t k = 0; k < 4; ++k) {
+                        const cube_pos n = {f.edge_neighbours[k].x - 1, f.edge_neighbours[k].y - 1,
+                                            f.edge_neighbours[k].z - 1};
+                        const bool inside =
+                            shown.at_cell(n) == copy && shown.at_cell(plus(n, normal)) != copy;
+                        if (!inside) append_edge(outline, f, k);
+                    }
+                }
+            }
+        }
+    }
+    if (!outline.empty()) appendf(svg, "<path class=\"new-outline\" d=\"%s\"/>\n", outline.c_str());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct drawing_request {
     int32_t only_z = -1;        // draw this layer alone (0-based), or -1 for all
     bool faces_marked = true;   // each face a group that says which cell and piece it shows
     int32_t colour_entry = -1;  // every copy in this entry's colour, or -1: each in its own entry's
+    bool outline_full = false;  // the full copies outlined, dashed, over whatever hides them
 };
 
 // Draws the cells of the copies that `looks` does not hide into `svg`, with

@@ -46,6 +46,7 @@ constexpr const char* PUZZLE_STYLE =
     ".piece-edges{fill:none;stroke:#1d2230;stroke-width:1.6;stroke-linecap:round}"
     ".step .piece-edges{stroke-width:1.2}"
     ".dim-edges{fill:none;stroke:#a9adb6;stroke-width:.8;stroke-linecap:round}"
+    ".new-outline{fill:none;stroke:#1d2230;stroke-width:1;stroke-dasharray:3 2.5}"
     ".move{font-weight:700}"
     ".step-number{font-size:14px;fill:#1d2230;text-anchor:start}"
     "@page{margin:14mm}"
@@ -230,7 +231,8 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         "with x running to the right and y away from you as in the drawings. Each step says how the new "
         "piece goes in: lowered straight down where nothing placed before lies above it, else slid in from "
         "a side where its path is free, else together with the pieces around it. Each drawing shows the new "
-        "piece in its colours and the pieces already placed faded. Cells are counted from 1.</p>\n"
+        "piece in its colours and the pieces already placed faded; a dashed line marks the new piece's "
+        "outline where nearer pieces hide it. Cells are counted from 1.</p>\n"
         "<ol class=\"step-list\">\n";
     std::vector<copy_look> looks(static_cast<size_t>(copies), copy_look::hidden);
     for (size_t k = 0; k < steps.size(); ++k) {
@@ -241,6 +243,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         const char piece = at(h.entries, copy.entry).name;
         drawing_request r;
         r.view = "step";
+        r.outline_full = true;
         r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
         r.faces_marked = false;
         std::string body;
