@@ -65,7 +65,18 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
     const cube_pos s = shown.size;
     std::string edges;
     std::string faded_edges;
+    // Faces that say nothing of themselves go in one path per colour and
+    // depth: far fewer bytes, and the same picture, since faces of one depth
+    // never overlap.
+    const bool grouped = !request.faces_marked && request.font <= 0.0;
+    std::vector<std::pair<rgb_colour, std::string>> groups;
     for (int32_t depth = 1 - s.y; depth <= s.x + s.z - 2; ++depth) {
+        for (auto& [colour, path] : groups) {
+            if (!path.empty())
+                appendf(svg, "<path class=\"cells\" fill=\"%s\" d=\"%s\"/>\n", colour_hex(colour).c_str(),
+                        path.c_str());
+            path.clear();
+        }
         for (int32_t z = 0; z < s.z; ++z) {
             for (int32_t y = s.y - 1; y >= 0; --y) {
                 const int32_t x = depth + y - z;
@@ -88,9 +99,19 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                                 "data-piece=\"%c\">",
                                 request.view, b.x + 1, b.y + 1, b.z + 1, at(FACE_SIDE_NAMES, face), name);
                     }
-                    appendf(svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>",
+                    if (grouped) {
+                        auto group = std::find_if(groups.begin(), groups.end(),
+                                                  [&](const auto& g) { return g.first == fill; });
+                        if (group == groups.end()) group = groups.insert(groups.end(), {fill, std::string()});
+                        appendf(group->second, "M%.1f %.1fL%.1f %.1fL%.1f %.1fL%.1f %.1fz", f.corners[0].x,
+                                f.corners[0].y, f.corners[1].x, f.corners[1].y, f.corners[2].x,
+                                f.corners[2].y, f.corners[3].x, f.corners[3].y);
+                    } else {
+                        appendf(
+                            svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>",
                             f.corners[0].x, f.corners[0].y, f.corners[1].x, f.corners[1].y, f.corners[2].x,
                             f.corners[2].y, f.corners[3].x, f.corners[3].y, colour_hex(fill).c_str());
+                    }
                     if (request.font > 0.0 && full) {
                         appendf(
                             svg,
@@ -100,7 +121,7 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                             colour_hex(label_colour(fill)).c_str(), name);
                     }
                     if (request.faces_marked) svg += "</g>";
-                    svg += "\n";
+                    if (!grouped) svg += "\n";
                     for (size_t k = 0; k < 4; ++k) {
                         const cube_pos n = {f.edge_neighbours[k].x - 1, f.edge_neighbours[k].y - 1,
                                             f.edge_neighbours[k].z - 1};
@@ -111,6 +132,11 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                 }
             }
         }
+    }
+    for (auto& [colour, path] : groups) {
+        if (!path.empty())
+            appendf(svg, "<path class=\"cells\" fill=\"%s\" d=\"%s\"/>\n", colour_hex(colour).c_str(),
+                    path.c_str());
     }
     if (!faded_edges.empty()) appendf(svg, "<path class=\"dim-edges\" d=\"%s\"/>\n", faded_edges.c_str());
     if (!edges.empty()) appendf(svg, "<path class=\"piece-edges\" d=\"%s\"/>\n", edges.c_str());

@@ -35,7 +35,7 @@ constexpr const char* INDEX_STYLE =
     "grid-template-columns:repeat(auto-fill,minmax(120px,1fr));gap:12px 14px}"
     ".solutions a{display:block;text-decoration:none;font-size:13px;text-align:center}"
     "svg{display:block;width:100%;height:auto;margin:0 auto}"
-    "svg polygon{stroke:rgba(20,24,36,.22);stroke-width:.5}"
+    "svg polygon,.cells{stroke:rgba(20,24,36,.22);stroke-width:.5}"
     ".piece-edges{fill:none;stroke:#1d2230;stroke-width:.9}"
     "nav{margin:18px 0;font-size:14px}";
 

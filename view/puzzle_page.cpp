@@ -39,7 +39,7 @@ constexpr const char* PUZZLE_STYLE =
     ".picture{overflow-x:auto;max-width:100%}"
     ".picture pre{font-family:'DejaVu Sans Mono','Liberation Mono',monospace;font-size:13px;line-height:1.35;"
     "margin:0;font-weight:700}"
-    ".face polygon,svg>polygon{stroke:rgba(20,24,36,.22);stroke-width:.6;stroke-linejoin:round}"
+    ".face polygon,svg>polygon,.cells{stroke:rgba(20,24,36,.22);stroke-width:.6;stroke-linejoin:round}"
     "svg text{font-family:'DejaVu Sans','Liberation "
     "Sans',Arial,sans-serif;font-weight:700;text-anchor:middle;"
     "dominant-baseline:central}"
