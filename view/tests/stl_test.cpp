@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -76,6 +77,48 @@ int32_t outside_squares(const std::vector<cube_pos>& cells) {
     return squares;
 }
 
+// The unit edges, both ways, where two cells of the piece meet only along the
+// edge: of the four cells around it, just two diagonal ones are the piece's.
+std::set<std::pair<point, point>> pinched_edges(const std::vector<cube_pos>& cells, double mm) {
+    const auto has = [&](const cube_pos& c) {
+        return std::find(cells.begin(), cells.end(), c) != cells.end();
+    };
+    const auto at_mm = [&](const cube_pos& p) {
+        return point{static_cast<float>(p.x * mm), static_cast<float>(p.y * mm),
+                     static_cast<float>(p.z * mm)};
+    };
+    std::set<std::pair<point, point>> out;
+    for (const cube_pos& c : cells) {
+        for (int32_t axis = 0; axis < 3; ++axis) {
+            // The other two axes, as unit steps.
+            const cube_pos u = axis == 0 ? cube_pos{0, 1, 0} : cube_pos{1, 0, 0};
+            const cube_pos v = axis == 2 ? cube_pos{0, 1, 0} : cube_pos{0, 0, 1};
+            const cube_pos along = {axis == 0 ? 1 : 0, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0};
+            for (int32_t du = 0; du <= 1; ++du) {
+                for (int32_t dv = 0; dv <= 1; ++dv) {
+                    const cube_pos start = {c.x + du * u.x + dv * v.x, c.y + du * u.y + dv * v.y,
+                                            c.z + du * u.z + dv * v.z};
+                    std::array<bool, 4> around{};
+                    for (int32_t k = 0; k < 4; ++k) {
+                        const int32_t i = (k & 1) - 1;
+                        const int32_t j = (k >> 1) - 1;
+                        around[static_cast<size_t>(k)] =
+                            has({start.x + i * u.x + j * v.x, start.y + i * u.y + j * v.y,
+                                 start.z + i * u.z + j * v.z});
+                    }
+                    const bool pinch = (around[0] && around[3] && !around[1] && !around[2]) ||
+                                       (around[1] && around[2] && !around[0] && !around[3]);
+                    if (!pinch) continue;
+                    const cube_pos end = {start.x + along.x, start.y + along.y, start.z + along.z};
+                    out.insert({at_mm(start), at_mm(end)});
+                    out.insert({at_mm(end), at_mm(start)});
+                }
+            }
+        }
+    }
+    return out;
+}
+
 void expect_closed_solid(const std::string& name, const std::vector<cube_pos>& cells, double mm,
                          const std::string& bytes) {
     const std::vector<triangle> tris = read_stl(bytes);
@@ -98,11 +141,15 @@ void expect_closed_solid(const std::string& name, const std::vector<cube_pos>& c
         const std::array<double, 3> pa = {std::get<0>(a), std::get<1>(a), std::get<2>(a)};
         volume += (pa[0] * n[0] + pa[1] * n[1] + pa[2] * n[2]) / 6.0;
     }
+    const std::set<std::pair<point, point>> pinches = pinched_edges(cells, mm);
     for (const auto& [edge, uses] : directed) {
-        // Each edge once each way: two triangles share it, wound opposite ways.
-        EXPECT_EQ(uses, 1) << name << ": an edge run the same way twice";
+        // Each edge once each way: two triangles share it, wound opposite
+        // ways. Where two cells meet only along an edge, the two faces of each
+        // meet there too: twice each way, still closed and wound alike.
+        const int32_t want = pinches.count(edge) != 0 ? 2 : 1;
+        EXPECT_EQ(uses, want) << name << ": an edge run the same way " << uses << " times";
         const auto back = directed.find({edge.second, edge.first});
-        EXPECT_TRUE(back != directed.end() && back->second == 1) << name << ": an edge of only one triangle";
+        EXPECT_TRUE(back != directed.end() && back->second == want) << name << ": an edge not shared alike";
     }
     const double cell_volume = mm * mm * mm;
     const auto n = static_cast<double>(cells.size());
@@ -139,6 +186,8 @@ TEST(PieceStl, EachPieceIsAClosedSolidOfItsCells) {
         {"a ring round a hole",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}},
          20.0},
+        // (0,0,0) and (1,0,1) meet only along an edge, joined round by y = 1.
+        {"cells meeting along an edge", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}, 20.0},
     };
     for (const stl_case& c : cases) expect_closed_solid(c.name, c.cells, c.mm, piece_stl(c.cells, c.mm));
 }
