@@ -90,6 +90,36 @@ std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
     return text;
 }
 
+// The names of the placed pieces that touch copy `copy` face to face, each
+// once, in the record's order: those to move together with it.
+std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, int32_t copy,
+                            const std::vector<copy_look>& looks) {
+    const cube_pos size = h.size;
+    std::vector<bool> named(h.entries.size(), false);
+    for (const int32_t index : at(s.copies, copy).cells) {
+        const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+        const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
+                                               {c.x - 1, c.y, c.z},
+                                               {c.x, c.y + 1, c.z},
+                                               {c.x, c.y - 1, c.z},
+                                               {c.x, c.y, c.z + 1},
+                                               {c.x, c.y, c.z - 1}}};
+        for (const cube_pos& n : next) {
+            if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z) continue;
+            const int32_t other = at(s.copy_at, n.x + size.x * (n.y + size.y * n.z));
+            if (other < 0 || other == copy || at(looks, other) == copy_look::hidden) continue;
+            at(named, at(s.copies, other).entry) = true;
+        }
+    }
+    std::string out;
+    for (size_t e = 0; e < named.size(); ++e) {
+        if (!named[e]) continue;
+        if (!out.empty()) out += ", ";
+        out += h.entries[e].name;
+    }
+    return out.empty() ? "none placed yet" : "touching " + out;
+}
+
 constexpr std::array<const char*, 4> CORNER_NAMES = {
     "From the front right (the corner of largest x, smallest y)",
     "From the back right (largest x, largest y)",
@@ -255,9 +285,12 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
                 static_cast<int32_t>(step.move));
         page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        appendf(page,
-                "<figcaption><b>%s</b>, <span class=\"move\">%s</span>; %s.</figcaption>\n</figure>\n</li>\n",
-                title, move_words(step.move), copy_extent(size, copy).c_str());
+        const std::string around =
+            step.move == step_move::together ? " (" + touching_pieces(h, s, step.copy, looks) + ")" : "";
+        appendf(
+            page,
+            "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s.</figcaption>\n</figure>\n</li>\n",
+            title, move_words(step.move), around.c_str(), copy_extent(size, copy).c_str());
     }
     page += "</ol>\n</section>\n</body>\n</html>\n";
     return page;
