@@ -74,7 +74,7 @@ const char* axis_name(int32_t axis) { return axis == 0 ? "x" : axis == 1 ? "y" :
 
 }  // namespace
 
-int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& stuck_step) {
+bool plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& stuck_step) {
     std::array<piece_place, PIECE_COUNT> places{};
     std::array<int32_t, PIECE_COUNT> seen{};
     for (int32_t p = 0; p < PIECE_COUNT; ++p) {
@@ -95,7 +95,7 @@ int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& st
     for (const int32_t n : seen) {
         if (n == 0) {
             stuck_step = 0;
-            return 0;
+            return false;
         }
     }
     std::array<piece_place, PIECE_COUNT> candidates = places;
@@ -118,10 +118,10 @@ int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& st
             at(placed, c.piece) = true;
         } else {
             stuck_step = step + 1;
-            return 0;
+            return false;
         }
     }
-    return 1;
+    return true;
 }
 
 std::string step_instructions(const piece_place& place) {

@@ -30,10 +30,10 @@ struct assembly_plan {
 // +x, -y, +z): the order is from the far corner of the drawings towards the
 // viewer (by x - y + z of a piece's nearest cell), then lowest layer first,
 // then by piece number. For boxes that fill the cube some piece may always
-// come next. 1 done; 0 when some piece has no cell or at some step no piece
+// come next. true done; false when some piece has no cell or at some step no piece
 // may come next, with `stuck_step` (from 1) set to that step, or 0 for a
 // missing piece.
-int32_t plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& stuck_step);
+bool plan_assembly(const board_cells& cells, assembly_plan& plan, int32_t& stuck_step);
 
 // The words after "Step N of 17: piece C" that say what to do: the shape, how
 // it lies and where.

@@ -18,7 +18,7 @@ struct piece_extent {
 
 }  // namespace
 
-int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
+bool check_piece_boxes(const solution_picture& solution, read_error& error) {
     std::array<piece_extent, PIECE_COUNT> extents{};
     for (int32_t z = 1; z <= INNER_SIDE; ++z) {
         for (int32_t y = 1; y <= INNER_SIDE; ++y) {
@@ -41,7 +41,7 @@ int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
             std::snprintf(what, sizeof what, "Solution %d has no cell of piece '%c' (a %s)",
                           solution.solution_number, c, at(shape_name, shape));
             error = {solution.header_line, what};
-            return 0;
+            return false;
         }
         std::array<int32_t, 3> span = {e.high.x - e.low.x + 1, e.high.y - e.low.y + 1,
                                        e.high.z - e.low.z + 1};
@@ -57,20 +57,20 @@ int32_t check_piece_boxes(const solution_picture& solution, read_error& error) {
                 at(shape_name, shape), e.cells, unsorted[0], unsorted[1], unsorted[2]);
             // Point at the topmost picture line the piece appears on.
             error = {solution.header_line + 1 + (INNER_SIDE - e.high.y), what};
-            return 0;
+            return false;
         }
     }
     // Boxes that fill the cube can always be stacked from the bottom up; the
     // page shows that order, so a filling without one is not drawn.
     assembly_plan plan{};
     int32_t stuck_step = 0;
-    if (plan_assembly(solution.cells, plan, stuck_step) == 0) {
+    if (!plan_assembly(solution.cells, plan, stuck_step)) {
         std::snprintf(what, sizeof what,
                       "Solution %d cannot be built from the bottom up: no piece can be lowered into place at "
                       "step %d",
                       solution.solution_number, stuck_step);
         error = {solution.header_line, what};
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

@@ -6,7 +6,7 @@
 
 #include "view/solutions_reader.h"
 
-// 1 when every piece 0-16 covers a whole box of its shape, in any
+// true when every piece 0-16 covers a whole box of its shape, in any
 // orientation, and the pieces can be built up from the bottom one by one;
-// 0 with `error` set for the first piece that does not fit.
-int32_t check_piece_boxes(const solution_picture& solution, read_error& error);
+// false with `error` set for the first piece that does not fit.
+bool check_piece_boxes(const solution_picture& solution, read_error& error);

@@ -197,7 +197,7 @@ std::string render_solution_page(const solution_picture& solution, const page_so
     // The reader lets through only fillings that have a plan.
     assembly_plan plan{};
     int32_t stuck_step = 0;
-    const int32_t planned = plan_assembly(solution.cells, plan, stuck_step);
+    const bool planned = plan_assembly(solution.cells, plan, stuck_step);
     page +=
         "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the cube from the bottom "
         "layer (z = 1) up, on a flat table, with x running to the right and y away from you as in the "
@@ -206,7 +206,7 @@ std::string render_solution_page(const solution_picture& solution, const page_so
         "piece in its colour and the pieces already placed faded; a dashed line marks the new piece's "
         "outline where nearer pieces hide it. Cells are given as (x, y, z), each from 1 to 5.</p>\n"
         "<ol class=\"step-list\">\n";
-    for (int32_t step = 1; planned != 0 && step <= PIECE_COUNT; ++step) {
+    for (int32_t step = 1; planned && step <= PIECE_COUNT; ++step) {
         const piece_place& place = at(plan.steps, step - 1);
         const std::string id = "step-" + std::to_string(step);
         char title[64];

@@ -58,6 +58,49 @@ rgb_colour dimmed_face_colour(int32_t piece_number, int32_t face) {
     return {mix(c.r, PAGE_BACKGROUND.r), mix(c.g, PAGE_BACKGROUND.g), mix(c.b, PAGE_BACKGROUND.b)};
 }
 
+rgb_colour entry_colour(int32_t entry) {
+    // The golden angle keeps every new hue far from those before it.
+    const double hue = std::fmod(static_cast<double>(entry) * 137.50776 + 8.0, 360.0);
+    constexpr std::array<double, 3> lightness = {0.50, 0.64, 0.38};
+    const double l = at(lightness, entry % 3);
+    const double s = 0.68;
+    const double c = (1.0 - std::fabs(2.0 * l - 1.0)) * s;
+    const double h = hue / 60.0;
+    const double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+    if (h < 1.0) {
+        r = c, g = x;
+    } else if (h < 2.0) {
+        r = x, g = c;
+    } else if (h < 3.0) {
+        g = c, b = x;
+    } else if (h < 4.0) {
+        g = x, b = c;
+    } else if (h < 5.0) {
+        r = x, b = c;
+    } else {
+        r = c, b = x;
+    }
+    const double m = l - c / 2.0;
+    const auto channel = [m](double v) { return static_cast<uint8_t>(std::lround((v + m) * 255.0)); };
+    return {channel(r), channel(g), channel(b)};
+}
+
+rgb_colour shaded(rgb_colour c, int32_t face) {
+    const double f = at(face_light, face);
+    return {scaled(c.r, f), scaled(c.g, f), scaled(c.b, f)};
+}
+
+rgb_colour faded(rgb_colour c) {
+    constexpr double kept = 0.3;
+    const auto mix = [](uint8_t from, uint8_t to) {
+        return static_cast<uint8_t>(std::lround(kept * from + (1.0 - kept) * to));
+    };
+    return {mix(c.r, PAGE_BACKGROUND.r), mix(c.g, PAGE_BACKGROUND.g), mix(c.b, PAGE_BACKGROUND.b)};
+}
+
 rgb_colour label_colour(rgb_colour background) {
     // Rec. 601 luma is enough to pick between two label colours.
     const double luma = 0.299 * background.r + 0.587 * background.g + 0.114 * background.b;

@@ -20,43 +20,23 @@ constexpr std::string_view BANNER = RUN_BANNER_PREFIX;
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Reads the line at the reader's position, without its newline (and without a
-// carriage return before it, so a file that passed through a Windows editor
-// still reads). A banner inside a line is where a cut record ends and the next
-// one begins: the line stops before it, and the banner is read next as a line
-// of its own, with the same number.
-bool get_line(solution_reader& r, std::string_view& line) {
-    if (r.next >= r.text.size()) return false;
-    const size_t end = r.text.find('\n', r.next);
-    const size_t stop = end == std::string_view::npos ? r.text.size() : end;
-    line = r.text.substr(r.next, stop - r.next);
-    if (r.split == 0) ++r.line_number;
-    r.split = 0;
-    const size_t banner = line.find(BANNER, 1);
-    if (banner != std::string_view::npos) {
-        line = line.substr(0, banner);
-        r.next += banner;
-        r.split = 1;
-    } else {
-        r.next = end == std::string_view::npos ? r.text.size() : end + 1;
+// The next line of the reader's record, or none: at the end of the input,
+// at a fault of the input (`error` set), or at the next record's banner,
+// which is left to be read again.
+enum class next_kind : uint8_t { line, end_of_record, fault };
+
+next_kind record_line(solution_reader& r, std::string_view& line, read_error& error) {
+    const line_status got = next_line(r.lines, line);
+    if (got == line_status::fault) {
+        error = {r.lines.fault_line, r.lines.fault};
+        return next_kind::fault;
     }
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-}
-
-// Where the reader stands, to step back over a line that belongs to the next record.
-struct reader_mark {
-    size_t next;
-    int64_t line_number;
-    int32_t split;
-};
-
-reader_mark mark(const solution_reader& r) { return {r.next, r.line_number, r.split}; }
-
-void go_back(solution_reader& r, const reader_mark& m) {
-    r.next = m.next;
-    r.line_number = m.line_number;
-    r.split = m.split;
+    if (got == line_status::end) return next_kind::end_of_record;
+    if (starts_with(line, BANNER)) {
+        unread_line(r.lines);
+        return next_kind::end_of_record;
+    }
+    return next_kind::line;
 }
 
 // A character as a message shows it: 'c' when printable, else its byte value.
@@ -98,15 +78,15 @@ int32_t solution_header_number(std::string_view line) {
     return n;
 }
 
-// Reads one picture line for height y into `solution`: 1, or 0 with `error`.
-int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y, solution_picture& solution,
-                           read_error& error) {
+// Reads one picture line for height y into `solution`: true, or false with `error`.
+bool parse_picture_line(std::string_view line, int64_t line_number, int32_t y, solution_picture& solution,
+                        read_error& error) {
     char what[160];
     if (line.size() != static_cast<size_t>(PICTURE_LINE_LENGTH)) {
         std::snprintf(what, sizeof what, "picture line %d of Solution %d has %zu characters, expected %d",
                       INNER_SIDE - y + 1, solution.solution_number, line.size(), PICTURE_LINE_LENGTH);
         error = {line_number, what};
-        return 0;
+        return false;
     }
     constexpr int32_t BLOCK_WIDTH = 2 * (INNER_SIDE + 1) + 1;  // six two-column cells and a separator
     for (int32_t col = 0; col < PICTURE_LINE_LENGTH; ++col) {
@@ -120,7 +100,7 @@ int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y
                 std::snprintf(what, sizeof what, "column %d must be blank, found %s", col + 1,
                               shown_char(c).c_str());
                 error = {line_number, what};
-                return 0;
+                return false;
             }
             continue;
         }
@@ -138,61 +118,43 @@ int32_t parse_picture_line(std::string_view line, int64_t line_number, int32_t y
                               shown_char(c).c_str(), col + 1);
             }
             error = {line_number, what};
-            return 0;
+            return false;
         }
         at(solution.cells, cell_index(x, y, z)) = piece;
     }
     at(solution.lines, INNER_SIDE - y) = std::string(line);
-    return 1;
+    return true;
 }
 
-// Steps over the rest of a damaged record, up to the next banner or the end.
-void skip_rest_of_record(solution_reader& r) {
+// Steps over the rest of a damaged record, up to the next banner or the end:
+// false with `error` set when the input itself fails.
+bool skip_rest_of_record(solution_reader& r, read_error& error) {
     std::string_view line;
     for (;;) {
-        const reader_mark before = mark(r);
-        if (!get_line(r, line)) return;
-        if (starts_with(line, BANNER)) {
-            go_back(r, before);
-            return;
-        }
+        const next_kind got = record_line(r, line, error);
+        if (got == next_kind::fault) return false;
+        if (got == next_kind::end_of_record) return true;
     }
 }
 
-}  // namespace
-
-void start_run_solutions(std::string_view text, const run_record& run, int32_t run_number,
-                         solution_reader& reader) {
-    reader.text = text;
-    reader.next = run.banner_offset;
-    reader.line_number = run.banner_line - 1;
-    reader.split = 0;
-    reader.run_number = run_number;
-    reader.header_lines.clear();
-    std::string_view banner;
-    get_line(reader, banner);
-}
-
-int32_t next_run_solution(solution_reader& r, solution_picture& solution, read_error& error) {
-    error = {};
+// Finds the next "Solution N" line of the record and checks its number:
+// true with `number` and `header_line` set; false at the record's end
+// (`error.what` empty) or at a fault.
+bool next_solution_header(solution_reader& r, int32_t& number, int64_t& header_line, read_error& error) {
     std::string_view line;
-    char what[200];
     for (;;) {
-        const reader_mark before = mark(r);
-        if (!get_line(r, line)) return 0;
-        if (starts_with(line, BANNER)) {
-            go_back(r, before);
-            return 0;
-        }
+        const next_kind got = record_line(r, line, error);
+        if (got != next_kind::line) return false;
         if (starts_with(line, "Solution")) break;  // else piece list, orientations, summary
     }
-    const int64_t header_line = r.line_number;
-    const int32_t number = solution_header_number(line);
+    char what[200];
+    header_line = r.lines.line_number;
+    number = solution_header_number(line);
     if (number == 0) {
         std::snprintf(what, sizeof what, "malformed solution header %s: expected \"Solution N\"",
                       quoted_line(line).c_str());
         error = {header_line, what};
-        return 0;
+        return false;
     }
     const auto count = static_cast<int32_t>(r.header_lines.size());
     if (number != count + 1) {
@@ -205,112 +167,191 @@ int32_t next_run_solution(solution_reader& r, solution_picture& solution, read_e
                           count + 1);
         }
         error = {header_line, what};
-        return 0;
+        return false;
     }
+    return true;
+}
+
+// Reads the banner line where the reader stands.
+void read_banner(solution_reader& reader) {
+    std::string_view banner;
+    next_line(reader.lines, banner);
+}
+
+}  // namespace
+
+void start_run_solutions(const byte_input& input, uint64_t stop_offset, const run_record& run,
+                         int32_t run_number, solution_reader& reader) {
+    start_lines(reader.lines, input, run.banner_offset, run.banner_line);
+    reader.lines.stop_offset = stop_offset;
+    reader.run_number = run_number;
+    reader.header_lines.clear();
+    reader.holes.clear();
+    read_banner(reader);
+    if (run.kind == record_kind::puzzle) {
+        // The header was checked when the record was scanned: up to its empty line.
+        std::string_view line;
+        for (;;) {
+            if (next_line(reader.lines, line) != line_status::line || line.empty()) break;
+        }
+    }
+}
+
+void start_run_solutions(std::string_view text, const run_record& run, int32_t run_number,
+                         solution_reader& reader) {
+    start_run_solutions(byte_input{-1, text, true}, UINT64_MAX, run, run_number, reader);
+}
+
+bool next_run_solution(solution_reader& r, solution_picture& solution, read_error& error) {
+    error = {};
+    int32_t number = 0;
+    int64_t header_line = 0;
+    if (!next_solution_header(r, number, header_line, error)) return false;
     solution.run_number = r.run_number;
     solution.solution_number = number;
     solution.header_line = header_line;
     solution.cells = fresh_board();
+    std::string_view line;
+    char what[200];
     for (int32_t y = INNER_SIDE; y >= 1; --y) {
-        const reader_mark before = mark(r);
-        const bool got = get_line(r, line);
-        if (!got || starts_with(line, BANNER)) {
-            if (got) go_back(r, before);
+        const next_kind got = record_line(r, line, error);
+        if (got == next_kind::fault) return false;
+        if (got == next_kind::end_of_record) {
+            const bool banner = r.lines.start < r.lines.buffer.size() || !r.lines.at_end;
             std::snprintf(what, sizeof what, "Solution %d is truncated: %s after %d of its %d picture lines",
-                          number, got ? "the next run record starts" : "the file ends", INNER_SIDE - y,
+                          number, banner ? "the next run record starts" : "the file ends", INNER_SIDE - y,
                           PICTURE_LINES);
             error = {header_line, what};
-            return 0;
+            return false;
         }
-        if (parse_picture_line(line, r.line_number, y, solution, error) == 0) return 0;
+        if (!parse_picture_line(line, r.lines.line_number, y, solution, error)) return false;
     }
-    if (check_piece_boxes(solution, error) == 0) return 0;
+    if (!check_piece_boxes(solution, error)) return false;
     r.header_lines.push_back(header_line);
-    return 1;
+    return true;
 }
 
-int32_t scan_run_records(std::string_view text, std::vector<run_record>& runs, read_error& error) {
+bool next_puzzle_solution(solution_reader& r, const puzzle_header& header, puzzle_solution& solution,
+                          read_error& error) {
+    error = {};
+    int32_t number = 0;
+    int64_t header_line = 0;
+    if (!next_solution_header(r, number, header_line, error)) return false;
+    solution.run_number = r.run_number;
+    solution.solution_number = number;
+    solution.header_line = header_line;
+    if (!read_puzzle_filling(r.lines, header, r.holes, solution, error)) return false;
+    r.header_lines.push_back(header_line);
+    return true;
+}
+
+bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_error& error) {
     runs.clear();
-    solution_reader r{text, 0, 0, 0, 0, {}};
+    switch (first_bytes(source)) {
+        case opening::fault: error = {0, source.fault}; return false;
+        case opening::empty: error = {1, "not a solutions file: the file is empty"}; return false;
+        case opening::other:
+            error = {1, "not a solutions file: the first line is not a \"Pellatro Solver, \" banner"};
+            return false;
+        case opening::byte_order_mark:
+            error = {
+                1,
+                "not a solutions file: it starts with a byte-order mark, not a \"Pellatro Solver, \" banner"};
+            return false;
+        case opening::banner: break;
+    }
+    solution_reader r;
+    r.lines = std::move(source);
     std::string_view line;
-    if (!get_line(r, line)) {
-        error = {1, "not a solutions file: the file is empty"};
-        return 0;
-    }
-    if (!starts_with(line, BANNER)) {
-        error = {1, "not a solutions file: the first line is not a \"Pellatro Solver, \" banner"};
-        return 0;
-    }
-    // The reader now stands after the first banner, and after each record
-    // before the next banner or at the end of the text.
-    size_t banner_offset = 0;
-    int64_t banner_line = 1;
     solution_picture solution{};
+    puzzle_solution filling;
     for (;;) {
+        // The reader stands at a banner.
+        const line_status got = next_line(r.lines, line);
+        if (got == line_status::end) break;
+        if (got == line_status::fault) {
+            error = {r.lines.fault_line, r.lines.fault};
+            return false;
+        }
         if (runs.size() >= static_cast<size_t>(INT32_MAX)) {
-            error = {banner_line, "too many run records"};
-            return 0;
+            error = {r.lines.line_number, "too many run records"};
+            return false;
         }
         run_record run{};
-        run.banner_line = banner_line;
-        run.banner_offset = banner_offset;
+        run.banner_line = r.lines.line_number;
+        run.banner_offset = last_line_offset(r.lines);
         r.run_number = static_cast<int32_t>(runs.size()) + 1;
         r.header_lines.clear();
+        r.holes.clear();
         read_error fault;
-        while (next_run_solution(r, solution, fault) == 1) {
+        if (is_puzzle_banner(line)) {
+            run.kind = record_kind::puzzle;
+            if (read_puzzle_header(r.lines, line, run.puzzle, fault)) {
+                while (next_puzzle_solution(r, run.puzzle, filling, fault)) {
+                }
+            }
+        } else {
+            while (next_run_solution(r, solution, fault)) {
+            }
+        }
+        if (!r.lines.fault.empty()) {
+            error = {r.lines.fault_line, r.lines.fault};
+            return false;
         }
         run.solution_count = static_cast<int32_t>(r.header_lines.size());
-        run.intact = fault.what.empty() ? 1 : 0;
-        if (run.intact == 0) {
+        run.intact = fault.what.empty();
+        if (!run.intact) {
             run.damage = fault;
-            skip_rest_of_record(r);
+            if (!skip_rest_of_record(r, error)) return false;
         }
-        runs.push_back(run);
-        banner_offset = r.next;
-        if (!get_line(r, line)) return 1;
-        banner_line = r.line_number;
+        runs.push_back(std::move(run));
     }
+    source = std::move(r.lines);
+    return true;
 }
 
-int32_t parse_solutions_text(std::string_view text, solutions_file_view& out, read_error& error) {
+bool scan_run_records(std::string_view text, std::vector<run_record>& runs, read_error& error) {
+    line_source source;
+    start_lines(source, byte_input{-1, text, true}, 0, 1);
+    return scan_run_records(source, runs, error);
+}
+
+bool parse_solutions_text(std::string_view text, solutions_file_view& out, read_error& error) {
     out = {};
-    if (scan_run_records(text, out.runs, error) == 0) return 0;
+    if (!scan_run_records(text, out.runs, error)) return false;
     for (const run_record& run : out.runs) {
-        if (run.intact == 0) {
+        if (!run.intact) {
             error = run.damage;
-            return 0;
+            return false;
         }
     }
-    solution_reader reader{};
+    solution_reader reader;
     solution_picture solution{};
+    puzzle_solution filling;
     for (size_t i = 0; i < out.runs.size(); ++i) {
         run_record& run = out.runs[i];
-        run.first_solution = static_cast<int32_t>(out.solutions.size());
         start_run_solutions(text, run, static_cast<int32_t>(i) + 1, reader);
-        while (next_run_solution(reader, solution, error) == 1) out.solutions.push_back(solution);
+        if (run.kind == record_kind::puzzle) {
+            run.first_solution = static_cast<int32_t>(out.puzzle_solutions.size());
+            while (next_puzzle_solution(reader, run.puzzle, filling, error))
+                out.puzzle_solutions.push_back(filling);
+        } else {
+            run.first_solution = static_cast<int32_t>(out.solutions.size());
+            while (next_run_solution(reader, solution, error)) out.solutions.push_back(solution);
+        }
     }
-    return 1;
+    return true;
 }
 
-namespace {
-
-// Closes a descriptor on every way out.
-struct descriptor_guard {
-    int fd;
-    ~descriptor_guard() { close(fd); }
-};
-
-}  // namespace
-
-int32_t read_file_text(const std::string& path, std::string& text, read_error& error, wait_notice on_wait,
-                       void* context) {
-    text.clear();
+bool open_solutions_file(const std::string& path, opened_input& input, read_error& error, wait_notice on_wait,
+                         void* context) {
+    input = {};
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = {0, std::string("cannot open: ") + std::strerror(errno)};
-        return 0;
+        return false;
     }
-    const descriptor_guard guard{fd};
+    input.fd = fd;
     // A run holds an exclusive lock while it appends its record; the shared
     // lock waits for it to finish. Where the file system has no locks, the
     // file is read without one.
@@ -320,63 +361,95 @@ int32_t read_file_text(const std::string& path, std::string& text, read_error& e
         }
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<size_t>(st.st_size));
+    input.regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!input.regular && !S_ISDIR(st.st_mode)) {
+        // Read once, kept on the side for the pages: a pipe cannot be read again.
+        std::FILE* spool = std::tmpfile();
+        if (spool == nullptr) {
+            error = {0, std::string("cannot keep a copy of the input: ") + std::strerror(errno)};
+            close_solutions_file(input);
+            return false;
+        }
+        input.spool_fd = dup(fileno(spool));
+        std::fclose(spool);
+        if (input.spool_fd < 0) {
+            error = {0, std::string("cannot keep a copy of the input: ") + std::strerror(errno)};
+            close_solutions_file(input);
+            return false;
+        }
     }
+    return true;
+}
+
+void close_solutions_file(opened_input& input) {
+    if (input.fd >= 0) close(input.fd);
+    if (input.spool_fd >= 0) close(input.spool_fd);
+    input = {};
+}
+
+bool read_file_text(const std::string& path, std::string& text, read_error& error) {
+    text.clear();
+    opened_input input;
+    if (!open_solutions_file(path, input, error)) return false;
     char buf[65536];
-    for (;;) {
-        const ssize_t got = read(fd, buf, sizeof buf);
+    bool ok = true;
+    for (uint64_t offset = 0;;) {
+        const ssize_t got = input.regular ? pread(input.fd, buf, sizeof buf, static_cast<off_t>(offset))
+                                          : read(input.fd, buf, sizeof buf);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
             error = {0, std::string("cannot read: ") + std::strerror(errno)};
-            return 0;
+            ok = false;
+            break;
         }
         text.append(buf, static_cast<size_t>(got));
+        offset += static_cast<uint64_t>(got);
     }
-    return 1;
+    close_solutions_file(input);
+    return ok;
 }
 
-int32_t plan_run_records(const std::vector<run_record>& runs, int32_t all_runs, std::vector<int32_t>& plan,
-                         read_error& error) {
-    plan.assign(runs.size(), RECORD_SKIP);
+bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::vector<record_action>& plan,
+                      read_error& error) {
+    plan.assign(runs.size(), record_action::skip);
     if (runs.empty()) {
         error = {0, "no run record"};
-        return 0;
+        return false;
     }
-    if (all_runs != 0) {
-        int32_t any = 0;
+    if (all_runs) {
+        bool any = false;
         for (size_t i = 0; i < runs.size(); ++i) {
-            if (runs[i].intact == 0) {
-                plan[i] = RECORD_REPORT;
+            if (!runs[i].intact) {
+                plan[i] = record_action::report;
             } else if (runs[i].solution_count > 0) {
-                plan[i] = RECORD_DRAW;
+                plan[i] = record_action::draw;
             }
-            if (plan[i] != RECORD_SKIP) any = 1;
+            if (plan[i] != record_action::skip) any = true;
         }
-        if (any == 0) {
+        if (!any) {
             error = {0, "no run record has a solution"};
-            return 0;
+            return false;
         }
-        return 1;
+        return true;
     }
     const run_record& newest = runs.back();
-    if (newest.intact == 0) {
+    if (!newest.intact) {
         error = newest.damage;
-        return 0;
+        return false;
     }
     if (newest.solution_count == 0) {
         char what[120];
         std::snprintf(what, sizeof what,
                       "the newest run record (run %zu) has no solution; --all shows older runs", runs.size());
         error = {newest.banner_line, what};
-        return 0;
+        return false;
     }
     for (size_t i = 0; i + 1 < runs.size(); ++i) {
-        if (runs[i].intact == 0) plan[i] = RECORD_REPORT;
+        if (!runs[i].intact) plan[i] = record_action::report;
     }
-    plan.back() = RECORD_DRAW;
-    return 1;
+    plan.back() = record_action::draw;
+    return true;
 }
 
 std::string format_read_error(const std::string& path, const read_error& error) {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "model/board.h"
+#include "view/line_source.h"
+#include "view/puzzle_record.h"
 
 constexpr int32_t PICTURE_LINES = INNER_SIDE;
 
@@ -23,73 +25,99 @@ struct solution_picture {
     std::array<std::string, PICTURE_LINES> lines;  // the picture as written, y = 5 first
 };
 
-// What is wrong and where; line 0 stands for the file as a whole.
-struct read_error {
-    int64_t line = 0;
-    std::string what;
-};
+// The records a file may hold: the built-in run's, and a puzzle run's,
+// whose banner goes on with "puzzle " and the puzzle's name.
+enum class record_kind : uint8_t { built_in, puzzle };
 
 struct run_record {
-    int64_t banner_line;
-    size_t banner_offset;    // where its banner starts in the text
-    int32_t first_solution;  // index into solutions_file_view::solutions, when they are kept
-    int32_t solution_count;  // whole solutions before any damage
-    int32_t intact;          // 1, or 0 with `damage` set at its first fault
+    int64_t banner_line = 0;
+    uint64_t banner_offset = 0;  // where its banner starts in the input
+    int32_t first_solution = 0;  // index into solutions_file_view::solutions, when they are kept
+    int32_t solution_count = 0;  // whole solutions before any damage
+    bool intact = true;          // else `damage` is set at its first fault
     read_error damage;
+    record_kind kind = record_kind::built_in;
+    puzzle_header puzzle;  // the box and pieces of a puzzle run's record
 };
 
 struct solutions_file_view {
     std::vector<run_record> runs;
-    std::vector<solution_picture> solutions;
+    std::vector<solution_picture> solutions;        // of the built-in run's records
+    std::vector<puzzle_solution> puzzle_solutions;  // of puzzle runs' records
 };
 
 constexpr const char* RUN_BANNER_PREFIX = "Pellatro Solver, ";
 
-// Splits the text into run records and checks every solution of each:
-// 1 with `runs` filled, a damaged record marked as such; 0 with `error` set
-// when the text is not a solutions file at all. No solution is kept.
-int32_t scan_run_records(std::string_view text, std::vector<run_record>& runs, read_error& error);
+// Splits the input into run records and checks every solution of each:
+// true with `runs` filled, a damaged record marked as such; false with
+// `error` set when the input is not a solutions file at all, or cannot be
+// read. No solution is kept: the input is read once, front to back.
+bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_error& error);
+bool scan_run_records(std::string_view text, std::vector<run_record>& runs, read_error& error);
 
 // Walks the solutions of one run record, one at a time.
 struct solution_reader {
-    std::string_view text;  // the whole file
-    size_t next;            // offset of the next line
-    int64_t line_number;    // of the last line read
-    int32_t split;          // 1: the next line is the rest of a line cut at a banner
-    int32_t run_number;
+    line_source lines;
+    int32_t run_number = 0;
     std::vector<int64_t> header_lines;  // of the solutions read so far
+    std::vector<bool> holes;            // of a puzzle's box, as its first solution drew them
 };
 
-// Sets `reader` just after the banner of `run`, the `run_number`-th record of `text`.
+// Sets `reader` just after the banner of `run`, the `run_number`-th record of
+// `input`, reading no further than `stop_offset`.
+void start_run_solutions(const byte_input& input, uint64_t stop_offset, const run_record& run,
+                         int32_t run_number, solution_reader& reader);
 void start_run_solutions(std::string_view text, const run_record& run, int32_t run_number,
                          solution_reader& reader);
 
-// 1 with `solution` filled with the next solution of the record; 0 when the
-// record has no more, with `error.what` empty at its end or set at a fault.
-int32_t next_run_solution(solution_reader& reader, solution_picture& solution, read_error& error);
+// true with `solution` filled with the next solution of a built-in run's
+// record; false when the record has no more, with `error.what` empty at its
+// end or set at a fault.
+bool next_run_solution(solution_reader& reader, solution_picture& solution, read_error& error);
 
-// Parses a whole solutions file and keeps every solution: 1 with `out`
-// filled, 0 with `error` set at the first fault of any record.
-int32_t parse_solutions_text(std::string_view text, solutions_file_view& out, read_error& error);
+// The same for a puzzle run's record, whose header `run.puzzle` has been read.
+bool next_puzzle_solution(solution_reader& reader, const puzzle_header& header, puzzle_solution& solution,
+                          read_error& error);
+
+// Parses a whole solutions text and keeps every solution: true with `out`
+// filled, false with `error` set at the first fault of any record.
+bool parse_solutions_text(std::string_view text, solutions_file_view& out, read_error& error);
 
 // Called once, before waiting, when a run holds the file to write it.
 using wait_notice = void (*)(void* context, const std::string& path);
 
-// Reads the file at `path` whole, under a shared lock, so that a run still
-// writing its record is waited for: 1 done, 0 with `error` (line 0) set.
-int32_t read_file_text(const std::string& path, std::string& text, read_error& error,
-                       wait_notice on_wait = nullptr, void* context = nullptr);
+// The solutions file opened for reading under a shared lock, so that a run
+// still writing its record is waited for. A file that cannot be read twice
+// (a pipe, a terminal) is copied aside as it is read, into `spool_fd`.
+struct opened_input {
+    int fd = -1;
+    int spool_fd = -1;
+    bool regular = false;
+};
+
+// true with `input` open; false with `error` (line 0) set.
+bool open_solutions_file(const std::string& path, opened_input& input, read_error& error,
+                         wait_notice on_wait = nullptr, void* context = nullptr);
+
+// Lets go of the lock and closes what open_solutions_file opened.
+void close_solutions_file(opened_input& input);
+
+// Reads the file at `path` whole, as the viewer reads it: true done, false
+// with `error` (line 0) set. For tests of small files.
+bool read_file_text(const std::string& path, std::string& text, read_error& error);
 
 // What becomes of each run record.
-constexpr int32_t RECORD_SKIP = 0;    // neither drawn nor reported
-constexpr int32_t RECORD_DRAW = 1;    // a page for each of its solutions
-constexpr int32_t RECORD_REPORT = 2;  // damaged: one line on standard error
+enum class record_action : uint8_t {
+    skip,    // neither drawn nor reported
+    draw,    // a page for each of its chosen solutions
+    report,  // damaged: one line on standard error
+};
 
 // Decides for every record of `runs`, for the newest record alone or for
-// every record when `all_runs` is non-zero: 1 with one entry per record in
-// `plan`; 0 with `error` set when nothing may be drawn.
-int32_t plan_run_records(const std::vector<run_record>& runs, int32_t all_runs, std::vector<int32_t>& plan,
-                         read_error& error);
+// every record when `all_runs` is set: true with one entry per record in
+// `plan`; false with `error` set when nothing may be drawn.
+bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::vector<record_action>& plan,
+                      read_error& error);
 
 // "FILE:LINE: what", or "FILE: what" for line 0.
 std::string format_read_error(const std::string& path, const read_error& error);

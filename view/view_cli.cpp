@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -14,7 +17,10 @@
 #include "model/process.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
+#include "view/puzzle_index.h"
+#include "view/puzzle_page.h"
 #include "view/solutions_reader.h"
+#include "view/stl_writer.h"
 
 #ifndef PELLATRO_VERSION
 #define PELLATRO_VERSION "unknown"
@@ -26,8 +32,15 @@ constexpr const char* PROGRAM = "pellatro-view";
 
 constexpr int OPTION_VERSION = 'V';  // long only
 
+constexpr int OPTION_SOLUTION = 's';  // long only
+constexpr int OPTION_STL = 'S';       // long only
+constexpr int OPTION_CELL_MM = 'M';   // long only
+
 const option LONG_OPTIONS[] = {
     {"all", no_argument, nullptr, 'a'},
+    {"cell-mm", required_argument, nullptr, OPTION_CELL_MM},
+    {"solution", required_argument, nullptr, OPTION_SOLUTION},
+    {"stl", required_argument, nullptr, OPTION_STL},
     {"help", no_argument, nullptr, 'h'},
     {"output", required_argument, nullptr, 'o'},
     {"version", no_argument, nullptr, OPTION_VERSION},
@@ -43,27 +56,74 @@ bool is_long(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
 // The option of the output folder as the user wrote it.
 std::string output_option(const char* arg) { return is_long(arg) ? "--output" : "-o"; }
 
-// The input file: 1, or 0 with `error` set.
-int32_t take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
+// "N" or "N-M", N and M from 1, N at most M: true with `range` set.
+bool parse_solution_range(std::string_view text, solution_range& range) {
+    const auto number = [](std::string_view digits, int32_t& n) {
+        if (digits.empty() || digits.size() > 9 || digits[0] == '0') return false;
+        n = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + (c - '0');
+        }
+        return true;
+    };
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        if (!number(text, range.first)) return false;
+        range.last = range.first;
+        return true;
+    }
+    return number(text.substr(0, dash), range.first) && number(text.substr(dash + 1), range.last) &&
+           range.first <= range.last;
+}
+
+// A cell edge in millimetres: a plain decimal above 0 and at most 1000.
+bool parse_cell_mm(const char* text, double& mm) {
+    bool digit = false;
+    bool point = false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digit = true;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    mm = std::strtod(text, nullptr);
+    return mm > 0.0 && mm <= 1000.0;
+}
+
+// The option as the user wrote it, for messages: its long name up to any '='.
+std::string written_option(const char* word) {
+    const std::string_view w = word;
+    return std::string(w.substr(0, w.find('=')));
+}
+
+// The input file: true, or false with `error` set.
+bool take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
     if (have_input) {
         error = "more than one input file given ('" + options.input + "' and '" + arg + "')";
-        return 0;
+        return false;
     }
     if (*arg == '\0') {
         error = "the input file name is empty";
-        return 0;
+        return false;
     }
     options.input = arg;
     have_input = true;
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int32_t parse_view_args(int argc, const char* const* argv, view_options& options, std::string& error) {
+args_outcome parse_view_args(int argc, const char* const* argv, view_options& options, std::string& error) {
     options = {};
     options.input = SOLUTIONS_FILE_NAME;
     bool have_input = false;
+    bool have_cell_mm = false;
+    double cell_mm = options.cell_mm;
     // getopt_long only reads the strings, and in this order-keeping mode
     // leaves the vector as it is.
     char* const* args = const_cast<char* const*>(argv);
@@ -75,19 +135,50 @@ int32_t parse_view_args(int argc, const char* const* argv, view_options& options
         if (c == -1) break;
         const char* word = at < argc ? argv[at] : "";
         switch (c) {
-            case 'h': return ARGS_HELP;
-            case OPTION_VERSION: return ARGS_VERSION;
-            case 'a': options.all_runs = 1; break;
+            case 'h': return args_outcome::help;
+            case OPTION_VERSION: return args_outcome::version;
+            case 'a': options.all_runs = true; break;
             case 'o':
                 if (*optarg == '\0') {
                     error = "option " + output_option(word) + " needs a directory";
-                    return ARGS_BAD;
+                    return args_outcome::bad;
                 }
                 options.output_dir = optarg;
                 break;
-            case ':': error = "option " + output_option(word) + " needs a directory"; return ARGS_BAD;
+            case OPTION_SOLUTION: {
+                solution_range range{};
+                if (!parse_solution_range(optarg, range)) {
+                    error = "option --solution needs N or N-M, numbers from 1 with N at most M, not '" +
+                            std::string(optarg) + "'";
+                    return args_outcome::bad;
+                }
+                options.solutions.push_back(range);
+                break;
+            }
+            case OPTION_STL:
+                if (*optarg == '\0') {
+                    error = "option --stl needs a directory";
+                    return args_outcome::bad;
+                }
+                options.stl_dir = optarg;
+                break;
+            case OPTION_CELL_MM:
+                if (!parse_cell_mm(optarg, cell_mm)) {
+                    error = "option --cell-mm needs millimetres above 0 and at most 1000, not '" +
+                            std::string(optarg) + "'";
+                    return args_outcome::bad;
+                }
+                have_cell_mm = true;
+                break;
+            case ':':
+                if (is_long(word) && written_option(word) != "--output") {
+                    error = "option " + written_option(word) + " needs a value";
+                } else {
+                    error = "option " + output_option(word) + " needs a directory";
+                }
+                return args_outcome::bad;
             case 1:
-                if (take_operand(optarg, have_input, options, error) == 0) return ARGS_BAD;
+                if (!take_operand(optarg, have_input, options, error)) return args_outcome::bad;
                 break;
             default:
                 if (is_long(word) && optopt != 0) {
@@ -99,40 +190,60 @@ int32_t parse_view_args(int argc, const char* const* argv, view_options& options
                 } else {
                     error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
                 }
-                return ARGS_BAD;
+                return args_outcome::bad;
         }
     }
     // The words after "--".
     for (int i = optind; i < argc; ++i) {
-        if (take_operand(argv[i], have_input, options, error) == 0) return ARGS_BAD;
+        if (!take_operand(argv[i], have_input, options, error)) return args_outcome::bad;
     }
-    return ARGS_RUN;
+    if (have_cell_mm && options.stl_dir.empty()) {
+        error = "option --cell-mm is for --stl";
+        return args_outcome::bad;
+    }
+    if (!options.stl_dir.empty() && (!options.solutions.empty() || options.all_runs)) {
+        error = "option --stl writes the pieces of the newest record: it takes no --solution or --all";
+        return args_outcome::bad;
+    }
+    options.cell_mm = cell_mm;
+    return args_outcome::run;
 }
 
 void print_view_help(std::FILE* out) {
     std::fprintf(
         out,
-        "Usage: %s [--output DIR] [--all] [FILE]\n"
-        "Draws the solutions of a pellatro solutions file as HTML pages, one per solution:\n"
-        "the assembled 5x5x5 cube, its five z-layers lifted apart, a legend of the pieces,\n"
-        "the cube seen from each of its four upper corners, and the 17 steps of building it\n"
-        "with the real pieces, from the bottom up, each lowered straight down into its place.\n"
+        "Usage: %s [--output DIR] [--all] [--solution N[-M]]... [FILE]\n"
+        "       %s --stl DIR [--cell-mm MM] [FILE]\n"
+        "Draws the solutions of a pellatro solutions file as HTML pages, one per solution.\n"
+        "For the built-in puzzle: the assembled 5x5x5 cube, its five z-layers lifted apart, a\n"
+        "legend of the pieces, the cube seen from each of its four upper corners, and the 17\n"
+        "steps of building it with the real pieces, from the bottom up, each lowered straight\n"
+        "down into its place. For a puzzle run (pellatro --puzzle): the same for its box and\n"
+        "pieces, drawn to the box's size, each step lowering its piece, sliding it in from a\n"
+        "side, or saying that it goes in together with the pieces around it; and an index.\n"
         "\n"
-        "  FILE              the solutions file to read (default: %s)\n"
-        "  -o, --output DIR  write the pages into DIR (default: the working directory)\n"
-        "  --all             draw the solutions of every run record, not only the newest\n"
-        "  -h, --help        show this help and exit\n"
-        "  --version         show the version and exit\n"
+        "  FILE               the solutions file to read (default: %s)\n"
+        "  -o, --output DIR   write the pages into DIR (default: the working directory)\n"
+        "  --all              draw the solutions of every run record, not only the newest\n"
+        "  --solution N[-M]   draw solution N only, or N to M; may be given again\n"
+        "  --stl DIR          instead of pages, write each piece of the newest record as\n"
+        "                     DIR/piece-V.stl, V the piece's name, for a 3D printer\n"
+        "  --cell-mm MM       the edge of a cell in those files, in millimetres (default 20)\n"
+        "  -h, --help         show this help and exit\n"
+        "  --version          show the version and exit\n"
         "\n"
         "Pages are named pellatro-solution-N.html, or pellatro-run-R-solution-N.html with --all\n"
         "(R counts the run records of the file from 1, N is the number of the \"Solution N\" line).\n"
-        "Each page is written under a temporary name and renamed into place. A damaged run record\n"
-        "is reported on standard error and not drawn.\n"
+        "A puzzle run's record also gets an index, pellatro-index.html (pellatro-run-R-index.html\n"
+        "with --all), in pages of %d solutions, and without --solution only the pages of its\n"
+        "first %d solutions. Each file is written under a temporary name and renamed into place.\n"
+        "A damaged run record is reported on standard error and not drawn.\n"
         "\n"
         "Exit status: 0 pages written; 1 the input cannot be read, is not a solutions file, or the\n"
-        "newest run record (with --all: any run record) is damaged, or a page or standard output\n"
-        "cannot be written (nothing is written for a bad input without --all); 2 a usage error.\n",
-        PROGRAM, SOLUTIONS_FILE_NAME);
+        "newest run record (with --all: any run record) is damaged, or has no solution chosen, or\n"
+        "a page, a piece or standard output cannot be written (nothing is written for a bad input\n"
+        "without --all); 2 a usage error.\n",
+        PROGRAM, PROGRAM, SOLUTIONS_FILE_NAME, INDEX_PAGE_SOLUTIONS, DEFAULT_PAGES);
 }
 
 void print_view_version(std::FILE* out) { std::fprintf(out, "%s %s\n", PROGRAM, PELLATRO_VERSION); }
@@ -148,9 +259,9 @@ int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* 
     view_options options;
     std::string error;
     switch (parse_view_args(argc, argv, options, error)) {
-        case ARGS_HELP: print_view_help(out); return EXIT_VIEW_OK;
-        case ARGS_VERSION: print_view_version(out); return EXIT_VIEW_OK;
-        case ARGS_BAD:
+        case args_outcome::help: print_view_help(out); return EXIT_VIEW_OK;
+        case args_outcome::version: print_view_version(out); return EXIT_VIEW_OK;
+        case args_outcome::bad:
             std::fprintf(err, "%s: %s (try '%s --help')\n", PROGRAM, error.c_str(), PROGRAM);
             return EXIT_VIEW_USAGE;
         default: return run_viewer(options, out, err);
@@ -159,47 +270,159 @@ int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* 
 
 }  // namespace
 
+namespace {
+
+// Whether solution `n` is one the user asked for.
+bool chosen(const std::vector<solution_range>& ranges, int32_t n) {
+    for (const solution_range& r : ranges) {
+        if (n >= r.first && n <= r.last) return true;
+    }
+    return false;
+}
+
+// Writes one file and names it on `out`: false with the reason on `err`.
+bool write_named(const std::string& path, const std::string& content, std::FILE* out, std::FILE* err) {
+    std::string write_error;
+    if (!write_file_atomically(path, content, write_error)) {
+        std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
+        return false;
+    }
+    std::fprintf(out, "%s\n", path.c_str());
+    return true;
+}
+
+// The pages of one built-in run's record: every solution, or those chosen.
+bool draw_built_in_record(const view_options& options, const page_source& source, solution_reader& reader,
+                          std::FILE* out, std::FILE* err) {
+    solution_picture solution{};
+    read_error error;
+    // One page at a time: read, drawn, written and let go before the next.
+    while (next_run_solution(reader, solution, error)) {
+        if (!options.solutions.empty() && !chosen(options.solutions, solution.solution_number)) continue;
+        const std::string path = join_path(
+            options.output_dir, page_name(solution.run_number, solution.solution_number, options.all_runs));
+        if (!write_named(path, render_solution_page(solution, source), out, err)) return false;
+    }
+    if (!error.what.empty()) {
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        return false;
+    }
+    return true;
+}
+
+// The pages of one puzzle run's record: without a choice, its index pages
+// and the pages of its first solutions; else the chosen solutions alone.
+bool draw_puzzle_record(const view_options& options, const page_source& source, const run_record& run,
+                        solution_reader& reader, std::FILE* out, std::FILE* err) {
+    const bool index = options.solutions.empty();
+    const int32_t run_number = reader.run_number;
+    index_writer pages{};
+    start_index(pages, run.puzzle, source, run_number, options.all_runs, run.solution_count);
+    puzzle_solution solution;
+    read_error error;
+    while (next_puzzle_solution(reader, run.puzzle, solution, error)) {
+        const int32_t n = solution.solution_number;
+        if (index ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
+            const std::string path =
+                join_path(options.output_dir, page_name(run_number, n, options.all_runs));
+            const std::string back = index_name_of(run_number, options.all_runs, n);
+            if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, back), out, err))
+                return false;
+        }
+        if (!index) continue;
+        add_to_index(pages, solution);
+        if (index_page_full(pages) || n == run.solution_count) {
+            const std::string path = join_path(options.output_dir, current_index_name(pages));
+            if (!write_named(path, finish_index_page(pages), out, err)) return false;
+        }
+    }
+    if (!error.what.empty()) {
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        return false;
+    }
+    return true;
+}
+
+// One STL file per piece of the newest record.
+bool write_piece_files(const view_options& options, const run_record& run, std::FILE* out, std::FILE* err) {
+    const std::vector<stl_piece> pieces = record_pieces(run);
+    for (const stl_piece& piece : pieces) {
+        const std::string path = join_path(options.stl_dir, std::string("piece-") + piece.name + ".stl");
+        if (!write_named(path, piece_stl(piece.cells, options.cell_mm), out, err)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
-    // The file is read whole under its shared lock, which is let go before
-    // the first page is drawn; what is kept of it is the text and one small
-    // entry per run record.
-    std::string text;
+    // The file is read once, front to back, under its shared lock, to check
+    // every record; the lock is let go before the first page is drawn, and
+    // the records drawn are read again from where they start, no further
+    // than the first reading went. What is kept is one small entry per record.
+    opened_input input;
     read_error error;
     std::vector<run_record> runs;
-    std::vector<int32_t> plan;
-    if (read_file_text(options.input, text, error, note_wait, err) == 0 ||
-        scan_run_records(text, runs, error) == 0 ||
-        plan_run_records(runs, options.all_runs, plan, error) == 0) {
+    std::vector<record_action> plan;
+    line_source lines;
+    bool read = open_solutions_file(options.input, input, error, note_wait, err);
+    if (read) {
+        start_lines(lines, byte_input{input.fd, {}, input.regular}, 0, 1);
+        lines.spool_fd = input.spool_fd;
+        read = scan_run_records(lines, runs, error) && plan_run_records(runs, options.all_runs, plan, error);
+    }
+    if (!read) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        close_solutions_file(input);
         return EXIT_VIEW_BAD_INPUT;
+    }
+    const uint64_t scanned = lines.next_offset;
+    lines = {};
+    flock(input.fd, LOCK_UN);
+    const byte_input again =
+        input.spool_fd >= 0 ? byte_input{input.spool_fd, {}, true} : byte_input{input.fd, {}, true};
+    // A chosen solution that no record drawn has is an error before any page.
+    if (!options.solutions.empty()) {
+        int32_t most = 0;
+        int32_t wanted = INT32_MAX;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (plan[i] == record_action::draw) most = std::max(most, runs[i].solution_count);
+        }
+        for (const solution_range& r : options.solutions) wanted = std::min(wanted, r.first);
+        if (wanted > most) {
+            std::fprintf(err, "%s: %s: no record drawn has a Solution %d (the most it has is %d)\n", PROGRAM,
+                         options.input.c_str(), wanted, most);
+            close_solutions_file(input);
+            return EXIT_VIEW_BAD_INPUT;
+        }
     }
     const page_source source = {options.input, static_cast<int32_t>(runs.size())};
     int status = EXIT_VIEW_OK;
-    solution_reader reader{};
-    solution_picture solution{};
-    // One page at a time: read, drawn, written and let go before the next.
+    solution_reader reader;
     for (size_t i = 0; i < runs.size(); ++i) {
         const auto run_number = static_cast<int32_t>(i + 1);
-        if (plan[i] == RECORD_REPORT) {
+        if (plan[i] == record_action::report) {
             std::fprintf(err, "%s: %s\n", PROGRAM,
                          format_damaged_record(options.input, runs[i], run_number).c_str());
-            if (options.all_runs != 0) status = EXIT_VIEW_BAD_INPUT;
+            if (options.all_runs) status = EXIT_VIEW_BAD_INPUT;
             continue;
         }
-        if (plan[i] != RECORD_DRAW) continue;
-        start_run_solutions(text, runs[i], run_number, reader);
-        while (next_run_solution(reader, solution, error) == 1) {
-            const std::string path =
-                join_path(options.output_dir,
-                          page_name(solution.run_number, solution.solution_number, options.all_runs));
-            std::string write_error;
-            if (write_file_atomically(path, render_solution_page(solution, source), write_error) == 0) {
-                std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
-                return EXIT_VIEW_BAD_INPUT;
-            }
-            std::fprintf(out, "%s\n", path.c_str());
+        if (plan[i] != record_action::draw) continue;
+        bool done = true;
+        if (!options.stl_dir.empty()) {
+            done = write_piece_files(options, runs[i], out, err);
+        } else {
+            start_run_solutions(again, scanned, runs[i], run_number, reader);
+            done = runs[i].kind == record_kind::puzzle
+                       ? draw_puzzle_record(options, source, runs[i], reader, out, err)
+                       : draw_built_in_record(options, source, reader, out, err);
+        }
+        if (!done) {
+            close_solutions_file(input);
+            return EXIT_VIEW_BAD_INPUT;
         }
     }
+    close_solutions_file(input);
     return status;
 }
 

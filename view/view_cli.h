@@ -4,24 +4,36 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 constexpr int EXIT_VIEW_OK = 0;
 constexpr int EXIT_VIEW_BAD_INPUT = 1;  // unreadable or unparsable input, or a page that could not be written
 constexpr int EXIT_VIEW_USAGE = 2;
 
+// Solutions `first` to `last` of a record, both counted.
+struct solution_range {
+    int32_t first;
+    int32_t last;
+};
+
 struct view_options {
     std::string output_dir;  // empty: the working directory
-    int32_t all_runs = 0;
+    bool all_runs = false;
     std::string input;
+    std::vector<solution_range> solutions;  // empty: the default choice of pages
+    std::string stl_dir;                    // non-empty: write the pieces as STL there instead of pages
+    double cell_mm = 20.0;                  // edge of a cell in the STL files
 };
 
 // What the command line asks for.
-constexpr int32_t ARGS_RUN = 0;
-constexpr int32_t ARGS_HELP = 1;
-constexpr int32_t ARGS_VERSION = 2;
-constexpr int32_t ARGS_BAD = 3;  // `error` says why
+enum class args_outcome : uint8_t {
+    run,
+    help,
+    version,
+    bad,  // `error` says why
+};
 
-int32_t parse_view_args(int argc, const char* const* argv, view_options& options, std::string& error);
+args_outcome parse_view_args(int argc, const char* const* argv, view_options& options, std::string& error);
 
 void print_view_help(std::FILE* out);
 void print_view_version(std::FILE* out);

@@ -139,7 +139,7 @@ TEST(AssemblyPlan, EveryPieceGoesStraightDownIntoItsPlaceForEveryKnownFilling) {
         const board_cells& cells = fillings[f];
         assembly_plan plan{};
         int32_t stuck = -1;
-        ASSERT_EQ(plan_assembly(cells, plan, stuck), 1) << "stuck at step " << stuck;
+        ASSERT_TRUE(plan_assembly(cells, plan, stuck)) << "stuck at step " << stuck;
         build_model model;
         std::set<int32_t> seen;
         for (int32_t s = 0; s < PIECE_COUNT; ++s) {
@@ -175,7 +175,7 @@ TEST(AssemblyPlan, EveryStepLeavesItsNewPieceInView) {
         const board_cells& cells = fillings[f];
         assembly_plan plan{};
         int32_t stuck = -1;
-        ASSERT_EQ(plan_assembly(cells, plan, stuck), 1) << "turn " << f;
+        ASSERT_TRUE(plan_assembly(cells, plan, stuck)) << "turn " << f;
         std::array<int32_t, PIECE_COUNT> placed_at{};
         for (int32_t k = 0; k < PIECE_COUNT; ++k) {
             placed_at[static_cast<size_t>(plan.steps[static_cast<size_t>(k)].piece)] = k + 1;
@@ -197,7 +197,7 @@ TEST(AssemblyPlan, StopsWhereNoPieceCanComeNext) {
     no_h[static_cast<size_t>(cell_index(1, 5, 1))] = CELL_EMPTY;  // unit cube 'H'
     assembly_plan plan{};
     int32_t stuck = -1;
-    EXPECT_EQ(plan_assembly(no_h, plan, stuck), 0);
+    EXPECT_FALSE(plan_assembly(no_h, plan, stuck));
     EXPECT_EQ(stuck, 0) << "piece 'H' has no cell";
 
     // Unit cube 'D' at (5, 1, 5) sits on the top cell of slab 'B'; empty that
@@ -206,7 +206,7 @@ TEST(AssemblyPlan, StopsWhereNoPieceCanComeNext) {
     ASSERT_EQ(floating[static_cast<size_t>(cell_index(5, 1, 4))], piece_from_char('B'));
     floating[static_cast<size_t>(cell_index(5, 1, 4))] = CELL_EMPTY;
     stuck = -1;
-    EXPECT_EQ(plan_assembly(floating, plan, stuck), 0);
+    EXPECT_FALSE(plan_assembly(floating, plan, stuck));
     EXPECT_EQ(stuck, PIECE_COUNT);
 }
 

@@ -1,10 +1,13 @@
-// Renders the example page in headless Chromium and checks what it shows:
+// Renders the example page, and pages of a flat box, a cube and a shaped box
+// of puzzle runs, in headless Chromium and checks what they show:
 //  - the drawings in their colours: known cells of the assembled cube, the
 //    lifted layers and the four corner views in their piece's colour, and in
 //    every step the newest piece in its colour and an earlier one dimmed;
 //  - that the page does not scroll sideways in a 1024-pixel window, nor in a
 //    phone-wide one;
-//  - that printed on A4 and on Letter, every page holds whole steps.
+//  - that printed on A4 and on Letter, every page holds whole steps;
+//  - on the puzzle pages, every outside face of the assembled box in the
+//    colour of the piece its filling puts there.
 // Screenshots are read with libpng, printed pages with poppler's pdftotext.
 // Exit 0 passed, 1 failed, 77 skipped (no chromium or no pdftotext to run).
 #include <signal.h>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +30,10 @@
 #include "view/page_writer.h"
 #include "view/piece_colours.h"
 #include "view/piece_shapes.h"
+#include "view/puzzle_page.h"
 #include "view/solutions_reader.h"
 #include "view/tests/png_read.h"
+#include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 #include "view/tests/step_visibility.h"
 #include "view/tests/test_fixtures.h"
@@ -108,7 +114,7 @@ int32_t run_page(browser& b, const std::string& html, const std::vector<std::str
     const std::string profile = b.dir + "/profile-" + n;
     const std::string log = b.dir + "/chromium-" + n + ".log";
     std::string write_error;
-    if (write_file_atomically(page, html, write_error) == 0) {
+    if (!write_file_atomically(page, html, write_error)) {
         std::fprintf(stderr, "%s\n", write_error.c_str());
         return 0;
     }
@@ -440,9 +446,12 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 // Printed on `paper`, each step whole on one page: its number at the top of
-// its drawing, the drawing, and below it its whole caption, all on the same page.
-int check_print(browser& b, const std::string& page, const std::string& pdftotext, const char* paper,
-                const assembly_plan& plan) {
+// its drawing, the drawing (at least `drawing_pt` high), and below it its
+// whole caption (step k's is captions[k - 1]), all on the same page. With
+// `need_break`, the steps must take more than one page, so that the check
+// has seen a page break among them.
+int check_print_steps(browser& b, const std::string& page, const std::string& pdftotext, const char* paper,
+                      const std::vector<std::string>& step_captions, double drawing_pt, bool need_break) {
     const std::string pdf = b.dir + "/print-" + paper + ".pdf";
     if (run_page(b, with_style(page, std::string("@page{size:") + paper + "}"),
                  {"--no-pdf-header-footer", "--print-to-pdf=" + pdf}, pdf) == 0) {
@@ -458,12 +467,9 @@ int check_print(browser& b, const std::string& page, const std::string& pdftotex
     const std::vector<pdf_word> words = read_words(read_text_file(bbox), pages);
     int failures = 0;
     std::vector<int32_t> step_pages;
-    for (int32_t k = 1; k <= PIECE_COUNT; ++k) {
-        const piece_place& place = plan.steps[static_cast<size_t>(k - 1)];
+    for (int32_t k = 1; k <= static_cast<int32_t>(step_captions.size()); ++k) {
         const std::string number = std::to_string(k);
-        const std::vector<std::string> caption =
-            split_words("Step " + number + " of 17: piece " + picture_char(place.piece) + ", " +
-                        step_instructions(place));
+        const std::vector<std::string> caption = split_words(step_captions[static_cast<size_t>(k - 1)]);
         // Where the caption starts, and that all of it follows on that page.
         std::vector<size_t> starts;
         for (size_t i = 0; i + caption.size() <= words.size(); ++i) {
@@ -491,17 +497,166 @@ int check_print(browser& b, const std::string& page, const std::string& pdftotex
             }
             if (above == nullptr || w.y_max > above->y_max) above = &w;
         }
-        const bool whole = above != nullptr && above->text == number && first.y_min - above->y_max > 90.0;
+        const bool whole =
+            above != nullptr && above->text == number && first.y_min - above->y_max > drawing_pt;
         std::printf("%-6s step %2d on page %d: %s\n", paper, k, first.page,
                     whole ? "number, drawing and caption together, ok" : "drawing not with its caption");
         if (!whole) ++failures;
         step_pages.push_back(first.page);
     }
-    // The steps take more than one page, so the check has seen a page break among them.
-    if (failures == 0 && step_pages.front() == step_pages.back()) {
+    if (step_pages.empty()) return failures + 1;
+    if (need_break && failures == 0 && step_pages.front() == step_pages.back()) {
         std::fprintf(stderr, "%s: all steps on page %d, no break between steps to check\n", paper,
                      step_pages.front());
         ++failures;
+    }
+    return failures;
+}
+
+int check_print(browser& b, const std::string& page, const std::string& pdftotext, const char* paper,
+                const assembly_plan& plan) {
+    std::vector<std::string> captions;
+    for (int32_t k = 1; k <= PIECE_COUNT; ++k) {
+        const piece_place& place = plan.steps[static_cast<size_t>(k - 1)];
+        captions.push_back("Step " + std::to_string(k) + " of 17: piece " + picture_char(place.piece) + ", " +
+                           step_instructions(place));
+    }
+    return check_print_steps(b, page, pdftotext, paper, captions, 90.0, true);
+}
+
+// The text of every step's caption of a page, its tags dropped.
+std::vector<std::string> page_step_captions(const std::string& page) {
+    std::vector<std::string> captions;
+    for (size_t at = page.find("<li class=\"step\""); at != std::string::npos;
+         at = page.find("<li class=\"step\"", at + 1)) {
+        const size_t open = page.find("<figcaption>", at);
+        const size_t close = page.find("</figcaption>", open);
+        std::string text;
+        bool in_tag = false;
+        for (size_t i = open; i < close; ++i) {
+            if (page[i] == '<') in_tag = true;
+            if (!in_tag) text += page[i];
+            if (page[i] == '>') in_tag = false;
+        }
+        captions.push_back(xml_unescape(text));
+    }
+    return captions;
+}
+
+// Where a face of the assembled box of a puzzle page is drawn, in the
+// drawing's units: a point well inside it, clear of its label and edges,
+// read off the polygon the page draws for it.
+bool puzzle_face_point(const std::string& page, const std::string& cell, const char* side, screen_point& p) {
+    const std::string key = "data-view=\"box\" data-cell=\"" + cell + "\" data-side=\"" + side + "\"";
+    const size_t at = page.find(key);
+    if (at == std::string::npos) return false;
+    const size_t points = page.find("points=\"", at);
+    std::array<screen_point, 4> c{};
+    if (std::sscanf(page.c_str() + points + 8, "%lf,%lf %lf,%lf %lf,%lf %lf,%lf", &c[0].x, &c[0].y, &c[1].x,
+                    &c[1].y, &c[2].x, &c[2].y, &c[3].x, &c[3].y) != 8) {
+        return false;
+    }
+    const screen_point centre = {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    p = {centre.x + 0.55 * (c[0].x - centre.x), centre.y + 0.55 * (c[0].y - centre.y)};
+    return true;
+}
+
+struct puzzle_page_case {
+    const char* name;
+    fixture_filling filling;
+};
+
+// The assembled box of a puzzle page, pinned to the window's top left at one
+// pixel per unit: every outside face (top layer, front and right sides) in
+// the colour of the piece the fixture puts there.
+int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::string& page) {
+    const cube_pos size = c.filling.size;
+    rgba_image image;
+    const std::string pinned =
+        with_style(page,
+                   "body>*:not(.overview),.overview>*:not(:first-child),figcaption{display:none}"
+                   "body{margin:0;padding:0}#box{position:absolute;left:0;top:0;width:auto;max-width:none}");
+    if (screenshot(b, pinned, 1600, 1400, {"--hide-scrollbars"}, image) == 0) return 1;
+    // The pieces in the order of their first copy, as the record lists them.
+    std::vector<char> pieces;
+    for (const fixture_copy& fc : c.filling.copies) {
+        if (std::find(pieces.begin(), pieces.end(), fc.piece) == pieces.end()) pieces.push_back(fc.piece);
+    }
+    int failures = 0;
+    int32_t sampled = 0;
+    for (int32_t z = 0; z < size.z; ++z) {
+        for (int32_t y = 0; y < size.y; ++y) {
+            for (int32_t x = 0; x < size.x; ++x) {
+                const std::string layer = c.filling.layers[static_cast<size_t>(z)];
+                const char copy = layer[static_cast<size_t>((size.y - 1 - y) * size.x + x)];
+                if (copy == '.') continue;
+                char piece = 0;
+                for (const fixture_copy& fc : c.filling.copies) {
+                    if (fc.copy == copy) piece = fc.piece;
+                }
+                const auto entry =
+                    static_cast<int32_t>(std::find(pieces.begin(), pieces.end(), piece) - pieces.begin());
+                const std::string cell =
+                    std::to_string(x + 1) + "," + std::to_string(y + 1) + "," + std::to_string(z + 1);
+                const std::array<std::pair<const char*, bool>, 3> faces = {
+                    {{"top", z == size.z - 1}, {"front", y == 0}, {"right", x == size.x - 1}}};
+                for (size_t f = 0; f < faces.size(); ++f) {
+                    if (!faces[f].second) continue;
+                    screen_point p{};
+                    if (!puzzle_face_point(page, cell, faces[f].first, p)) {
+                        std::fprintf(stderr, "%s: no %s face drawn for cell %s\n", c.name, faces[f].first,
+                                     cell.c_str());
+                        ++failures;
+                        continue;
+                    }
+                    std::string seen;
+                    const rgb_colour want = shaded(entry_colour(entry), static_cast<int32_t>(f));
+                    if (!pixel_matches(image, static_cast<int32_t>(std::lround(p.x)),
+                                       static_cast<int32_t>(std::lround(p.y)), want, seen)) {
+                        std::fprintf(stderr, "%s: %s face of cell %s is %s, not piece %c's %s\n", c.name,
+                                     faces[f].first, cell.c_str(), seen.c_str(), piece,
+                                     colour_hex(want).c_str());
+                        ++failures;
+                    }
+                    ++sampled;
+                }
+            }
+        }
+    }
+    std::printf("%s: %d outside faces of the assembled box sampled, %s\n", c.name, sampled,
+                failures == 0 ? "each in its piece's colour, ok" : "some in the wrong colour");
+    return failures;
+}
+
+int check_puzzle_pages(browser& b, const std::string& pdftotext) {
+    const puzzle_page_case cases[] = {
+        {"flat 4x3x1 box", flat_filling()},
+        {"4x4x4 cube", cube_filling()},
+        {"shaped 3x3x2 box", shaped_filling()},
+    };
+    int failures = 0;
+    for (const puzzle_page_case& c : cases) {
+        solutions_file_view file;
+        read_error error;
+        if (!parse_solutions_text(puzzle_record({c.filling}), file, error)) {
+            std::fprintf(stderr, "%s: %s\n", c.name, format_read_error("record", error).c_str());
+            ++failures;
+            continue;
+        }
+        const std::string page = render_puzzle_page(file.puzzle_solutions.at(0), file.runs.at(0).puzzle,
+                                                    {"PellatroSolutions.txt", 1}, "pellatro-index.html");
+        std::printf("%s:\n", c.name);
+        failures += check_puzzle_colours(b, c, page);
+        failures += check_width(b, page);
+        const std::vector<std::string> captions = page_step_captions(page);
+        if (captions.size() != file.puzzle_solutions.at(0).copies.size()) {
+            std::fprintf(stderr, "%s: %zu step captions for %zu pieces\n", c.name, captions.size(),
+                         file.puzzle_solutions.at(0).copies.size());
+            ++failures;
+        }
+        for (const char* paper : {"A4", "letter"}) {
+            failures += check_print_steps(b, page, pdftotext, paper, captions, 20.0, false);
+        }
     }
     return failures;
 }
@@ -532,7 +687,7 @@ int main() {
     const solution_picture& solution = file.solutions[0];
     assembly_plan plan{};
     int32_t stuck = 0;
-    if (plan_assembly(solution.cells, plan, stuck) == 0) {
+    if (!plan_assembly(solution.cells, plan, stuck)) {
         std::fprintf(stderr, "the example filling has no building order (stuck at step %d)\n", stuck);
         return 1;
     }
@@ -541,6 +696,7 @@ int main() {
     int failures = check_colours(b, page, solution, plan);
     failures += check_width(b, page);
     for (const char* paper : {"A4", "letter"}) failures += check_print(b, page, pdftotext, paper, plan);
+    failures += check_puzzle_pages(b, pdftotext);
     if (failures != 0) {
         std::fprintf(stderr, "browser check failed: %d faults; pages, screenshots and printouts kept in %s\n",
                      failures, b.dir.c_str());

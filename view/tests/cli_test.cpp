@@ -13,6 +13,7 @@
 
 #include "view/page_render.h"
 #include "view/solutions_reader.h"
+#include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 #include "view/tests/test_fixtures.h"
 
@@ -245,7 +246,11 @@ TEST_F(ViewProgram, AnswersUsageErrorsWithStatusTwo) {
 TEST_F(ViewProgram, PrintsHelpAndVersion) {
     const program_result help = run_program(VIEW, {"--help"}, dir);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: pellatro-view [--output DIR] [--all] [FILE]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: pellatro-view [--output DIR] [--all] [--solution N[-M]]... [FILE]\n"
+                             "       pellatro-view --stl DIR [--cell-mm MM] [FILE]\n",
+                             0),
+              0u)
+        << help.out;
     EXPECT_NE(help.out.find("pellatro-run-R-solution-N.html"), std::string::npos);
     EXPECT_EQ(help.err, "");
     const program_result version = run_program(VIEW, {"--version", "--bogus"}, dir);
@@ -470,8 +475,9 @@ TEST_F(ViewProgram, DrawsALongFileUnderAMemoryLimit) {
     EXPECT_NE(last.find("</html>"), std::string::npos);
 }
 
-// A file far larger than the memory there is cannot be held: one line, status 1.
-TEST_F(ViewProgram, EndsAnAllocationFailureWithOneLine) {
+// A file far larger than the memory there is: read through a small buffer,
+// it is refused at its first endless line, under the same limit.
+TEST_F(ViewProgram, ReadsAHugeFileInBoundedMemory) {
     if (UNDER_ASAN) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
     write_text_file(path("in.txt"), run_text({example_picture()}));
     ASSERT_EQ(truncate(path("in.txt").c_str(), 1 << 28), 0);  // sparse: no disk used
@@ -481,9 +487,70 @@ TEST_F(ViewProgram, EndsAnAllocationFailureWithOneLine) {
     const program_result r = run_program(VIEW, {"in.txt"}, setup);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.err, "pellatro-view: out of memory\n");
+    EXPECT_EQ(r.err, "pellatro-view: in.txt: line " + std::to_string(run_line_count(1) + 1) +
+                         " is longer than 1048576 bytes: not a solutions file\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(list_dir(dir), (std::vector<std::string>{"in.txt"}));
+}
+
+struct endless_case {
+    const char* name;
+    std::string input;  // the file named, or what in.txt holds when `content` is set
+    bool content;
+    std::string err;
+};
+
+// Input that never ends, or that is no solutions file from its first byte,
+// is refused at once with one line, without reading on: also under a memory
+// limit and within a time far above what reading its start takes.
+TEST_F(ViewProgram, RefusesEndlessAndForeignInputAtOnce) {
+    const std::string not_banner =
+        ":1: not a solutions file: the first line is not a \"Pellatro Solver, \" banner\n";
+    const std::string record = run_text({example_picture()});
+    const endless_case cases[] = {
+        {"zeros", "/dev/zero", false, "pellatro-view: /dev/zero" + not_banner},
+        {"a full device", "/dev/full", false, "pellatro-view: /dev/full" + not_banner},
+        {"a link to the zeros", "zero-link", false, "pellatro-view: zero-link" + not_banner},
+        {"byte-order mark", "\xEF\xBB\xBF" + record, true,
+         "pellatro-view: in.txt:1: not a solutions file: it starts with a byte-order mark, not a \"Pellatro "
+         "Solver, \" banner\n"},
+        {"garbage before a record", "garbage\n" + record, true, "pellatro-view: in.txt" + not_banner},
+    };
+    for (const endless_case& c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(symlink("/dev/zero", path("zero-link").c_str()), 0);
+        if (c.content) write_text_file(path("in.txt"), c.input);
+        run_setup setup;
+        setup.cwd = dir;
+        if (!UNDER_ASAN) setup.address_space = MEMORY_LIMIT;
+        const auto start = std::chrono::steady_clock::now();
+        const program_result r = run_program(VIEW, {c.content ? "in.txt" : c.input}, setup);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_LT(seconds, 5.0) << c.name;
+        EXPECT_EQ(list_dir(dir).size(), c.content ? 2u : 1u) << c.name;
+    }
+}
+
+// Many banners on one line: each starts a record of its own, found without
+// going back over the line, so a 5.4 MB line reads in a small part of the
+// bound (a scan from the line's start at every banner took minutes).
+TEST_F(ViewProgram, ReadsALineOfManyBannersInLinearTime) {
+    constexpr int32_t BANNERS = 320000;
+    std::string text;
+    for (int32_t i = 0; i < BANNERS; ++i) text += "Pellatro Solver, ";
+    write_text_file(path("b.txt"), text);
+    const auto start = std::chrono::steady_clock::now();
+    const program_result r = run_program(VIEW, {"b.txt"}, dir);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pellatro-view: b.txt:1: the newest run record (run " + std::to_string(BANNERS) +
+                         ") has no solution; --all shows older runs\n");
+    EXPECT_LT(seconds, 10.0);
 }
 
 struct lock_case {
@@ -532,6 +599,53 @@ TEST_F(ViewProgram, WaitsForTheRunWritingTheFile) {
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         unlink(path("err").c_str());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct pipe_case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pages;
+};
+
+// A pipe is read once: what it gives is kept aside for drawing the pages,
+// of a built-in run's record as of a puzzle run's.
+TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
+    const pipe_case cases[] = {
+        {"built-in run", two_runs(), {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
+        {"puzzle run",
+         puzzle_record({flat_filling(), flat_filling()}),
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"}},
+    };
+    for (const pipe_case& c : cases) {
+        TearDown();
+        SetUp();
+        ASSERT_EQ(mkfifo(path("in.fifo").c_str(), 0600), 0);
+        std::thread writer([&] {
+            // Opening blocks until the viewer opens its end.
+            const int fd = open(path("in.fifo").c_str(), O_WRONLY);
+            if (fd < 0) return;
+            for (size_t done = 0; done < c.text.size();) {
+                const ssize_t put = write(fd, c.text.data() + done, c.text.size() - done);
+                if (put <= 0) break;
+                done += static_cast<size_t>(put);
+            }
+            close(fd);
+        });
+        const program_result r = run_program(VIEW, {"in.fifo"}, dir);
+        writer.join();
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        std::string expected;
+        for (const std::string& page : c.pages) expected += page + "\n";
+        EXPECT_EQ(r.out, expected) << c.name;
+        for (const std::string& page : c.pages) {
+            EXPECT_NE(read_text_file(path(page)).find("</html>"), std::string::npos)
+                << c.name << ", " << page;
+        }
     }
 }
 

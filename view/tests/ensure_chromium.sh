@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Makes sure the browser check of pellatro-view has what it runs and reads:
 # Debian's chromium, poppler-utils (pdftotext, for the printed pages) and
-# libpng-dev (to read the screenshots). Does nothing when they are there,
-# installs the missing ones with apt-get when they are not (as root).
-# Without chromium or pdftotext the browser check skips instead of running;
-# without libpng it is not built.
+# libpng-dev (to read the screenshots); and admesh, which reads the pieces'
+# STL files in their test. Does nothing when they are there, installs the
+# missing ones with apt-get when they are not (as root). Without chromium or
+# pdftotext the browser check skips instead of running; without libpng it is
+# not built; without admesh the STL files are checked by the test's own rules.
 set -euo pipefail
 missing=()
 command -v chromium >/dev/null 2>&1 || missing+=(chromium)
 command -v pdftotext >/dev/null 2>&1 || missing+=(poppler-utils)
+command -v admesh >/dev/null 2>&1 || missing+=(admesh)
 dpkg-query -W -f='${Status}' libpng-dev 2>/dev/null | grep -q "install ok installed" || missing+=(libpng-dev)
 if [ "${#missing[@]}" -eq 0 ]; then
   exit 0

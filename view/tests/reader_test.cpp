@@ -106,7 +106,7 @@ TEST(SolutionsReader, ReadsAPictureWhoseLastLineHasNoNewline) {
 struct selection_case {
     const char* name;
     std::vector<int32_t> solutions_per_run;
-    int32_t all_runs;
+    bool all_runs;
     std::vector<std::pair<int32_t, int32_t>> expected;  // (run, solution) in order
     const char* expected_error;                         // nullptr when pages are expected
 };
@@ -156,9 +156,9 @@ TEST_P(Selection, PicksTheSolutionsOfTheRightRuns) {
     for (size_t r = 0; r < runs.size(); ++r) {
         EXPECT_EQ(runs[r].banner_line, banner_lines[r]);
         EXPECT_EQ(runs[r].solution_count, c.solutions_per_run[r]);
-        EXPECT_EQ(runs[r].intact, 1);
+        EXPECT_TRUE(runs[r].intact);
     }
-    std::vector<int32_t> plan;
+    std::vector<record_action> plan;
     const int32_t ok = plan_run_records(runs, c.all_runs, plan, error);
     if (c.expected_error != nullptr) {
         EXPECT_EQ(ok, 0);
@@ -169,8 +169,8 @@ TEST_P(Selection, PicksTheSolutionsOfTheRightRuns) {
     std::vector<solution_picture> chosen;
     ASSERT_EQ(plan.size(), runs.size());
     for (size_t r = 0; r < runs.size(); ++r) {
-        ASSERT_NE(plan[r], RECORD_REPORT);
-        if (plan[r] != RECORD_DRAW) continue;
+        ASSERT_NE(plan[r], record_action::report);
+        if (plan[r] != record_action::draw) continue;
         solution_reader reader{};
         solution_picture s{};
         start_run_solutions(text, runs[r], static_cast<int32_t>(r + 1), reader);
@@ -405,12 +405,12 @@ TEST(SolutionsReader, JudgesEveryRunRecordOnItsOwn) {
             const record_expected& e = c.records[r];
             EXPECT_EQ(runs[r].banner_line, e.banner_line) << c.name << ", run " << r + 1;
             EXPECT_EQ(runs[r].solution_count, e.solution_count) << c.name << ", run " << r + 1;
-            EXPECT_EQ(runs[r].intact, e.damage.empty() ? 1 : 0) << c.name << ", run " << r + 1;
+            EXPECT_EQ(runs[r].intact, e.damage.empty()) << c.name << ", run " << r + 1;
             if (!e.damage.empty()) {
                 EXPECT_EQ(format_read_error("F", runs[r].damage), e.damage) << c.name;
             }
             // Read again, an intact record gives the same solutions, one at a time.
-            if (runs[r].intact == 0) continue;
+            if (!runs[r].intact) continue;
             solution_reader reader{};
             solution_picture s{};
             start_run_solutions(c.text, runs[r], static_cast<int32_t>(r + 1), reader);
@@ -430,19 +430,27 @@ TEST(SolutionsReader, JudgesEveryRunRecordOnItsOwn) {
 struct plan_case {
     const char* name;
     std::vector<int32_t> solutions;  // per record; -1 for a damaged record
-    int32_t all_runs;
-    std::vector<int32_t> plan;  // empty: nothing may be drawn
+    bool all_runs;
+    std::vector<record_action> plan;  // empty: nothing may be drawn
     const char* error;
 };
 
 TEST(SolutionsReader, PlansAroundDamagedRecords) {
     const plan_case cases[] = {
-        {"older damaged", {-1, 2}, 0, {RECORD_REPORT, RECORD_DRAW}, nullptr},
-        {"older damaged, every run", {-1, 2}, 1, {RECORD_REPORT, RECORD_DRAW}, nullptr},
-        {"one of two older damaged", {1, -1, 1}, 0, {RECORD_SKIP, RECORD_REPORT, RECORD_DRAW}, nullptr},
+        {"older damaged", {-1, 2}, 0, {record_action::report, record_action::draw}, nullptr},
+        {"older damaged, every run", {-1, 2}, 1, {record_action::report, record_action::draw}, nullptr},
+        {"one of two older damaged",
+         {1, -1, 1},
+         0,
+         {record_action::skip, record_action::report, record_action::draw},
+         nullptr},
         {"newest damaged", {-1, 1, -1}, 0, {}, "F:3: damage of run 3"},
-        {"newest damaged, every run", {1, 0, -1}, 1, {RECORD_DRAW, RECORD_SKIP, RECORD_REPORT}, nullptr},
-        {"only damage, every run", {0, -1}, 1, {RECORD_SKIP, RECORD_REPORT}, nullptr},
+        {"newest damaged, every run",
+         {1, 0, -1},
+         1,
+         {record_action::draw, record_action::skip, record_action::report},
+         nullptr},
+        {"only damage, every run", {0, -1}, 1, {record_action::skip, record_action::report}, nullptr},
         {"nothing at all, every run", {0, 0}, 1, {}, "F: no run record has a solution"},
     };
     for (const plan_case& c : cases) {
@@ -451,11 +459,11 @@ TEST(SolutionsReader, PlansAroundDamagedRecords) {
             run_record run{};
             run.banner_line = static_cast<int64_t>(runs.size()) + 1;
             run.solution_count = n < 0 ? 0 : n;
-            run.intact = n < 0 ? 0 : 1;
+            run.intact = n >= 0;
             if (n < 0) run.damage = {run.banner_line, "damage of run " + std::to_string(run.banner_line)};
             runs.push_back(run);
         }
-        std::vector<int32_t> plan;
+        std::vector<record_action> plan;
         read_error error;
         const int32_t ok = plan_run_records(runs, c.all_runs, plan, error);
         if (c.error != nullptr) {
@@ -475,7 +483,7 @@ TEST(SolutionsReader, CountsLinesPast32Bits) {
     EXPECT_EQ(format_read_error("F", {FAR, "what"}), "F:4294967303: what");
     run_record run{};
     run.banner_line = FAR;
-    run.intact = 0;
+    run.intact = false;
     run.damage = {FAR + 45, "what"};
     EXPECT_EQ(format_damaged_record("F", run, 3), "F:4294967348: what; run 3 is not drawn");
 

@@ -342,7 +342,7 @@ TEST(PageRender, DrawsEveryStepOfThePlanWithItsCaption) {
     const std::string page = render_solution_page(s, {"PellatroSolutions.txt", 1});
     assembly_plan plan{};
     int32_t stuck = 0;
-    ASSERT_EQ(plan_assembly(s.cells, plan, stuck), 1);
+    ASSERT_TRUE(plan_assembly(s.cells, plan, stuck));
     const std::vector<std::string> steps = elements(page, "<li class=\"step\">", "</li>");
     ASSERT_EQ(steps.size(), static_cast<size_t>(PIECE_COUNT));
     std::array<int32_t, PIECE_COUNT> placed_at{};

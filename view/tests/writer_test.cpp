@@ -71,8 +71,8 @@ TEST_F(PageWriter, CreatesAFreeNameWithTheUmasksMode) {
 TEST_F(PageWriter, NamesTemporaryFilesUnguessably) {
     std::string a;
     std::string b;
-    ASSERT_EQ(temporary_name("out/page.html", a), 1);
-    ASSERT_EQ(temporary_name("out/page.html", b), 1);
+    ASSERT_TRUE(temporary_name("out/page.html", a));
+    ASSERT_TRUE(temporary_name("out/page.html", b));
     const std::string prefix = "out/page.html.tmp-";
     ASSERT_EQ(a.rfind(prefix, 0), 0u) << a;
     ASSERT_EQ(a.size(), prefix.size() + 16) << a;
@@ -87,7 +87,7 @@ TEST_F(PageWriter, ReplacesALinkAtThePageNameWithoutFollowingIt) {
     write_text_file(path("victim"), "keep me");
     ASSERT_EQ(symlink("victim", path("page.html").c_str()), 0);
     std::string error;
-    ASSERT_EQ(write_file_atomically(path("page.html"), "<html></html>\n", error), 1) << error;
+    ASSERT_TRUE(write_file_atomically(path("page.html"), "<html></html>\n", error)) << error;
     EXPECT_EQ(read_text_file(path("victim")), "keep me");
     struct stat st {};
     ASSERT_EQ(lstat(path("page.html").c_str(), &st), 0);
