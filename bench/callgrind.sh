@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Counts the instructions of one full run under callgrind and prints them
-# with the instructions per tile attempt. Instruction counts repeat exactly
-# from run to run, unlike times.
+# with the instructions per tile attempt. Instruction counts repeat to within
+# a millionth from run to run, unlike times.
 #   bench/callgrind.sh [PELLATRO_EXECUTABLE]   (default: build/release/pellatro)
 set -euo pipefail
 program="$(realpath "${1:-$(dirname "$0")/../build/release/pellatro}")"

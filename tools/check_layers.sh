@@ -5,6 +5,8 @@
 # model includes no other folder; search, packing, dedupe and report never include one
 # another; nothing outside app, tests and bench includes app.
 # Prints one line per include against the arrows and fails if there is any.
+# The files are those git tracks, so the check needs a git work tree; it fails,
+# rather than passing on nothing, when git cannot list them or lists none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +25,19 @@ allowed() {
     esac
 }
 
+# A failure inside a process substitution would go unseen: list the files first.
+if ! files="$(git ls-files '*.cpp' '*.h')"; then
+    echo "check_layers.sh: git cannot list the sources in $PWD; the check needs a git work tree" >&2
+    exit 1
+fi
+if [[ -z "$files" ]]; then
+    echo "check_layers.sh: git lists no .cpp or .h file in $PWD; nothing to check" >&2
+    exit 1
+fi
+
 status=0
 while IFS= read -r file; do
+    [[ -f "$file" ]] || continue  # deleted in the work tree, not yet in the index
     layer="${file%%/*}"
     permitted="$(allowed "$layer")"
     [[ "$permitted" == "*" ]] && continue
@@ -38,7 +51,7 @@ while IFS= read -r file; do
     done < <(awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*"[^"]*"/) {
                       text = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", text); sub(/"$/, "", text)
                       print FNR ":" text }' "$file")
-done < <(git ls-files '*.cpp' '*.h')
+done <<<"$files"
 if [[ $status -ne 0 ]]; then
     echo "check_layers.sh: includes against the layers; see the header of tools/check_layers.sh" >&2
 fi

@@ -50,7 +50,7 @@ cmake -S "$root" -B "$build" \
   -DPELLATRO_BUILD_TESTS=OFF \
   -DPELLATRO_BUILD_FUZZERS=ON \
   -DPELLATRO_WERROR=OFF >/dev/null
-cmake --build "$build" --target pellatro_view_reader_fuzz -j "$(nproc)"
+cmake --build "$build" --target pellatro_view_reader_fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # The fuzzer adds what it finds to its first corpus folder: give it a copy,
 # so the committed seeds stay as they are and every run starts from them.

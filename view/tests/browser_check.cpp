@@ -667,14 +667,13 @@ int main() {
     browser b;
     b.chromium = find_chromium();
     if (b.chromium.empty()) {
-        std::printf(
-            "browser check skipped: no chromium on PATH (view/tests/ensure_chromium.sh installs it)\n");
+        std::printf("browser check skipped: no chromium on PATH (.ci/ensure_packages.sh installs it)\n");
         return EXIT_SKIP;
     }
     const std::string pdftotext = find_on_path({"pdftotext"});
     if (pdftotext.empty()) {
         std::printf(
-            "browser check skipped: no pdftotext on PATH (view/tests/ensure_chromium.sh installs "
+            "browser check skipped: no pdftotext on PATH (.ci/ensure_packages.sh installs "
             "poppler-utils)\n");
         return EXIT_SKIP;
     }

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs tools/check_layers.sh on small planted trees: each include of the table
+# must pass or fail as the layers say, a failure must name the file, line and
+# include, and outside a git work tree (or with no sources) the check must fail
+# instead of passing on nothing. Prints one line per failed case; status 1 if any.
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+# A tree with the check script and one source file, listed by git when asked.
+plant() { # DIR FILE LINE [git]
+    mkdir -p "$1/tools" "$1/$(dirname "$2")"
+    cp "$here/check_layers.sh" "$1/tools/"
+    printf '%s\n' '// planted' "$3" >"$1/$2"
+    if [[ "${4:-}" == git ]]; then
+        git -C "$1" init -q && git -C "$1" add -A
+    fi
+}
+
+fail() { echo "check_layers_test: $*" >&2; failures=$((failures + 1)); }
+
+# file | include line | expected: pass, or fail
+cases=(
+    'pieces/a.cpp|#include "model/board.h"|pass'
+    'search/a.cpp|#include "pieces/catalogue.h"|pass'
+    'packing/a.cpp|#include "pieces/catalogue.h"|pass'
+    'app/a.cpp|#include "search/search_loop.h"|pass'
+    'app/a.cpp|#include "packing/packing_search.h"|pass'
+    'view/a.cpp|#include "pieces/catalogue.h"|pass'
+    'tests/a.cpp|#include "app/driver.h"|pass'
+    'bench/a.cpp|#include "app/driver.h"|pass'
+    'search/a.cpp|#include "beside.h"|pass'
+    'search/a.cpp|#include <vector>|pass'
+    'model/a.cpp|#include "pieces/catalogue.h"|fail'
+    'pieces/a.h|#include "search/search_loop.h"|fail'
+    'search/a.cpp|#include "dedupe/duplicates.h"|fail'
+    'search/a.cpp|#include "packing/packing_search.h"|fail'
+    'packing/a.cpp|#include "search/search_loop.h"|fail'
+    'dedupe/a.cpp|#include "report/picture.h"|fail'
+    'report/a.cpp|#include "app/driver.h"|fail'
+    'view/a.cpp|#include "search/search_loop.h"|fail'
+    'view/a.cpp|  #  include "dedupe/duplicates.h"|fail'
+    'tools/a.cpp|#include "model/board.h"|fail'
+)
+n=0
+for entry in "${cases[@]}"; do
+    IFS='|' read -r file line expected <<<"$entry"
+    n=$((n + 1))
+    tree="$scratch/case$n"
+    plant "$tree" "$file" "$line" git
+    status=0
+    output="$(bash "$tree/tools/check_layers.sh" 2>&1)" || status=$?
+    if [[ "$expected" == pass && $status -ne 0 ]]; then
+        fail "$file with '$line' should pass, failed: $output"
+    elif [[ "$expected" == fail ]]; then
+        target="${line#*\"}" && target="${target%\"}"
+        if [[ $status -eq 0 ]]; then
+            fail "$file with '$line' should fail, passed"
+        elif [[ "$output" != *"$file:2: ${file%%/*}/ may not include $target"* ]]; then
+            fail "$file with '$line' failed without naming it: $output"
+        fi
+    fi
+done
+
+# Outside a work tree git lists nothing: the check must say so and fail.
+plant "$scratch/no-git" 'search/a.cpp' '#include "app/driver.h"'
+status=0
+output="$(GIT_CEILING_DIRECTORIES="$scratch" bash "$scratch/no-git/tools/check_layers.sh" 2>&1)" || status=$?
+[[ $status -ne 0 && "$output" == *"needs a git work tree"* ]] ||
+    fail "outside a work tree it should fail and say so; status $status: $output"
+
+# A work tree whose git lists no source checks nothing: that fails too.
+mkdir -p "$scratch/empty/tools" && cp "$here/check_layers.sh" "$scratch/empty/tools/"
+git -C "$scratch/empty" init -q
+status=0
+output="$(bash "$scratch/empty/tools/check_layers.sh" 2>&1)" || status=$?
+[[ $status -ne 0 && "$output" == *"nothing to check"* ]] ||
+    fail "with no sources it should fail and say so; status $status: $output"
+
+if [[ $failures -ne 0 ]]; then
+    echo "check_layers_test: $failures failed" >&2
+    exit 1
+fi
+echo "check_layers_test: all cases behave as the layers say"
