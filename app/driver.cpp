@@ -4,10 +4,13 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/standard_streams.h"
 #include "dedupe/duplicates.h"
+#include "dedupe/solution_store.h"
 #include "model/board.h"
+#include "model/quoting.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
 #include "pieces/catalogue.h"
@@ -81,23 +84,40 @@ void print_summary(solutions_file_t& file) {
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
 }
 
+void report_out_of_memory() { std::fputs("pellatro: out of memory\n", stderr); }
+
 int run_program(int32_t jobs) {
+    // The store first: a run that cannot have it has not begun its record.
+    if (!reserve_solution_store()) {
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
+    }
     solutions_file_t file;
     if (!open_solutions_file(file)) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(errno));
+        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
+                     std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
-    start_up(file);
-    if (jobs > 1) {
-        run_search_in_parallel(program_events(file), jobs);
-    } else {
-        run_search(program_events(file));
+    try {
+        start_up(file);
+        if (jobs > 1) {
+            run_search_in_parallel(program_events(file), jobs);
+        } else {
+            run_search(program_events(file));
+        }
+    } catch (const std::bad_alloc&) {
+        // The search's own tables: the record goes, and the run ends here.
+        discard_solutions_record(file);
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
     }
     print_summary(file);
     const int console_error = finish_standard_output();
     const int error = close_solutions_file(file);
     if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(error));
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
+                     std::strerror(error));
     }
     if (console_error != 0) report_standard_output_failure(console_error);
     if (error != 0) return EXIT_SOLUTIONS_FILE;

@@ -24,6 +24,10 @@ search_events program_events(solutions_file_t& file);
 // The summary on the console and in the file.
 void print_summary(solutions_file_t& file);
 
+// The one line for memory that cannot be had.
+void report_out_of_memory();
+
 // The whole run in the working directory, the search on `jobs` threads (1:
-// this one alone); returns the exit status.
+// this one alone); returns the exit status. A run that cannot get its memory
+// says "out of memory" and leaves no record.
 int run_program(int32_t jobs = 1);

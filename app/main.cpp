@@ -1,11 +1,14 @@
 // pellatro: solves the built-in 5x5x5 packing puzzle by exhaustive search.
 #include <cerrno>
+#include <new>
 
 #include "app/command_line.h"
 #include "app/driver.h"
 #include "app/standard_streams.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command(int argc, char** argv) {
     const bool output_open = secure_standard_descriptors();
     const command_line_t command = parse_command_line(argc, argv);
     switch (command.action) {
@@ -21,4 +24,16 @@ int main(int argc, char** argv) {
     }
     ignore_file_size_signal();
     return run_program(command.jobs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
+    }
 }

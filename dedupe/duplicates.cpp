@@ -23,7 +23,7 @@ cube_pos rotated_cell(const cube_pos& c, int32_t axis) {
 bool matches_a_stored_solution() {
     const int32_t in_use = stored_solution_count();
     for (int32_t entry = 0; entry < in_use; ++entry) {
-        if (board_differs(at(solution_store, entry)) == 0) return true;
+        if (board_differs(at(solution_store(), entry)) == 0) return true;
     }
     return false;
 }
@@ -72,7 +72,7 @@ int32_t record_if_unique() {
     }
     board = as_found;
     if (run_stats.solutions < SOLUTION_STORE_CAPACITY) {
-        at(solution_store, run_stats.solutions) = as_found;
+        at(solution_store(), run_stats.solutions) = as_found;
     } else if (!store_full_notice_printed) {
         // No room: the solution is still counted and reported, but later
         // fillings are no longer compared with it.

@@ -910,6 +910,34 @@ const option_case OPTION_CASES[] = {
      "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '' (see pellatro --help)\n",
      2},
     {"HelpWithJobs", {"-j", "2", "--help"}, USAGE_LINE, "", 0},
+    // The option that took the value is named, also after others in one word.
+    {"ZeroJobsAfterHelpInOneWord",
+     {"-hj0"},
+     "",
+     "pellatro: option '-j' takes a number of threads from 1 to 1024, not '0' (see pellatro --help)\n",
+     2},
+    {"JobsAfterHelpInOneWordWithoutValue",
+     {"-hj"},
+     "",
+     "pellatro: option '-j' needs a value (see pellatro --help)\n",
+     2},
+    // A newline or a quote in a word is shown as a shell would take it back.
+    {"OperandWithNewline",
+     {"a\nb"},
+     "",
+     "pellatro: unexpected argument 'a'$'\\n''b' (see pellatro --help)\n",
+     2},
+    {"JobsEndingInNewline",
+     {"--jobs=2\n"},
+     "",
+     "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '2'$'\\n' (see pellatro "
+     "--help)\n",
+     2},
+    {"UnknownOptionWithQuote",
+     {"--it's"},
+     "",
+     "pellatro: unknown option '--it'\\''s' (see pellatro --help)\n",
+     2},
     {"OptionAfterEndOfOptions",
      {"--", "--help"},
      "",
@@ -948,7 +976,8 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(OPTION_CASES),
 // ---------------------------------------------------------------------------
 // Runs that share a folder
 
-const std::string WAITING_LINE = "pellatro: waiting for another run to finish with PellatroSolutions.txt\n";
+const std::string WAITING_LINE =
+    "pellatro: waiting for another run or a viewer to finish with PellatroSolutions.txt\n";
 
 // Polls until `done` holds or about ten seconds have passed.
 template <typename Condition>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/process.h"
+#include "model/quoting.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
 #include "view/solutions_reader.h"
@@ -46,7 +47,8 @@ std::string output_option(const char* arg) { return is_long(arg) ? "--output" : 
 // The input file: 1, or 0 with `error` set.
 int32_t take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
     if (have_input) {
-        error = "more than one input file given ('" + options.input + "' and '" + arg + "')";
+        error = "more than one input file given (" + quoted_always(options.input) + " and " +
+                quoted_always(arg) + ")";
         return 0;
     }
     if (*arg == '\0') {
@@ -93,11 +95,12 @@ int32_t parse_view_args(int argc, const char* const* argv, view_options& options
                 if (is_long(word) && optopt != 0) {
                     // A known long option given a value it does not take.
                     const std::string_view w = word;
-                    error = "option '" + std::string(w.substr(0, w.find('='))) + "' takes no value";
+                    error = "option " + quoted_always(w.substr(0, w.find('='))) + " takes no value";
                 } else if (is_long(word)) {
-                    error = "unknown option '" + std::string(word) + "'";
+                    error = "unknown option " + quoted_always(word);
                 } else {
-                    error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+                    const char short_option[] = {'-', static_cast<char>(optopt), '\0'};
+                    error = "unknown option " + quoted_always(short_option);
                 }
                 return ARGS_BAD;
         }
@@ -141,7 +144,7 @@ namespace {
 
 void note_wait(void* context, const std::string& path) {
     std::fprintf(static_cast<std::FILE*>(context), "%s: waiting for a run to finish with %s\n", PROGRAM,
-                 path.c_str());
+                 quoted_name(path).c_str());
 }
 
 int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
@@ -170,7 +173,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     if (read_file_text(options.input, text, error, note_wait, err) == 0 ||
         scan_run_records(text, runs, error) == 0 ||
         plan_run_records(runs, options.all_runs, plan, error) == 0) {
-        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
         return EXIT_VIEW_BAD_INPUT;
     }
     const page_source source = {options.input, static_cast<int32_t>(runs.size())};
@@ -182,7 +185,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         const auto run_number = static_cast<int32_t>(i + 1);
         if (plan[i] == RECORD_REPORT) {
             std::fprintf(err, "%s: %s\n", PROGRAM,
-                         format_damaged_record(options.input, runs[i], run_number).c_str());
+                         format_damaged_record(quoted_name(options.input), runs[i], run_number).c_str());
             if (options.all_runs != 0) status = EXIT_VIEW_BAD_INPUT;
             continue;
         }

@@ -1,0 +1,384 @@
+// End-to-end tests of both programs against the limits of their process:
+// a memory limit, a solutions file that is a FIFO, and viewers started
+// together with a run in an empty folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
+constexpr const char* OUT_OF_MEMORY = "pellatro: out of memory\n";
+// The record's last line begins so.
+constexpr const char* LAST_LINE_START = "\nAverage piece order permutation rate = ";
+
+// A fresh folder, removed with all it holds when the object goes.
+class scratch_folder {
+  public:
+    scratch_folder() {
+        std::string pattern = (fs::temp_directory_path() / "pellatro-limits-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+            return;
+        }
+        path_ = pattern;
+    }
+    ~scratch_folder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    scratch_folder(const scratch_folder&) = delete;
+    scratch_folder& operator=(const scratch_folder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const char* name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool ends_with_whole_record(const std::string& file) {
+    const size_t last = file.rfind(LAST_LINE_START);
+    return last != std::string::npos && file.find('\n', last + 1) == file.size() - 1 &&
+           file.compare(file.size() - 10, 10, " / second\n") == 0;
+}
+
+enum class program { solver, viewer };
+
+struct launch {
+    program which = program::solver;
+    std::vector<std::string> args;
+    rlim_t memory_kib = RLIM_INFINITY;  // as `ulimit -v` counts it
+};
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1;  // -1 when the program did not exit normally
+    int signal = 0;
+};
+
+// Starts a program in `folder`, standard input from /dev/null, its output
+// streams into the files `out` and `err`.
+pid_t start(const fs::path& folder, const launch& how, const fs::path& out, const fs::path& err) {
+    std::string name = how.which == program::solver ? "pellatro" : "pellatro-view";
+    const char* executable = how.which == program::solver ? PELLATRO_EXECUTABLE : PELLATRO_VIEW_EXECUTABLE;
+    std::vector<std::string> words = how.args;
+    std::vector<char*> argv{name.data()};
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string folder_text = folder.string();
+    const rlimit limit{how.memory_kib * 1024, how.memory_kib * 1024};
+    const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder_text.c_str()) != 0) _exit(126);
+        if (how.memory_kib != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        dup2(in_fd, STDIN_FILENO);
+        dup2(out_fd, STDOUT_FILENO);
+        dup2(err_fd, STDERR_FILENO);
+        execv(executable, argv.data());
+        _exit(127);
+    }
+    for (const int fd : {in_fd, out_fd, err_fd}) {
+        if (fd >= 0) close(fd);
+    }
+    return pid;
+}
+
+void wait_into(pid_t pid, run_result& result) {
+    int raw = 0;
+    while (waitpid(pid, &raw, 0) < 0) {
+        if (errno != EINTR) return;
+    }
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+}
+
+// Runs a program to its end in `folder`; its streams are kept beside it in
+// a folder of their own.
+run_result run_in(const fs::path& folder, const launch& how) {
+    scratch_folder streams;
+    run_result result;
+    const pid_t pid = start(folder, how, streams / "out", streams / "err");
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return result;
+    }
+    wait_into(pid, result);
+    result.out = read_file(streams / "out");
+    result.err = read_file(streams / "err");
+    return result;
+}
+
+// AddressSanitizer reserves terabytes of address space at start: no limit on
+// it leaves such a build room to start at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SPACE_RESERVED_AT_START = true;
+#else
+constexpr bool ADDRESS_SPACE_RESERVED_AT_START = false;
+#endif
+
+#define SKIP_UNDER_ADDRESS_SANITIZER()                                                                   \
+    if (ADDRESS_SPACE_RESERVED_AT_START) {                                                               \
+        GTEST_SKIP() << "the address sanitizer maps terabytes of shadow memory at start, so no program " \
+                        "of this build can run under a limit on its address space";                      \
+    }
+
+// ---------------------------------------------------------------------------
+// Memory limits
+
+// The most that --help and --version need, with a wide margin: the shared
+// libraries and the stack, but none of the search's tables.
+constexpr rlim_t SMALL_LIMIT_KIB = 16000;
+// Far less than the solution store (some 69 MB) and far more than a start.
+constexpr rlim_t TOO_SMALL_FOR_A_RUN_KIB = 40000;
+// A run needs about 80 MB; this leaves it twice that.
+constexpr rlim_t ROOM_FOR_A_RUN_KIB = 160000;
+
+struct memory_case {
+    const char* name;
+    launch how;
+    int status;
+    const char* out_start;  // what standard output starts with
+    const char* err;        // all of standard error
+    bool record_whole;      // false: no solutions file is made
+};
+
+const memory_case MEMORY_CASES[] = {
+    {"Help", {program::solver, {"--help"}, SMALL_LIMIT_KIB}, 0, "Usage: pellatro ", "", false},
+    {"Version", {program::solver, {"--version"}, SMALL_LIMIT_KIB}, 0, "pellatro ", "", false},
+    {"ViewerHelp", {program::viewer, {"--help"}, SMALL_LIMIT_KIB}, 0, "Usage: pellatro-view ", "", false},
+    {"ViewerVersion", {program::viewer, {"--version"}, SMALL_LIMIT_KIB}, 0, "pellatro-view ", "", false},
+    {"RunWithoutRoomForItsStore",
+     {program::solver, {}, TOO_SMALL_FOR_A_RUN_KIB},
+     1,
+     "",
+     OUT_OF_MEMORY,
+     false},
+    {"RunOnThreadsWithoutRoomForItsStore",
+     {program::solver, {"-j", "4"}, TOO_SMALL_FOR_A_RUN_KIB},
+     1,
+     "",
+     OUT_OF_MEMORY,
+     false},
+    {"RunWithRoom", {program::solver, {}, ROOM_FOR_A_RUN_KIB}, 0, "Pellatro Solver, ", "", true},
+};
+
+void PrintTo(const memory_case& c, std::ostream* out) { *out << c.name; }
+
+class MemoryLimit : public testing::TestWithParam<memory_case> {};
+
+TEST_P(MemoryLimit, StartsOrSaysOutOfMemory) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    const memory_case& c = GetParam();
+    scratch_folder folder;
+    const run_result result = run_in(folder.path(), c.how);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out.substr(0, std::strlen(c.out_start)), c.out_start);
+    EXPECT_EQ(result.err, c.err);
+    if (c.record_whole) {
+        EXPECT_TRUE(ends_with_whole_record(read_file(folder / SOLUTIONS_NAME)));
+    } else {
+        EXPECT_FALSE(fs::exists(folder / SOLUTIONS_NAME));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimit, testing::ValuesIn(MEMORY_CASES),
+                         [](const testing::TestParamInfo<memory_case>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+// Limits from far too little to enough, closely spaced, so that some fall
+// between the store and the search's own tables: at every one the run either
+// appends its whole record or says it is out of memory and leaves the file
+// exactly as it found it.
+TEST(MemoryLimit, EveryLimitLeavesTheRecordWholeOrAbsent) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
+    scratch_folder folder;
+    ASSERT_EQ(run_in(folder.path(), {}).status, 0);
+    std::string before = read_file(folder / SOLUTIONS_NAME);
+    ASSERT_TRUE(ends_with_whole_record(before));
+    int refused = 0;
+    int completed = 0;
+    for (rlim_t limit = 60000; limit <= 110000; limit += 1000) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+        const run_result result = run_in(folder.path(), {program::solver, {}, limit});
+        const std::string after = read_file(folder / SOLUTIONS_NAME);
+        ASSERT_EQ(result.signal, 0);
+        if (result.status == 0) {
+            ++completed;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(after.substr(0, before.size()), before);
+            EXPECT_TRUE(ends_with_whole_record(after));
+            EXPECT_GT(after.size(), before.size());
+        } else {
+            ++refused;
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, OUT_OF_MEMORY);
+            EXPECT_EQ(after, before);
+        }
+        before = after;
+    }
+    EXPECT_GT(refused, 0) << "the smallest limits leave no room for a run";
+    EXPECT_GT(completed, 0) << "the largest limits leave room for a run";
+}
+
+// ---------------------------------------------------------------------------
+// A FIFO for the solutions file
+
+// Polls up to about `tenths` tenths of a second for the process to end.
+bool ended_within(pid_t pid, int tenths, run_result& result) {
+    for (int i = 0; i < tenths; ++i) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid) {
+            result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+            return true;
+        }
+        usleep(100000);
+    }
+    return false;
+}
+
+TEST(Fifo, ItsReaderGetsTheWholeRecord) {
+    scratch_folder folder;
+    scratch_folder streams;
+    ASSERT_EQ(mkfifo((folder / SOLUTIONS_NAME).c_str(), 0600), 0);
+    const pid_t pid = start(folder.path(), {}, streams / "out", streams / "err");
+    ASSERT_GT(pid, 0);
+    // Opening for reading waits for the run to open its end.
+    const int reader = open((folder / SOLUTIONS_NAME).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string record;
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const ssize_t got = read(reader, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        record.append(chunk.data(), static_cast<size_t>(got));
+    }
+    close(reader);
+    run_result result;
+    wait_into(pid, result);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(streams / "err"), "");
+    EXPECT_EQ(record.rfind("Pellatro Solver, ", 0), 0U);
+    EXPECT_NE(record.find("\nSolution 1\n"), std::string::npos);
+    EXPECT_TRUE(ends_with_whole_record(record));
+}
+
+TEST(Fifo, WithoutAReaderTheRunWaitsAndClaimsNothing) {
+    scratch_folder folder;
+    scratch_folder streams;
+    ASSERT_EQ(mkfifo((folder / SOLUTIONS_NAME).c_str(), 0600), 0);
+    const pid_t pid = start(folder.path(), {}, streams / "out", streams / "err");
+    ASSERT_GT(pid, 0);
+    run_result result;
+    const bool ended = ended_within(pid, 10, result);
+    EXPECT_FALSE(ended) << "a run with no reader for its record ended with status " << result.status;
+    if (!ended) {
+        kill(pid, SIGTERM);
+        wait_into(pid, result);
+    }
+    EXPECT_EQ(read_file(streams / "out"), "") << "the run began as if its record had a reader";
+}
+
+// ---------------------------------------------------------------------------
+// Viewers started with a run in an empty folder
+
+constexpr int RACE_ROUNDS = 30;
+constexpr int VIEWERS_PER_ROUND = 6;
+
+TEST(StartupRace, ViewersFindNoFileOrWaitForTheRun) {
+    for (int round = 1; round <= RACE_ROUNDS; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        scratch_folder folder;
+        scratch_folder streams;
+        const pid_t run = start(folder.path(), {}, streams / "run-out", streams / "run-err");
+        ASSERT_GT(run, 0);
+        std::array<pid_t, VIEWERS_PER_ROUND> viewers{};
+        for (int v = 0; v < VIEWERS_PER_ROUND; ++v) {
+            const std::string out = "view-out-" + std::to_string(v);
+            const std::string err = "view-err-" + std::to_string(v);
+            viewers[static_cast<size_t>(v)] =
+                start(folder.path(), {program::viewer, {"-o", streams.path().string()}},
+                      streams / out.c_str(), streams / err.c_str());
+        }
+        run_result solver;
+        wait_into(run, solver);
+        EXPECT_EQ(solver.status, 0);
+        for (int v = 0; v < VIEWERS_PER_ROUND; ++v) {
+            run_result viewer;
+            wait_into(viewers[static_cast<size_t>(v)], viewer);
+            const std::string err = read_file(streams / ("view-err-" + std::to_string(v)).c_str());
+            // Drew the run's solution after waiting for it, or found no file.
+            if (viewer.status != 0) {
+                EXPECT_EQ(viewer.status, 1);
+                EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names in messages
+
+struct message_case {
+    const char* name;
+    launch how;
+    const char* quoted;  // the name as the message must show it
+};
+
+const message_case MESSAGE_CASES[] = {
+    {"Operand", {program::solver, {"two\nlines"}}, "'two'$'\\n''lines'"},
+    {"ViewerInput", {program::viewer, {"two\nlines"}}, "'two'$'\\n''lines'"},
+    {"ViewerSecondInput", {program::viewer, {"one", "two\nlines"}}, "'two'$'\\n''lines'"},
+    {"ViewerUnknownOption", {program::viewer, {"--two\nlines"}}, "'--two'$'\\n''lines'"},
+};
+
+void PrintTo(const message_case& c, std::ostream* out) { *out << c.name; }
+
+class NameInMessage : public testing::TestWithParam<message_case> {};
+
+TEST_P(NameInMessage, StaysOnOneLineQuotedAsAShellReadsIt) {
+    const message_case& c = GetParam();
+    scratch_folder folder;
+    const run_result result = run_in(folder.path(), c.how);
+    EXPECT_NE(result.status, 0);
+    ASSERT_FALSE(result.err.empty());
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_NE(result.err.find(c.quoted), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NameInMessage, testing::ValuesIn(MESSAGE_CASES),
+                         [](const testing::TestParamInfo<message_case>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+}  // namespace
