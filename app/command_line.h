@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// Exit status of a usage error.
-constexpr int EXIT_USAGE = 2;
-
 // What the command line asks for.
 constexpr int32_t COMMAND_RUN = 0;
 constexpr int32_t COMMAND_HELP = 1;

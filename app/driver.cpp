@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "app/standard_streams.h"
 #include "dedupe/duplicates.h"
 #include "dedupe/solution_store.h"
 #include "model/board.h"
 #include "model/quoting.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
+#include "model/standard_streams.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 #include "report/picture.h"
@@ -47,7 +47,7 @@ void report_full_board(void* context) { announce_full_board(*static_cast<solutio
 search_events program_events(solutions_file_t& file) { return {report_progress, report_full_board, &file}; }
 
 void start_up(solutions_file_t& file) {
-    print_to_both(file, "%s", BANNER);
+    print_to_both(file, "%s", RECORD_BANNER);
     print_piece_list(file.stream);
     print_piece_list();
     init_solver_tables();
@@ -113,13 +113,13 @@ int run_program(int32_t jobs) {
         return EXIT_OUT_OF_MEMORY;
     }
     print_summary(file);
-    const int console_error = finish_standard_output();
+    const int console_error = finish_output(stdout);
     const int error = close_solutions_file(file);
     if (error != 0) {
         std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
                      std::strerror(error));
     }
-    if (console_error != 0) report_standard_output_failure(console_error);
+    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
     if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : 0;
+    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
 }

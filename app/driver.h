@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "app/solutions_file.h"
+#include "model/process.h"
 #include "search/search_loop.h"
 
-constexpr const char* BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
+// The name that starts every line of the program on standard error.
+constexpr const char* PROGRAM_NAME = "pellatro";
 
 // Start-up: banner, piece list, orientation table, board, cursor, search
 // start time; on the console and in the file.

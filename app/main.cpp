@@ -4,7 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/driver.h"
-#include "app/standard_streams.h"
+#include "model/process.h"
+#include "model/standard_streams.h"
 
 namespace {
 
@@ -13,13 +14,13 @@ int run_command(int argc, char** argv) {
     const command_line_t command = parse_command_line(argc, argv);
     switch (command.action) {
         case COMMAND_USAGE_ERROR: return EXIT_USAGE;
-        case COMMAND_HELP: print_usage(); return standard_output_status();
-        case COMMAND_VERSION: print_version(); return standard_output_status();
+        case COMMAND_HELP: print_usage(); return output_status(PROGRAM_NAME, stdout, stderr);
+        case COMMAND_VERSION: print_version(); return output_status(PROGRAM_NAME, stdout, stderr);
         default: break;
     }
     // A run whose console is closed is refused before its record is begun.
     if (!output_open) {
-        report_standard_output_failure(EBADF);
+        report_output_failure(PROGRAM_NAME, EBADF, stderr);
         return EXIT_STANDARD_OUTPUT;
     }
     ignore_file_size_signal();

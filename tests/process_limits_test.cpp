@@ -67,11 +67,37 @@ bool ends_with_whole_record(const std::string& file) {
 
 enum class program { solver, viewer };
 
+// Where standard output goes.
+enum class console {
+    captured,     // a file, read back
+    closed,       // no descriptor at all
+    full_device,  // /dev/full: every write fails with ENOSPC
+    reader_gone,  // a pipe whose reading end is already closed
+};
+
 struct launch {
     program which = program::solver;
     std::vector<std::string> args;
     rlim_t memory_kib = RLIM_INFINITY;  // as `ulimit -v` counts it
+    console out = console::captured;
+    bool error_closed = false;
 };
+
+// The descriptor for standard output of `kind`; -1 for none.
+int console_descriptor(console kind, const fs::path& capture) {
+    switch (kind) {
+        case console::captured: return open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        case console::closed: return -1;
+        case console::full_device: return open("/dev/full", O_WRONLY | O_CLOEXEC);
+        case console::reader_gone: {
+            std::array<int, 2> ends{};
+            if (pipe2(ends.data(), O_CLOEXEC) != 0) return -1;
+            close(ends[0]);
+            return ends[1];
+        }
+    }
+    return -1;
+}
 
 struct run_result {
     std::string out;
@@ -92,15 +118,27 @@ pid_t start(const fs::path& folder, const launch& how, const fs::path& out, cons
     const std::string folder_text = folder.string();
     const rlimit limit{how.memory_kib * 1024, how.memory_kib * 1024};
     const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out_fd = console_descriptor(how.out, out);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const pid_t pid = fork();
     if (pid == 0) {
-        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || chdir(folder_text.c_str()) != 0) _exit(126);
+        if (in_fd < 0 || (out_fd < 0 && how.out != console::closed) || err_fd < 0 ||
+            chdir(folder_text.c_str()) != 0) {
+            _exit(126);
+        }
         if (how.memory_kib != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        signal(SIGPIPE, SIG_DFL);
         dup2(in_fd, STDIN_FILENO);
-        dup2(out_fd, STDOUT_FILENO);
-        dup2(err_fd, STDERR_FILENO);
+        if (how.out == console::closed) {
+            close(STDOUT_FILENO);
+        } else {
+            dup2(out_fd, STDOUT_FILENO);
+        }
+        if (how.error_closed) {
+            close(STDERR_FILENO);
+        } else {
+            dup2(err_fd, STDERR_FILENO);
+        }
         execv(executable, argv.data());
         _exit(127);
     }
@@ -379,6 +417,107 @@ TEST_P(NameInMessage, StaysOnOneLineQuotedAsAShellReadsIt) {
 INSTANTIATE_TEST_SUITE_P(Programs, NameInMessage, testing::ValuesIn(MESSAGE_CASES),
                          [](const testing::TestParamInfo<message_case>& case_info) {
                              return std::string(case_info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+// Both programs' answers to the same faults of their standard streams
+
+constexpr const char* PAGE_NAME = "pellatro-solution-1.html";
+
+// What a program leaves of its work.
+enum class work { none, done };
+
+struct stream_case {
+    const char* name;
+    std::vector<std::string> args;
+    console out;
+    bool error_closed;
+    int status;       // -1 for a program ended by `signal`
+    int signal;       // 0 when it exits
+    const char* err;  // standard error after the program's name, "" for none at all
+    work left;
+};
+
+const char* const CLOSED_LINE = ": cannot write standard output: Bad file descriptor\n";
+const char* const FULL_LINE = ": cannot write standard output: No space left on device\n";
+
+const stream_case STREAM_CASES[] = {
+    // A run whose standard output is closed is refused before it begins.
+    {"RunOutputClosed", {}, console::closed, false, 1, 0, CLOSED_LINE, work::none},
+    {"HelpOutputClosed", {"--help"}, console::closed, false, 1, 0, CLOSED_LINE, work::none},
+    {"RunOutputFull", {}, console::full_device, false, 1, 0, FULL_LINE, work::done},
+    {"VersionOutputFull", {"--version"}, console::full_device, false, 1, 0, FULL_LINE, work::none},
+    // The files the program opens must not take the closed descriptor 2,
+    // or the failure's line would land in them.
+    {"RunOutputFullErrorClosed", {}, console::full_device, true, 1, 0, "", work::done},
+    {"RunReaderGone", {}, console::reader_gone, false, -1, SIGPIPE, "", work::none},
+};
+
+struct program_stream_case {
+    program which;
+    stream_case fault;
+};
+
+std::vector<program_stream_case> program_stream_cases() {
+    std::vector<program_stream_case> cases;
+    for (const program which : {program::solver, program::viewer}) {
+        for (const stream_case& fault : STREAM_CASES) cases.push_back({which, fault});
+    }
+    return cases;
+}
+
+const char* program_name(program which) { return which == program::solver ? "pellatro" : "pellatro-view"; }
+
+void PrintTo(const program_stream_case& c, std::ostream* out) {
+    *out << program_name(c.which) << " " << c.fault.name;
+}
+
+class StreamFault : public testing::TestWithParam<program_stream_case> {};
+
+TEST_P(StreamFault, SameAnswerFromBothPrograms) {
+    const program which = GetParam().which;
+    const stream_case& c = GetParam().fault;
+    scratch_folder folder;
+    std::string record_before;
+    if (which == program::viewer) {
+        // A record for the viewer to draw.
+        ASSERT_EQ(run_in(folder.path(), {}).status, 0);
+        record_before = read_file(folder / SOLUTIONS_NAME);
+    }
+    launch how{which, c.args};
+    how.out = c.out;
+    how.error_closed = c.error_closed;
+    const run_result result = run_in(folder.path(), how);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.signal, c.signal);
+    const std::string err = *c.err == '\0' ? "" : program_name(which) + std::string(c.err);
+    EXPECT_EQ(result.err, err);
+    if (which == program::solver) {
+        const bool file_made = fs::exists(folder / SOLUTIONS_NAME);
+        if (c.left == work::done) {
+            const std::string record = read_file(folder / SOLUTIONS_NAME);
+            EXPECT_TRUE(ends_with_whole_record(record));
+            EXPECT_EQ(record.find("cannot write"), std::string::npos);
+        } else if (c.signal == 0) {
+            EXPECT_FALSE(file_made);
+        }
+    } else {
+        EXPECT_EQ(read_file(folder / SOLUTIONS_NAME), record_before);
+        const bool page_made = fs::exists(folder / PAGE_NAME);
+        if (c.left == work::done) {
+            const std::string page = read_file(folder / PAGE_NAME);
+            EXPECT_EQ(page.size() - page.rfind("</html>"), 8U);
+        } else if (c.signal == 0) {
+            EXPECT_FALSE(page_made);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StreamFault, testing::ValuesIn(program_stream_cases()),
+                         [](const testing::TestParamInfo<program_stream_case>& case_info) {
+                             return std::string(case_info.param.which == program::solver ? "Solver"
+                                                                                         : "Viewer") +
+                                    case_info.param.fault.name;
                          });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/board.h"
+#include "model/process.h"
 
 constexpr int32_t PICTURE_LINES = INNER_SIDE;
 
@@ -43,7 +44,7 @@ struct solutions_file_view {
     std::vector<solution_picture> solutions;
 };
 
-constexpr const char* RUN_BANNER_PREFIX = "Pellatro Solver, ";
+constexpr const char* RUN_BANNER_PREFIX = RECORD_BANNER_START;
 
 // Splits the text into run records and checks every solution of each:
 // 1 with `runs` filled, a damaged record marked as such; 0 with `error` set

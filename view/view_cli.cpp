@@ -1,11 +1,8 @@
 #include "view/view_cli.h"
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string_view>
@@ -13,6 +10,7 @@
 
 #include "model/process.h"
 #include "model/quoting.h"
+#include "model/standard_streams.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
 #include "view/solutions_reader.h"
@@ -147,17 +145,22 @@ void note_wait(void* context, const std::string& path) {
                  quoted_name(path).c_str());
 }
 
-int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err, bool output_open) {
     view_options options;
     std::string error;
     switch (parse_view_args(argc, argv, options, error)) {
-        case ARGS_HELP: print_view_help(out); return EXIT_VIEW_OK;
-        case ARGS_VERSION: print_view_version(out); return EXIT_VIEW_OK;
+        case ARGS_HELP: print_view_help(out); return EXIT_OK;
+        case ARGS_VERSION: print_view_version(out); return EXIT_OK;
         case ARGS_BAD:
             std::fprintf(err, "%s: %s (try '%s --help')\n", PROGRAM, error.c_str(), PROGRAM);
-            return EXIT_VIEW_USAGE;
-        default: return run_viewer(options, out, err);
+            return EXIT_USAGE;
+        default: break;
     }
+    if (!output_open) {
+        report_output_failure(PROGRAM, EBADF, err);
+        return EXIT_STANDARD_OUTPUT;
+    }
+    return run_viewer(options, out, err);
 }
 
 }  // namespace
@@ -174,10 +177,10 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         scan_run_records(text, runs, error) == 0 ||
         plan_run_records(runs, options.all_runs, plan, error) == 0) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
-        return EXIT_VIEW_BAD_INPUT;
+        return EXIT_SOLUTIONS_FILE;
     }
     const page_source source = {options.input, static_cast<int32_t>(runs.size())};
-    int status = EXIT_VIEW_OK;
+    int status = EXIT_OK;
     solution_reader reader{};
     solution_picture solution{};
     // One page at a time: read, drawn, written and let go before the next.
@@ -186,7 +189,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         if (plan[i] == RECORD_REPORT) {
             std::fprintf(err, "%s: %s\n", PROGRAM,
                          format_damaged_record(quoted_name(options.input), runs[i], run_number).c_str());
-            if (options.all_runs != 0) status = EXIT_VIEW_BAD_INPUT;
+            if (options.all_runs != 0) status = EXIT_SOLUTIONS_FILE;
             continue;
         }
         if (plan[i] != RECORD_DRAW) continue;
@@ -198,7 +201,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
             std::string write_error;
             if (write_file_atomically(path, render_solution_page(solution, source), write_error) == 0) {
                 std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
-                return EXIT_VIEW_BAD_INPUT;
+                return EXIT_PAGE;
             }
             std::fprintf(out, "%s\n", path.c_str());
         }
@@ -206,33 +209,17 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     return status;
 }
 
-void reserve_standard_descriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open() takes the lowest free descriptor: this one.
-        const int opened = open("/dev/null", O_RDONLY);
-        if (opened >= 0 && opened != fd) close(opened);
-    }
-}
-
-int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    int status = EXIT_VIEW_BAD_INPUT;
+int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err, bool output_open) {
+    int status = EXIT_OUT_OF_MEMORY;
     try {
-        status = run_from_args(argc, argv, out, err);
+        status = run_from_args(argc, argv, out, err, output_open);
     } catch (const std::bad_alloc&) {
         std::fprintf(err, "%s: out of memory\n", PROGRAM);
     } catch (const std::exception& e) {
         std::fprintf(err, "%s: %s\n", PROGRAM, e.what());
     }
     // Whatever went to standard output must have got there: a full disk or
-    // a closed descriptor is a failure like any other. (A pipe closed by its
-    // reader ends the program with SIGPIPE on the way, as usual.)
-    const int flush_failed = std::fflush(out);
-    const int flush_errno = errno;
-    if (flush_failed != 0 || std::ferror(out) != 0) {
-        std::fprintf(err, "%s: cannot write standard output: %s\n", PROGRAM,
-                     std::strerror(flush_failed != 0 ? flush_errno : EIO));
-        if (status == EXIT_VIEW_OK) status = EXIT_VIEW_BAD_INPUT;
-    }
-    return status;
+    // a closed descriptor is a failure like any other.
+    const int output = output_status(PROGRAM, out, err);
+    return status == EXIT_OK ? output : status;
 }
