@@ -105,29 +105,29 @@ command_line_t parse_command_line(int argc, char** argv) {
                                  "pellatro: option '%s' takes a number of threads from 1 to %d, not %s %s\n",
                                  jobs_option_name(argv[word]).c_str(), MAX_JOBS,
                                  quoted_always(optarg).c_str(), SEE_HELP);
-                    command.action = COMMAND_USAGE_ERROR;
+                    command.action = command_action::usage_error;
                     return command;
                 }
                 break;
             case ':':
                 std::fprintf(stderr, "pellatro: option '%s' needs a value %s\n",
                              jobs_option_name(argv[word]).c_str(), SEE_HELP);
-                command.action = COMMAND_USAGE_ERROR;
+                command.action = command_action::usage_error;
                 return command;
             default:
                 report_bad_option(argv[word], optopt);
-                command.action = COMMAND_USAGE_ERROR;
+                command.action = command_action::usage_error;
                 return command;
         }
     }
     if (optind < argc) {
         std::fprintf(stderr, "pellatro: unexpected argument %s %s\n", quoted_always(argv[optind]).c_str(),
                      SEE_HELP);
-        command.action = COMMAND_USAGE_ERROR;
+        command.action = command_action::usage_error;
     } else if (help) {
-        command.action = COMMAND_HELP;
+        command.action = command_action::help;
     } else if (version) {
-        command.action = COMMAND_VERSION;
+        command.action = command_action::version;
     }
     return command;
 }

@@ -24,7 +24,7 @@
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {
         // The file first: once the console shows the solution, the file holds it.
-        print_solution_picture(file.stream, 1);
+        print_solution_picture(file.stream, picture_header::solution_line);
         flush_solutions_file(file);
         time_marks.last_solution_ms = run_clock();
         std::printf("\nSolution %d\n", run_stats.solutions);

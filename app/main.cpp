@@ -13,10 +13,10 @@ int run_command(int argc, char** argv) {
     const bool output_open = secure_standard_descriptors();
     const command_line_t command = parse_command_line(argc, argv);
     switch (command.action) {
-        case COMMAND_USAGE_ERROR: return EXIT_USAGE;
-        case COMMAND_HELP: print_usage(); return output_status(PROGRAM_NAME, stdout, stderr);
-        case COMMAND_VERSION: print_version(); return output_status(PROGRAM_NAME, stdout, stderr);
-        default: break;
+        case command_action::usage_error: return EXIT_USAGE;
+        case command_action::help: print_usage(); return output_status(PROGRAM_NAME, stdout, stderr);
+        case command_action::version: print_version(); return output_status(PROGRAM_NAME, stdout, stderr);
+        case command_action::run: break;
     }
     // A run whose console is closed is refused before its record is begun.
     if (!output_open) {

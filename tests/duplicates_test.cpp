@@ -439,20 +439,20 @@ TEST_F(DuplicatesTest, BoardDiffersComparesClassesAndChangesNothing) {
         const char* name;
         board_cells on_board;
         board_cells stored;
-        int32_t result;
+        bool differs;
     };
     const std::array<differs_case, 5> cases{{
-        {"the same filling", filling, filling, 0},
-        {"blocks 1 and 3 exchanged", filling, exchanged(filling, 1, 3), 0},
-        {"unit cubes 12 and 14 exchanged", exchanged(filling, 12, 14), filling, 0},
-        {"one cell of another class", filling, one_cell, 1},
-        {"a quarter turn is compared as it stands", quarter_turn, filling, 1},
+        {"the same filling", filling, filling, false},
+        {"blocks 1 and 3 exchanged", filling, exchanged(filling, 1, 3), false},
+        {"unit cubes 12 and 14 exchanged", exchanged(filling, 12, 14), filling, false},
+        {"one cell of another class", filling, one_cell, true},
+        {"a quarter turn is compared as it stands", quarter_turn, filling, true},
     }};
     for (const differs_case& c : cases) {
         SCOPED_TRACE(c.name);
         board = c.on_board;
         const board_cells stored = c.stored;
-        EXPECT_EQ(board_differs(stored), c.result);
+        EXPECT_EQ(board_differs(stored), c.differs);
         EXPECT_EQ(board, c.on_board);
         EXPECT_EQ(stored, c.stored);
     }
