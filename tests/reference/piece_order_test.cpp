@@ -8,6 +8,7 @@
 #include "model/index.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
+#include "report/progress.h"
 #include "tests/reference/piece_order.h"
 #include "tests/test_support.h"
 
@@ -20,6 +21,12 @@ constexpr order CLASS_TWICE_START{5, 4, 3, 2, 11, 0, 1, 6, 7, 8, 9, 10, 12, 13, 
 constexpr order RENUMBER_START{5, 4, 3, 2, 11, 16, 0, 1, 6, 7, 8, 9, 10, 12, 13, 14, 15};
 
 enum class operation { advance, settle };
+
+// The events of a search as the program handles a checkpoint: the progress
+// report on the console. Stepping the order never fills the board.
+void report_progress(void* /*context*/) { print_progress_report(); }
+void no_full_board(void* /*context*/) { ADD_FAILURE() << "a step of the order handed on a full board"; }
+constexpr search_events REPORTING_EVENTS = {report_progress, no_full_board, nullptr};
 
 // A step either starts from its own order and counter or, when `chained`, goes
 // on from where the row above left them.
@@ -256,7 +263,7 @@ TEST_F(PieceOrderTest, SteppingExamples) {
         int32_t result = -1;
         const std::string printed = capture_console([&] {
             if (c.op == operation::advance) {
-                result = advance_piece_order(c.depth);
+                result = advance_piece_order(c.depth, REPORTING_EVENTS);
             } else {
                 settle_piece_order(c.depth);
             }
@@ -274,7 +281,7 @@ TEST_F(PieceOrderTest, StepsOnlyExchangeSoTheOrderStaysAPermutation) {
     // Walk depth 3 through every piece it can take, settling depth 2 between.
     int32_t steps = 0;
     for (int32_t round = 0; round < 3; ++round) {
-        while (advance_piece_order(3) == 1) {
+        while (advance_piece_order(3, REPORTING_EVENTS) == 1) {
             ++steps;
             std::array<bool, DEPTH_COUNT> seen{};
             for (int32_t piece : piece_order) {
@@ -321,7 +328,7 @@ TEST_F(PieceOrderTest, ReportPrintedOnlyWhenAnAdvanceReachesAMillion) {
         orientation_choice = {0, 1, 2, 0, 1, 2, 3, 4, 5, 0, 1, 2, 0, -1, -1, -1, -1};
         const std::string printed = capture_console([&] {
             if (c.op == operation::advance) {
-                EXPECT_EQ(advance_piece_order(13), 1);
+                EXPECT_EQ(advance_piece_order(13, REPORTING_EVENTS), 1);
             } else {
                 settle_piece_order(13);
             }

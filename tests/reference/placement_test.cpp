@@ -345,18 +345,9 @@ struct refusal_case {
 
 // The 2x2x3 block lying along x, in its nearest-first stored order.
 piece_record block_along_x(int32_t piece_number) {
-    return make_record(piece_number, {{0, 0, 0},
-                                      {1, 0, 0},
-                                      {0, 1, 0},
-                                      {0, 0, 1},
-                                      {1, 1, 0},
-                                      {1, 0, 1},
-                                      {0, 1, 1},
-                                      {1, 1, 1},
-                                      {2, 0, 0},
-                                      {2, 1, 0},
-                                      {2, 0, 1},
-                                      {2, 1, 1}});
+    piece_record record = make_record(piece_number, {});
+    for (const cube_pos& c : BLOCK_ALONG_X) at(record.cubes, record.cube_count++) = c;
+    return record;
 }
 
 // In each case the first cubes of the record find empty cells before one does not.
