@@ -81,6 +81,7 @@ struct launch {
     rlim_t memory_kib = RLIM_INFINITY;  // as `ulimit -v` counts it
     console out = console::captured;
     bool error_closed = false;
+    rlim_t file_size = RLIM_INFINITY;  // bytes, as `ulimit -f` sets it in blocks
 };
 
 // The descriptor for standard output of `kind`; -1 for none.
@@ -117,6 +118,7 @@ pid_t start(const fs::path& folder, const launch& how, const fs::path& out, cons
     argv.push_back(nullptr);
     const std::string folder_text = folder.string();
     const rlimit limit{how.memory_kib * 1024, how.memory_kib * 1024};
+    const rlimit size_limit{how.file_size, how.file_size};
     const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out_fd = console_descriptor(how.out, out);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -127,6 +129,7 @@ pid_t start(const fs::path& folder, const launch& how, const fs::path& out, cons
             _exit(126);
         }
         if (how.memory_kib != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        if (how.file_size != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(126);
         signal(SIGPIPE, SIG_DFL);
         dup2(in_fd, STDIN_FILENO);
         if (how.out == console::closed) {
@@ -586,5 +589,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, StreamFault, testing::ValuesIn(program_stream
                                                                                          : "Viewer") +
                                     case_info.param.fault.name;
                          });
+
+// A limit on file size makes a page fail to be written, as it makes the
+// solutions file fail, instead of killing the viewer half-way through it.
+TEST(FileSizeLimit, ViewerReportsThePageItCannotWriteAndLeavesNothingOfIt) {
+    scratch_folder folder;
+    ASSERT_EQ(run_in(folder.path(), {}).status, 0);
+    launch limited;
+    limited.which = program::viewer;
+    limited.file_size = 4096;  // far less than a page
+    const run_result result = run_in(folder.path(), limited);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, std::string("pellatro-view: ") + PAGE_NAME + ": cannot write: File too large\n");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{SOLUTIONS_NAME});
+}
 
 }  // namespace
