@@ -1,6 +1,7 @@
 #include "app/solutions_file.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,9 +107,10 @@ int close_solutions_file(solutions_file_t& file) {
 
 void discard_solutions_record(solutions_file_t& file) {
     if (file.stream == nullptr) return;
-    // What the stream still holds goes out first, so that nothing of the
-    // record lands after the cut; the lock is held until the close.
-    std::fflush(file.stream);
+    // What the stream still holds is dropped unwritten, which is all a FIFO
+    // or a device can be spared; what a regular file was given already is
+    // cut off. The lock is held until the close.
+    __fpurge(file.stream);
     if (file.record_start >= 0) {
         const int ignored = ftruncate(fileno(file.stream), file.record_start);
         static_cast<void>(ignored);
