@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "model/quoting.h"
-
 #include "search/parallel_search.h"
 
 #ifndef PELLATRO_VERSION

@@ -1,6 +1,7 @@
 // End-to-end tests of both programs against the limits of their process:
-// a memory limit, a solutions file that is a FIFO, and viewers started
-// together with a run in an empty folder.
+// memory and file-size limits, a solutions file that is a FIFO, viewers
+// started together with a run in an empty folder, names that hold a newline,
+// and the same faults of the standard streams given to both programs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
