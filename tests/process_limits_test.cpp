@@ -4,6 +4,7 @@
 // and the same faults of the standard streams given to both programs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -281,10 +282,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimit, testing::ValuesIn(MEMORY_CASES),
                              return std::string(case_info.param.name);
                          });
 
-// Limits from far too little to enough, closely spaced, so that some fall
-// between the store and the search's own tables: at every one the run either
-// appends its whole record or says it is out of memory and leaves the file
-// exactly as it found it.
+// Limits from far too little up to the first that is enough, closely
+// spaced, so that some fall between the store and the search's own tables:
+// at every one the run either appends its whole record or says it is out of
+// memory and leaves the file exactly as it found it.
 TEST(MemoryLimit, EveryLimitLeavesTheRecordWholeOrAbsent) {
     SKIP_UNDER_ADDRESS_SANITIZER();
     scratch_folder folder;
@@ -292,20 +293,23 @@ TEST(MemoryLimit, EveryLimitLeavesTheRecordWholeOrAbsent) {
     std::string before = read_file(folder / SOLUTIONS_NAME);
     ASSERT_TRUE(ends_with_whole_record(before));
     int refused = 0;
-    int completed = 0;
+    int refused_after_start_up = 0;
+    bool completed = false;
     for (rlim_t limit = 60000; limit <= 110000; limit += 1000) {
         SCOPED_TRACE("ulimit -v " + std::to_string(limit));
         const run_result result = run_in(folder.path(), {program::solver, {}, limit});
         const std::string after = read_file(folder / SOLUTIONS_NAME);
         ASSERT_EQ(result.signal, 0);
         if (result.status == 0) {
-            ++completed;
+            completed = true;
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(after.substr(0, before.size()), before);
             EXPECT_TRUE(ends_with_whole_record(after));
             EXPECT_GT(after.size(), before.size());
+            break;  // more memory than this changes nothing
         } else {
             ++refused;
+            if (result.out.rfind("Pellatro Solver, ", 0) == 0) ++refused_after_start_up;
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.err, OUT_OF_MEMORY);
             EXPECT_EQ(after, before);
@@ -313,7 +317,9 @@ TEST(MemoryLimit, EveryLimitLeavesTheRecordWholeOrAbsent) {
         before = after;
     }
     EXPECT_GT(refused, 0) << "the smallest limits leave no room for a run";
-    EXPECT_GT(completed, 0) << "the largest limits leave room for a run";
+    // The store is had, the search's tables are not: the record was begun.
+    EXPECT_GT(refused_after_start_up, 0) << "no limit fell between the store and the search's tables";
+    EXPECT_TRUE(completed) << "no limit up to 110000 left room for a run";
 }
 
 // ---------------------------------------------------------------------------
@@ -333,15 +339,28 @@ bool ended_within(pid_t pid, int tenths, run_result& result) {
     return false;
 }
 
-TEST(Fifo, ItsReaderGetsTheWholeRecord) {
+// Polls for about ten seconds until a writer has the FIFO open on `reader`.
+bool wait_for_writer(int reader) {
+    for (int i = 0; i < 1000; ++i) {
+        pollfd ready{reader, POLLIN, 0};
+        if (poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+TEST(Fifo, ItsReaderStartedFirstGetsTheWholeRecord) {
     scratch_folder folder;
     scratch_folder streams;
     ASSERT_EQ(mkfifo((folder / SOLUTIONS_NAME).c_str(), 0600), 0);
+    // The reader is there before the run; then it waits for what comes.
+    const int reader = open((folder / SOLUTIONS_NAME).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
     const pid_t pid = start(folder.path(), {}, streams / "out", streams / "err");
     ASSERT_GT(pid, 0);
-    // Opening for reading waits for the run to open its end.
-    const int reader = open((folder / SOLUTIONS_NAME).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
+    ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+    // Until the run opens its end, a read finds no writer and returns 0.
+    ASSERT_TRUE(wait_for_writer(reader));
     std::string record;
     std::array<char, 4096> chunk{};
     for (;;) {
