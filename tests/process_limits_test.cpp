@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -627,6 +628,37 @@ TEST(FileSizeLimit, ViewerReportsThePageItCannotWriteAndLeavesNothingOfIt) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{SOLUTIONS_NAME});
+}
+
+// ---------------------------------------------------------------------------
+// A viewer reading the file while a run starts
+
+// A viewer holds a shared lock while it reads: the run's line about waiting
+// must be true of it too, and the run goes on once the viewer lets go.
+TEST(SharedLock, RunWaitsForAViewerAndSaysSo) {
+    scratch_folder folder;
+    scratch_folder streams;
+    const fs::path solutions = folder / SOLUTIONS_NAME;
+    const int viewer = open(solutions.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(viewer, 0);
+    ASSERT_EQ(flock(viewer, LOCK_SH), 0);
+    const pid_t pid = start(folder.path(), {}, streams / "out", streams / "err");
+    ASSERT_GT(pid, 0);
+    const std::string waiting =
+        "pellatro: waiting for another run or a viewer to finish with PellatroSolutions.txt\n";
+    bool said_so = false;
+    for (int i = 0; i < 1000 && !said_so; ++i) {
+        said_so = read_file(streams / "err") == waiting;
+        if (!said_so) usleep(10000);
+    }
+    EXPECT_TRUE(said_so) << read_file(streams / "err");
+    EXPECT_EQ(read_file(solutions), "") << "the run wrote while the viewer read";
+    close(viewer);
+    run_result result;
+    wait_into(pid, result);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(read_file(streams / "err"), waiting);
+    EXPECT_TRUE(ends_with_whole_record(read_file(solutions)));
 }
 
 }  // namespace
