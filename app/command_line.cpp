@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
+#include "model/quoting.h"
 #include "search/parallel_search.h"
 
 #ifndef PELLATRO_VERSION
@@ -39,25 +42,33 @@ constexpr const char* SEE_HELP = "(see pellatro --help)";
 // The option name of a long-option word, without any "=value".
 int name_length(const char* argument) { return static_cast<int>(std::strcspn(argument, "=")); }
 
+// That name, in quotes, as a message shows it.
+std::string quoted_option(const char* argument) {
+    return quoted_always(std::string_view(argument, static_cast<size_t>(name_length(argument))));
+}
+
 // The one line for an option getopt_long refused; `argument` is the
 // command-line word it was reading.
 void report_bad_option(const char* argument, int option_code) {
     if (std::strncmp(argument, "--", 2) != 0) {
-        std::fprintf(stderr, "pellatro: unknown option '-%c' %s\n", option_code, SEE_HELP);
+        const char short_option[] = {'-', static_cast<char>(option_code), '\0'};
+        std::fprintf(stderr, "pellatro: unknown option %s %s\n", quoted_always(short_option).c_str(),
+                     SEE_HELP);
     } else if (option_code != 0) {
         // A known long option (or an abbreviation of one) given a value.
-        std::fprintf(stderr, "pellatro: option '%.*s' takes no value %s\n", name_length(argument), argument,
+        std::fprintf(stderr, "pellatro: option %s takes no value %s\n", quoted_option(argument).c_str(),
                      SEE_HELP);
     } else {
-        std::fprintf(stderr, "pellatro: unknown option '%.*s' %s\n", name_length(argument), argument,
-                     SEE_HELP);
+        std::fprintf(stderr, "pellatro: unknown option %s %s\n", quoted_option(argument).c_str(), SEE_HELP);
     }
 }
 
-// The option name of a word that gave a value to -j or --jobs, or ended
-// without one.
-int jobs_name_length(const char* argument) {
-    return std::strncmp(argument, "--", 2) == 0 ? name_length(argument) : 2;
+// The name of the option -j or --jobs as the word `argument` that gave it a
+// value, or ended without one, wrote it: a short one may stand after others
+// in one word ("-hj0").
+std::string jobs_option_name(const char* argument) {
+    if (std::strncmp(argument, "--", 2) != 0) return "-j";
+    return std::string(argument, static_cast<size_t>(name_length(argument)));
 }
 
 }  // namespace
@@ -89,32 +100,33 @@ command_line_t parse_command_line(int argc, char** argv) {
             case OPTION_VERSION: version = true; break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
-                    std::fprintf(
-                        stderr,
-                        "pellatro: option '%.*s' takes a number of threads from 1 to %d, not '%s' %s\n",
-                        jobs_name_length(argv[word]), argv[word], MAX_JOBS, optarg, SEE_HELP);
-                    command.action = COMMAND_USAGE_ERROR;
+                    std::fprintf(stderr,
+                                 "pellatro: option '%s' takes a number of threads from 1 to %d, not %s %s\n",
+                                 jobs_option_name(argv[word]).c_str(), MAX_JOBS,
+                                 quoted_always(optarg).c_str(), SEE_HELP);
+                    command.action = command_action::usage_error;
                     return command;
                 }
                 break;
             case ':':
-                std::fprintf(stderr, "pellatro: option '%.*s' needs a value %s\n",
-                             jobs_name_length(argv[word]), argv[word], SEE_HELP);
-                command.action = COMMAND_USAGE_ERROR;
+                std::fprintf(stderr, "pellatro: option '%s' needs a value %s\n",
+                             jobs_option_name(argv[word]).c_str(), SEE_HELP);
+                command.action = command_action::usage_error;
                 return command;
             default:
                 report_bad_option(argv[word], optopt);
-                command.action = COMMAND_USAGE_ERROR;
+                command.action = command_action::usage_error;
                 return command;
         }
     }
     if (optind < argc) {
-        std::fprintf(stderr, "pellatro: unexpected argument '%s' %s\n", argv[optind], SEE_HELP);
-        command.action = COMMAND_USAGE_ERROR;
+        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n", quoted_always(argv[optind]).c_str(),
+                     SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (help) {
-        command.action = COMMAND_HELP;
+        command.action = command_action::help;
     } else if (version) {
-        command.action = COMMAND_VERSION;
+        command.action = command_action::version;
     }
     return command;
 }

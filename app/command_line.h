@@ -4,19 +4,13 @@
 
 #include <cstdint>
 
-// Exit status of a usage error.
-constexpr int EXIT_USAGE = 2;
-
 // What the command line asks for.
-constexpr int32_t COMMAND_RUN = 0;
-constexpr int32_t COMMAND_HELP = 1;
-constexpr int32_t COMMAND_VERSION = 2;
-constexpr int32_t COMMAND_USAGE_ERROR = 3;
+enum class command_action { run, help, version, usage_error };
 
 // The settings read from the command line; settings for later options join
 // the action here.
 struct command_line_t {
-    int32_t action = COMMAND_RUN;
+    command_action action = command_action::run;
     int32_t jobs = 1;  // threads of the search, 1 to MAX_JOBS
 };
 
@@ -26,7 +20,7 @@ bool read_jobs(const char* text, int32_t& jobs);
 
 // Reads the options with getopt_long. Any argument that is not an option the
 // program knows, anywhere on the line, is a usage error: one line on standard
-// error, and the action COMMAND_USAGE_ERROR. --help goes before --version.
+// error, and the action command_action::usage_error. --help goes before --version.
 command_line_t parse_command_line(int argc, char** argv);
 
 // The usage text, on the console.

@@ -4,12 +4,15 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-#include "app/standard_streams.h"
 #include "dedupe/duplicates.h"
+#include "dedupe/solution_store.h"
 #include "model/board.h"
+#include "model/quoting.h"
 #include "model/run_stats.h"
 #include "model/search_state.h"
+#include "model/standard_streams.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 #include "report/picture.h"
@@ -21,7 +24,7 @@
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {
         // The file first: once the console shows the solution, the file holds it.
-        print_solution_picture(file.stream, 1);
+        print_solution_picture(file.stream, picture_header::solution_line);
         flush_solutions_file(file);
         time_marks.last_solution_ms = run_clock();
         std::printf("\nSolution %d\n", run_stats.solutions);
@@ -44,7 +47,7 @@ void report_full_board(void* context) { announce_full_board(*static_cast<solutio
 search_events program_events(solutions_file_t& file) { return {report_progress, report_full_board, &file}; }
 
 void start_up(solutions_file_t& file) {
-    print_to_both(file, "%s", BANNER);
+    print_to_both(file, "%s", RECORD_BANNER);
     print_piece_list(file.stream);
     print_piece_list();
     init_solver_tables();
@@ -81,25 +84,42 @@ void print_summary(solutions_file_t& file) {
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
 }
 
+void report_out_of_memory() { std::fputs("pellatro: out of memory\n", stderr); }
+
 int run_program(int32_t jobs) {
+    // The store first: a run that cannot have it has not begun its record.
+    if (!reserve_solution_store()) {
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
+    }
     solutions_file_t file;
     if (!open_solutions_file(file)) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(errno));
+        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
+                     std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
-    start_up(file);
-    if (jobs > 1) {
-        run_search_in_parallel(program_events(file), jobs);
-    } else {
-        run_search(program_events(file));
+    try {
+        start_up(file);
+        if (jobs > 1) {
+            run_search_in_parallel(program_events(file), jobs);
+        } else {
+            run_search(program_events(file));
+        }
+    } catch (const std::bad_alloc&) {
+        // The search's own tables: the record goes, and the run ends here.
+        discard_solutions_record(file);
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
     }
     print_summary(file);
-    const int console_error = finish_standard_output();
+    const int console_error = finish_output(stdout);
     const int error = close_solutions_file(file);
     if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(error));
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
+                     std::strerror(error));
     }
-    if (console_error != 0) report_standard_output_failure(console_error);
+    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
     if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : 0;
+    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "app/solutions_file.h"
+#include "model/process.h"
 #include "search/search_loop.h"
 
-constexpr const char* BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
+// The name that starts every line of the program on standard error.
+constexpr const char* PROGRAM_NAME = "pellatro";
 
 // Start-up: banner, piece list, orientation table, board, cursor, search
 // start time; on the console and in the file.
@@ -24,6 +26,10 @@ search_events program_events(solutions_file_t& file);
 // The summary on the console and in the file.
 void print_summary(solutions_file_t& file);
 
+// The one line for memory that cannot be had.
+void report_out_of_memory();
+
 // The whole run in the working directory, the search on `jobs` threads (1:
-// this one alone); returns the exit status.
+// this one alone); returns the exit status. A run that cannot get its memory
+// says "out of memory" and leaves no record.
 int run_program(int32_t jobs = 1);

@@ -1,24 +1,40 @@
 // pellatro: solves the built-in 5x5x5 packing puzzle by exhaustive search.
 #include <cerrno>
+#include <new>
 
 #include "app/command_line.h"
 #include "app/driver.h"
-#include "app/standard_streams.h"
+#include "model/process.h"
+#include "model/standard_streams.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command(int argc, char** argv) {
     const bool output_open = secure_standard_descriptors();
     const command_line_t command = parse_command_line(argc, argv);
     switch (command.action) {
-        case COMMAND_USAGE_ERROR: return EXIT_USAGE;
-        case COMMAND_HELP: print_usage(); return standard_output_status();
-        case COMMAND_VERSION: print_version(); return standard_output_status();
-        default: break;
+        case command_action::usage_error: return EXIT_USAGE;
+        case command_action::help: print_usage(); return output_status(PROGRAM_NAME, stdout, stderr);
+        case command_action::version: print_version(); return output_status(PROGRAM_NAME, stdout, stderr);
+        case command_action::run: break;
     }
     // A run whose console is closed is refused before its record is begun.
     if (!output_open) {
-        report_standard_output_failure(EBADF);
+        report_output_failure(PROGRAM_NAME, EBADF, stderr);
         return EXIT_STANDARD_OUTPUT;
     }
     ignore_file_size_signal();
     return run_program(command.jobs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run_command(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
+    }
 }

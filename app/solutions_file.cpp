@@ -1,7 +1,14 @@
 #include "app/solutions_file.h"
 
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
+#include <string>
 
 #include "app/solutions_lock.h"
 
@@ -11,13 +18,72 @@ void note_failure(solutions_file_t& file) {
     if (file.first_error == 0) file.first_error = errno != 0 ? errno : EIO;
 }
 
+constexpr int APPEND_FLAGS = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY;
+constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as for any new file
+
+// The solutions file created and locked under a name of its own beside
+// `path`, then linked to `path`: locked from the moment it has that name.
+// -1 when `path` came to exist meanwhile or cannot be made this way (a
+// dangling link, a file system without links); errno is then meaningless.
+int create_locked(const char* path) {
+    const std::string own_name = std::string(path) + ".new-" + std::to_string(getpid());
+    const int fd = open(own_name.c_str(), APPEND_FLAGS | O_CREAT | O_EXCL, NEW_FILE_MODE);
+    if (fd < 0) return -1;
+    const bool linked = flock(fd, LOCK_EX | LOCK_NB) == 0 && link(own_name.c_str(), path) == 0;
+    unlink(own_name.c_str());
+    if (linked) return fd;
+    close(fd);
+    return -1;
+}
+
+// A descriptor for appending to `path`, created when absent, with the run's
+// lock on it; -1 with errno set.
+int open_locked(const char* path) {
+    int fd = open(path, APPEND_FLAGS);
+    if (fd < 0 && errno == ENOENT) {
+        fd = create_locked(path);
+        if (fd >= 0) return fd;
+        // Created meanwhile by another run (which locked it first), or a name
+        // that only a plain create can fill: opened as any writer opens it.
+        fd = open(path, APPEND_FLAGS | O_CREAT, NEW_FILE_MODE);
+    }
+    if (fd < 0) return -1;
+    if (lock_solutions_file(fd, path)) return fd;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+}
+
+// Where a regular file holds this run's record from; -1 for anything else.
+// Then a line end when the file's last line was cut short.
+bool start_record(solutions_file_t& file, int fd, const char* path) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) return false;
+    if (!S_ISREG(status.st_mode)) return true;
+    file.record_start = status.st_size;
+    switch (solutions_file_end(fd, path, status.st_size)) {
+        case file_end::line_end: return true;
+        case file_end::cut_line: std::fputc('\n', file.stream); return true;
+        case file_end::read_error: return false;
+    }
+    return false;
+}
+
 }  // namespace
 
-bool open_solutions_file(solutions_file_t& file, const char* name) {
-    file.stream = std::fopen(name, "a+");
-    file.first_error = 0;
-    if (file.stream == nullptr) return false;
-    if (claim_solutions_file(file.stream, name)) return true;
+bool open_solutions_file(solutions_file_t& file, const char* path) {
+    file = solutions_file_t{};
+    const int fd = open_locked(path);
+    if (fd < 0) return false;
+    file.stream = fdopen(fd, "a");
+    if (file.stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return false;
+    }
+    if (start_record(file, fd, path)) return true;
     const int error = errno;
     std::fclose(file.stream);
     file.stream = nullptr;
@@ -37,6 +103,20 @@ int close_solutions_file(solutions_file_t& file) {
     if (std::fclose(file.stream) != 0) note_failure(file);
     file.stream = nullptr;
     return file.first_error;
+}
+
+void discard_solutions_record(solutions_file_t& file) {
+    if (file.stream == nullptr) return;
+    // What the stream still holds is dropped unwritten, which is all a FIFO
+    // or a device can be spared; what a regular file was given already is
+    // cut off. The lock is held until the close.
+    __fpurge(file.stream);
+    if (file.record_start >= 0) {
+        const int ignored = ftruncate(fileno(file.stream), file.record_start);
+        static_cast<void>(ignored);
+    }
+    std::fclose(file.stream);
+    file.stream = nullptr;
 }
 
 void print_to_both(solutions_file_t& file, const char* format, ...) {

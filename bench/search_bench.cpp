@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/driver.h"
+#include "dedupe/solution_store.h"
 #include "model/run_stats.h"
 #include "report/run_clock.h"
 #include "search/parallel_search.h"
@@ -45,6 +46,10 @@ class discarded_console {
 // Full runs with `jobs` threads (1: the search on this thread alone).
 void time_full_runs(benchmark::State& state, int32_t jobs) {
     int64_t attempts = 0;
+    if (!reserve_solution_store()) {
+        state.SkipWithError("no memory for the solution store");
+        return;
+    }
     for (auto _ : state) {
         solutions_file_t file;
         file.stream = std::tmpfile();

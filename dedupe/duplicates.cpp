@@ -23,7 +23,7 @@ cube_pos rotated_cell(const cube_pos& c, int32_t axis) {
 bool matches_a_stored_solution() {
     const int32_t in_use = stored_solution_count();
     for (int32_t entry = 0; entry < in_use; ++entry) {
-        if (board_differs(at(solution_store, entry)) == 0) return true;
+        if (!board_differs(at(solution_store(), entry))) return true;
     }
     return false;
 }
@@ -47,11 +47,11 @@ void rotate_board(int32_t axis) {
 
 int32_t class_reduced(int32_t cell_code) { return cell_code >= 0 ? class_base(cell_code) : cell_code; }
 
-int32_t board_differs(const board_cells& stored) {
+bool board_differs(const board_cells& stored) {
     for (size_t i = 0; i < board.size(); ++i) {
-        if (class_reduced(board[i]) != class_reduced(stored[i])) return 1;
+        if (class_reduced(board[i]) != class_reduced(stored[i])) return true;
     }
-    return 0;
+    return false;
 }
 
 int32_t record_if_unique() {
@@ -72,7 +72,7 @@ int32_t record_if_unique() {
     }
     board = as_found;
     if (run_stats.solutions < SOLUTION_STORE_CAPACITY) {
-        at(solution_store, run_stats.solutions) = as_found;
+        at(solution_store(), run_stats.solutions) = as_found;
     } else if (!store_full_notice_printed) {
         // No room: the solution is still counted and reported, but later
         // fillings are no longer compared with it.

@@ -12,9 +12,9 @@ void rotate_board(int32_t axis);
 // The code of a cell with piece numbers replaced by their class base.
 int32_t class_reduced(int32_t cell_code);
 
-// 1 if the board and `stored` differ in some cell once every piece number is
-// replaced by its class base; 0 if they are equal.
-int32_t board_differs(const board_cells& stored);
+// Whether the board and `stored` differ in some cell once every piece number
+// is replaced by its class base.
+bool board_differs(const board_cells& stored);
 
 // 1 for a new solution, stored and counted; 0 for a duplicate. The board is
 // unchanged either way.

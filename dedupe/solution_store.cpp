@@ -1,8 +1,27 @@
 #include "dedupe/solution_store.h"
 
+#include <new>
+
+#include "model/checks.h"
 #include "model/run_stats.h"
 
-std::array<board_cells, SOLUTION_STORE_CAPACITY> solution_store;
+namespace {
+
+// Never freed: the store lives until the program ends. The slots are left
+// uninitialised, so that only the pages of slots in use are ever touched.
+solution_slots* reserved_slots = nullptr;
+
+}  // namespace
+
+bool reserve_solution_store() {
+    if (reserved_slots == nullptr) reserved_slots = new (std::nothrow) solution_slots;
+    return reserved_slots != nullptr;
+}
+
+solution_slots& solution_store() {
+    PELLATRO_CHECK(reserved_slots != nullptr);
+    return *reserved_slots;
+}
 
 int32_t stored_solution_count() {
     return run_stats.solutions < SOLUTION_STORE_CAPACITY ? run_stats.solutions : SOLUTION_STORE_CAPACITY;

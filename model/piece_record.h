@@ -10,11 +10,9 @@ struct cube_pos {
     int32_t x;
     int32_t y;
     int32_t z;
-};
 
-constexpr bool operator==(const cube_pos& a, const cube_pos& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
+    friend constexpr bool operator==(const cube_pos&, const cube_pos&) = default;
+};
 
 // The largest piece has 12 unit cubes; smaller pieces leave entries spare.
 constexpr int32_t MAX_CUBES = 12;

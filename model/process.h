@@ -1,13 +1,32 @@
-// What the program shares with the world outside: the name of its solutions
-// file, its exit codes and the stop on a failed consistency check.
+// What both programs share with the world outside: the name of the
+// solutions file, the banner that starts each of its records, the exit
+// statuses and the stop on a failed consistency check.
 #pragma once
+
+#include <string_view>
 
 constexpr const char* SOLUTIONS_FILE_NAME = "PellatroSolutions.txt";
 
-// Exit status when the solutions file cannot be opened or written.
-constexpr int EXIT_SOLUTIONS_FILE = 1;
+// Every record of the solutions file starts with the banner line; a reader
+// knows a record by its start.
+constexpr const char* RECORD_BANNER_START = "Pellatro Solver, ";
+constexpr const char* RECORD_BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
+static_assert(std::string_view(RECORD_BANNER).starts_with(RECORD_BANNER_START));
 
-// Exit status of a failed consistency check.
+// Exit statuses. Each failure is also one line on standard error.
+constexpr int EXIT_OK = 0;
+// The solutions file cannot be opened or written (pellatro), or read and
+// drawn (pellatro-view).
+constexpr int EXIT_SOLUTIONS_FILE = 1;
+// A page of pellatro-view cannot be written.
+constexpr int EXIT_PAGE = 1;
+// Standard output cannot be written.
+constexpr int EXIT_STANDARD_OUTPUT = 1;
+// Memory cannot be had.
+constexpr int EXIT_OUT_OF_MEMORY = 1;
+// The command line is not understood.
+constexpr int EXIT_USAGE = 2;
+// A consistency check of pellatro failed.
 constexpr int EXIT_INCONSISTENT = 3;
 
 // Flushes the console and ends the program with EXIT_INCONSISTENT.

@@ -6,9 +6,9 @@
 #include "model/search_state.h"
 #include "report/progress.h"
 
-void print_solution_picture(std::FILE* out, int32_t header) {
+void print_solution_picture(std::FILE* out, picture_header header) {
     if (out == nullptr) out = stdout;
-    if (header != 0) std::fprintf(out, "Solution %d\n", run_stats.solutions);
+    if (header == picture_header::solution_line) std::fprintf(out, "Solution %d\n", run_stats.solutions);
     for (int32_t y = INNER_SIDE; y >= 1; --y) {
         for (int32_t z = INNER_SIDE; z >= 1; --z) {
             // x = 6 is the wall column: it draws as two blanks.
@@ -24,7 +24,7 @@ void print_solution_picture(std::FILE* out, int32_t header) {
 
 void print_solution_report(std::FILE* out) {
     if (out == nullptr) out = stdout;
-    print_solution_picture(out, 0);
+    print_solution_picture(out, picture_header::none);
     print_depth_values(out, "Permutation: ", piece_order.data());
     print_depth_values(out, "\nOrientation: ", orientation_choice.data());
     std::fputs("\n", out);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
 #include <tuple>
@@ -40,14 +41,17 @@ TEST(PieceCatalogue, ListingToStreamAndConsoleIsByteExact) {
     EXPECT_EQ(to_stream.substr(to_stream.size() - 3), "\n\n\n");
 }
 
+// The piece numbers in catalogue order, as the program documents them.
+constexpr std::array<int32_t, PIECE_COUNT> CATALOGUE_PIECE_NUMBERS = {5, 4, 3, 2,  1,  0,  11, 10, 9,
+                                                                      8, 7, 6, 16, 15, 14, 13, 12};
+
 TEST(PieceCatalogue, EntriesHoldTheirShapesNumbersAndSpareSlots) {
     std::set<int32_t> numbers;
     int32_t total_cubes = 0;
     for (int32_t e = 0; e < PIECE_COUNT; ++e) {
         SCOPED_TRACE(e);
         const piece_record& entry = piece_catalogue[static_cast<size_t>(e)];
-        const int32_t expected_number = e <= 5 ? 5 - e : (e <= 11 ? 17 - e : 28 - e);
-        EXPECT_EQ(entry.piece_number, expected_number);
+        EXPECT_EQ(entry.piece_number, CATALOGUE_PIECE_NUMBERS[static_cast<size_t>(e)]);
         EXPECT_EQ(entry.orientation_number, 0);
         numbers.insert(entry.piece_number);
         total_cubes += entry.cube_count;

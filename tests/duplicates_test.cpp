@@ -246,17 +246,17 @@ TEST_F(DuplicatesTest, FirstFillingIsStoredAndTheSameAgainIsADuplicate) {
     const board_cells filling = example_filling();
     board_cells marker;
     marker.fill(77);
-    solution_store[1] = marker;
+    solution_store()[1] = marker;
 
     EXPECT_EQ(check(filling), 1);
     EXPECT_EQ(run_stats.solutions, 1);
-    EXPECT_EQ(solution_store[0], filling);
+    EXPECT_EQ(solution_store()[0], filling);
     EXPECT_EQ(stored_solution_count(), 1);
 
     EXPECT_EQ(check(filling), 0);
     EXPECT_EQ(run_stats.solutions, 1);
-    EXPECT_EQ(solution_store[0], filling);
-    EXPECT_EQ(solution_store[1], marker) << "a duplicate is not stored";
+    EXPECT_EQ(solution_store()[0], filling);
+    EXPECT_EQ(solution_store()[1], marker) << "a duplicate is not stored";
     EXPECT_EQ(run_stats.duplicates, 0) << "the duplicates counter belongs to the driver";
 }
 
@@ -283,7 +283,7 @@ TEST_F(DuplicatesTest, ExchangesWithinAClassAreDuplicates) {
         store(filling);
         EXPECT_EQ(check(exchanged(filling, c.a, c.b)), c.result);
         EXPECT_EQ(run_stats.solutions, 1 + c.result);
-        EXPECT_EQ(solution_store[0], filling) << "the stored copy keeps its real piece numbers";
+        EXPECT_EQ(solution_store()[0], filling) << "the stored copy keeps its real piece numbers";
     }
 }
 
@@ -439,20 +439,20 @@ TEST_F(DuplicatesTest, BoardDiffersComparesClassesAndChangesNothing) {
         const char* name;
         board_cells on_board;
         board_cells stored;
-        int32_t result;
+        bool differs;
     };
     const std::array<differs_case, 5> cases{{
-        {"the same filling", filling, filling, 0},
-        {"blocks 1 and 3 exchanged", filling, exchanged(filling, 1, 3), 0},
-        {"unit cubes 12 and 14 exchanged", exchanged(filling, 12, 14), filling, 0},
-        {"one cell of another class", filling, one_cell, 1},
-        {"a quarter turn is compared as it stands", quarter_turn, filling, 1},
+        {"the same filling", filling, filling, false},
+        {"blocks 1 and 3 exchanged", filling, exchanged(filling, 1, 3), false},
+        {"unit cubes 12 and 14 exchanged", exchanged(filling, 12, 14), filling, false},
+        {"one cell of another class", filling, one_cell, true},
+        {"a quarter turn is compared as it stands", quarter_turn, filling, true},
     }};
     for (const differs_case& c : cases) {
         SCOPED_TRACE(c.name);
         board = c.on_board;
         const board_cells stored = c.stored;
-        EXPECT_EQ(board_differs(stored), c.result);
+        EXPECT_EQ(board_differs(stored), c.differs);
         EXPECT_EQ(board, c.on_board);
         EXPECT_EQ(stored, c.stored);
     }
@@ -462,12 +462,12 @@ TEST_F(DuplicatesTest, FullStoreReportsNewFillingsWithoutStoringThem) {
     // Every slot holds a board that no full board can equal (its wall corner is 0).
     board_cells filler;
     filler.fill(0);
-    solution_store.fill(filler);
+    solution_store().fill(filler);
     const board_cells filling = example_filling();
     run_stats.solutions = SOLUTION_STORE_CAPACITY;
 
     // A stored solution is still found when the store is full.
-    solution_store[12345] = filling;
+    solution_store()[12345] = filling;
     board = filling;
     rotate_board(2);
     const board_cells rotation = board;
@@ -475,7 +475,7 @@ TEST_F(DuplicatesTest, FullStoreReportsNewFillingsWithoutStoringThem) {
     EXPECT_EQ(capture_console([&] { result = check(rotation); }), "");
     EXPECT_EQ(result, 0);
     EXPECT_EQ(run_stats.solutions, SOLUTION_STORE_CAPACITY);
-    solution_store[12345] = filler;
+    solution_store()[12345] = filler;
 
     // A new filling is reported as new, counted, and not stored; a notice says so once.
     EXPECT_EQ(capture_console([&] { result = check(filling); }),
@@ -490,7 +490,7 @@ TEST_F(DuplicatesTest, FullStoreReportsNewFillingsWithoutStoringThem) {
     EXPECT_EQ(run_stats.solutions, SOLUTION_STORE_CAPACITY + 2);
 
     int32_t changed_slots = 0;
-    for (const board_cells& slot : solution_store) changed_slots += slot == filler ? 0 : 1;
+    for (const board_cells& slot : solution_store()) changed_slots += slot == filler ? 0 : 1;
     EXPECT_EQ(changed_slots, 0);
 }
 
@@ -657,7 +657,7 @@ TEST_F(DuplicatesTest, TheCubesEightFillingsAreOneSolution) {
         EXPECT_EQ(check(finder.found[static_cast<size_t>(i)]), i == 0 ? 1 : 0);
     }
     EXPECT_EQ(run_stats.solutions, 1);
-    EXPECT_EQ(solution_store[0], first);
+    EXPECT_EQ(solution_store()[0], first);
 }
 
 }  // namespace

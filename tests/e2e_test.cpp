@@ -341,9 +341,9 @@ struct listed_shape {
     int orientations;
 };
 constexpr std::array<listed_shape, 3> SHAPES{{
-    {6, 6, 12, "2x2x3", 3},
-    {12, 6, 8, "2x1x4", 6},
-    {17, 5, 1, "1x1x1", 1},
+    {.highest_number = 6, .pieces = 6, .cubes = 12, .label = "2x2x3", .orientations = 3},
+    {.highest_number = 12, .pieces = 6, .cubes = 8, .label = "2x1x4", .orientations = 6},
+    {.highest_number = 17, .pieces = 5, .cubes = 1, .label = "1x1x1", .orientations = 1},
 }};
 
 // Banner, piece list, orientation lines and the empty line after them: the
@@ -774,38 +774,38 @@ constexpr const char* CLOSED_CONSOLE_LINE = "pellatro: cannot write standard out
 constexpr const char* FULL_CONSOLE_LINE = "pellatro: cannot write standard output: No space left on device\n";
 
 const console_fault_case CONSOLE_FAULTS[] = {
-    {"StandardOutputClosed",
-     {{}, console_kind::closed, false},
-     1,
-     0,
-     CLOSED_CONSOLE_LINE,
-     solutions_after::no_file},
-    {"HelpWithStandardOutputClosed",
-     {{{"--help"}}, console_kind::closed, false},
-     1,
-     0,
-     CLOSED_CONSOLE_LINE,
-     solutions_after::no_file},
-    {"FullDevice",
-     {{}, console_kind::full_device, false},
-     1,
-     0,
-     FULL_CONSOLE_LINE,
-     solutions_after::one_record},
+    {.name = "StandardOutputClosed",
+     .setup = {{}, console_kind::closed, false},
+     .status = 1,
+     .signal = 0,
+     .err = CLOSED_CONSOLE_LINE,
+     .solutions = solutions_after::no_file},
+    {.name = "HelpWithStandardOutputClosed",
+     .setup = {{{"--help"}}, console_kind::closed, false},
+     .status = 1,
+     .signal = 0,
+     .err = CLOSED_CONSOLE_LINE,
+     .solutions = solutions_after::no_file},
+    {.name = "FullDevice",
+     .setup = {{}, console_kind::full_device, false},
+     .status = 1,
+     .signal = 0,
+     .err = FULL_CONSOLE_LINE,
+     .solutions = solutions_after::one_record},
     // With standard error closed, the file must not take its number, or the
     // failure's line would land in the record.
-    {"FullDeviceWithStandardErrorClosed",
-     {{}, console_kind::full_device, true},
-     1,
-     0,
-     "",
-     solutions_after::one_record},
-    {"PipeClosedByTheReader",
-     {{}, console_kind::broken_pipe, false},
-     -1,
-     SIGPIPE,
-     "",
-     solutions_after::unchecked},
+    {.name = "FullDeviceWithStandardErrorClosed",
+     .setup = {{}, console_kind::full_device, true},
+     .status = 1,
+     .signal = 0,
+     .err = "",
+     .solutions = solutions_after::one_record},
+    {.name = "PipeClosedByTheReader",
+     .setup = {{}, console_kind::broken_pipe, false},
+     .status = -1,
+     .signal = SIGPIPE,
+     .err = "",
+     .solutions = solutions_after::unchecked},
 };
 
 void PrintTo(const console_fault_case& fault, std::ostream* out) { *out << fault.name; }
@@ -910,6 +910,34 @@ const option_case OPTION_CASES[] = {
      "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '' (see pellatro --help)\n",
      2},
     {"HelpWithJobs", {"-j", "2", "--help"}, USAGE_LINE, "", 0},
+    // The option that took the value is named, also after others in one word.
+    {"ZeroJobsAfterHelpInOneWord",
+     {"-hj0"},
+     "",
+     "pellatro: option '-j' takes a number of threads from 1 to 1024, not '0' (see pellatro --help)\n",
+     2},
+    {"JobsAfterHelpInOneWordWithoutValue",
+     {"-hj"},
+     "",
+     "pellatro: option '-j' needs a value (see pellatro --help)\n",
+     2},
+    // A newline or a quote in a word is shown as a shell would take it back.
+    {"OperandWithNewline",
+     {"a\nb"},
+     "",
+     "pellatro: unexpected argument 'a'$'\\n''b' (see pellatro --help)\n",
+     2},
+    {"JobsEndingInNewline",
+     {"--jobs=2\n"},
+     "",
+     "pellatro: option '--jobs' takes a number of threads from 1 to 1024, not '2'$'\\n' (see pellatro "
+     "--help)\n",
+     2},
+    {"UnknownOptionWithQuote",
+     {"--it's"},
+     "",
+     "pellatro: unknown option '--it'\\''s' (see pellatro --help)\n",
+     2},
     {"OptionAfterEndOfOptions",
      {"--", "--help"},
      "",
@@ -948,7 +976,8 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLine, testing::ValuesIn(OPTION_CASES),
 // ---------------------------------------------------------------------------
 // Runs that share a folder
 
-const std::string WAITING_LINE = "pellatro: waiting for another run to finish with PellatroSolutions.txt\n";
+const std::string WAITING_LINE =
+    "pellatro: waiting for another run or a viewer to finish with PellatroSolutions.txt\n";
 
 // Polls until `done` holds or about ten seconds have passed.
 template <typename Condition>

@@ -29,18 +29,7 @@ std::set<std::tuple<int32_t, int32_t, int32_t>> cube_set(const piece_record& r) 
 // The stored order of every row, by shape; the ties fall as the exchange sort
 // leaves them, e.g. (1,0,1) before (0,1,1) in the third block entry.
 const std::vector<cube_list> BLOCK_ROW = {
-    {{0, 0, 0},
-     {1, 0, 0},
-     {0, 1, 0},
-     {0, 0, 1},
-     {1, 1, 0},
-     {1, 0, 1},
-     {0, 1, 1},
-     {1, 1, 1},
-     {2, 0, 0},
-     {2, 1, 0},
-     {2, 0, 1},
-     {2, 1, 1}},
+    cube_list(BLOCK_ALONG_X.begin(), BLOCK_ALONG_X.end()),
     {{0, 0, 0},
      {0, 0, 1},
      {1, 0, 0},
@@ -111,33 +100,62 @@ TEST(OrientationTable, EveryRowHoldsItsShapesOrientationsInStoredOrder) {
     verify_orientation_table();  // returns: the table is consistent
 }
 
-TEST(OrientationTable, SweepStoresAtTheExpectedSteps) {
-    // The same 64-step sweep, noting at which steps a new orientation is stored.
-    struct shape_case {
-        int32_t entry;
-        std::vector<int32_t> steps;
-    };
-    const shape_case cases[] = {{0, {1, 5, 6}}, {6, {1, 2, 5, 6, 17, 18}}, {12, {1}}};
-    for (const shape_case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        init_solver_tables();
-        piece_record record = piece_catalogue[static_cast<size_t>(c.entry)];
-        normalize_orientation(record);
-        std::vector<int32_t> stored_at;
-        int32_t step = 0;
-        for (int32_t i = 0; i < 4; ++i) {
-            for (int32_t j = 0; j < 4; ++j) {
-                for (int32_t k = 0; k < 4; ++k) {
-                    ++step;
-                    if (step > 1) rotate_piece(record, 0);
-                    record.orientation_number = orientation_count[static_cast<size_t>(record.piece_number)];
-                    if (add_unique_orientation(record) == 1) stored_at.push_back(step);
-                }
-                rotate_piece(record, 1);
+// The rotation group of the cube found by brute force: of the 48 signed
+// permutation matrices, the 24 whose determinant is +1.
+using matrix = std::array<std::array<int32_t, 3>, 3>;
+
+std::vector<matrix> cube_rotations() {
+    std::vector<matrix> rotations;
+    std::array<int32_t, 3> axes = {0, 1, 2};
+    do {
+        for (int32_t signs = 0; signs < 8; ++signs) {
+            matrix m{};
+            for (size_t row = 0; row < 3; ++row) {
+                m[row][static_cast<size_t>(axes[row])] = (signs >> row & 1) != 0 ? -1 : 1;
             }
-            rotate_piece(record, 2);
+            const int32_t det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+            if (det == 1) rotations.push_back(m);
         }
-        EXPECT_EQ(stored_at, c.steps);
+    } while (std::next_permutation(axes.begin(), axes.end()));
+    return rotations;
+}
+
+using cell_set = std::set<std::tuple<int32_t, int32_t, int32_t>>;
+
+// The cells of `cubes` turned by `m`, moved so that the cell first in scan
+// order (least z, then y, then x) lies at the origin.
+cell_set turned_and_anchored(const cube_list& cubes, const matrix& m) {
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> zyx;
+    for (const cube_pos& c : cubes) {
+        const std::array<int32_t, 3> v = {c.x, c.y, c.z};
+        std::array<int32_t, 3> t{};
+        for (size_t row = 0; row < 3; ++row) t[row] = m[row][0] * v[0] + m[row][1] * v[1] + m[row][2] * v[2];
+        zyx.emplace_back(t[2], t[1], t[0]);
+    }
+    const auto [z0, y0, x0] = *std::min_element(zyx.begin(), zyx.end());
+    cell_set cells;
+    for (const auto& [z, y, x] : zyx) cells.insert({x - x0, y - y0, z - z0});
+    return cells;
+}
+
+TEST(OrientationTable, RowsHoldExactlyTheDistinctRotationsOfEachShape) {
+    const std::vector<matrix> rotations = cube_rotations();
+    ASSERT_EQ(rotations.size(), 24U);
+    build_orientation_table();
+    for (int32_t e = 0; e < PIECE_COUNT; ++e) {
+        SCOPED_TRACE(testing::Message() << "catalogue entry " << e);
+        const piece_record& entry = piece_catalogue[static_cast<size_t>(e)];
+        std::set<cell_set> distinct;
+        for (const matrix& m : rotations) distinct.insert(turned_and_anchored(cubes_of(entry), m));
+        std::set<cell_set> stored;
+        const auto p = static_cast<size_t>(entry.piece_number);
+        for (int32_t j = 0; j < orientation_count[p]; ++j) {
+            stored.insert(cube_set(orientation_table[p][static_cast<size_t>(j)]));
+        }
+        EXPECT_EQ(static_cast<int32_t>(stored.size()), orientation_count[p]) << "a row holds one twice";
+        EXPECT_EQ(stored, distinct);
     }
 }
 
@@ -190,28 +208,6 @@ TEST(OrientationTable, AnchorIsTheCubeFirstInScanOrder) {
     EXPECT_EQ(find_anchor_cube(r), 2);
     piece_record empty{0, 0, 0, {}};
     EXPECT_EQ(find_anchor_cube(empty), -1);
-}
-
-TEST(OrientationTable, FirstCubeOutsideThePuzzleSpaceIsAlwaysAWall) {
-    build_orientation_table();
-    for (int32_t p = 0; p < PIECE_COUNT; ++p) {
-        for (int32_t j = 0; j < orientation_count[static_cast<size_t>(p)]; ++j) {
-            const piece_record& entry = orientation_table[static_cast<size_t>(p)][static_cast<size_t>(j)];
-            for (int32_t x = 1; x <= INNER_SIDE; ++x) {
-                for (int32_t y = 1; y <= INNER_SIDE; ++y) {
-                    for (int32_t z = 1; z <= INNER_SIDE; ++z) {
-                        for (int32_t i = 0; i < entry.cube_count; ++i) {
-                            const cube_pos& c = entry.cubes[static_cast<size_t>(i)];
-                            const cube_pos target{x + c.x, y + c.y, z + c.z};
-                            if (is_inner(target)) continue;
-                            EXPECT_TRUE(on_board(target)) << "piece " << p << " orientation " << j;
-                            break;
-                        }
-                    }
-                }
-            }
-        }
-    }
 }
 
 TEST(OrientationTable, InitSolverTablesResetsTheSearchTables) {

@@ -72,9 +72,11 @@ TEST_F(PictureTest, CellCodesShowAsOneCharacter) {
 }
 
 TEST_F(PictureTest, PictureMatchesTheExampleByteForByte) {
-    const std::string to_stream = capture_stream([](std::FILE* out) { print_solution_picture(out, 0); });
+    const std::string to_stream =
+        capture_stream([](std::FILE* out) { print_solution_picture(out, picture_header::none); });
     EXPECT_EQ(to_stream, example_picture());
-    const std::string to_console = capture_console([] { print_solution_picture(nullptr, 0); });
+    const std::string to_console =
+        capture_console([] { print_solution_picture(nullptr, picture_header::none); });
     EXPECT_EQ(to_console, example_picture());
 
     // Five lines of 64 characters; the board is drawn, not changed.
@@ -95,26 +97,26 @@ TEST_F(PictureTest, PictureMatchesTheExampleByteForByte) {
 TEST_F(PictureTest, EmptyBoardDrawsOnlyBlanks) {
     init_board();
     const std::string line(64, ' ');
-    EXPECT_EQ(capture_stream([](std::FILE* out) { print_solution_picture(out, 0); }),
+    EXPECT_EQ(capture_stream([](std::FILE* out) { print_solution_picture(out, picture_header::none); }),
               line + "\n" + line + "\n" + line + "\n" + line + "\n" + line + "\n");
 }
 
 struct header_case {
-    int32_t header;
+    picture_header header;
     int32_t solutions;
     const char* first_line;
 };
 
-constexpr std::array<header_case, 4> header_cases{{
-    {0, 1, ""},
-    {1, 1, "Solution 1\n"},
-    {1, 12345, "Solution 12345\n"},
-    {-3, 2, "Solution 2\n"},  // any non-zero flag asks for it
+constexpr std::array<header_case, 3> header_cases{{
+    {picture_header::none, 1, ""},
+    {picture_header::solution_line, 1, "Solution 1\n"},
+    {picture_header::solution_line, 12345, "Solution 12345\n"},
 }};
 
 TEST_F(PictureTest, HeaderOnlyWhenAskedWithTheSolutionsCount) {
     for (const header_case& c : header_cases) {
-        SCOPED_TRACE(testing::Message() << "header " << c.header << ", solutions " << c.solutions);
+        SCOPED_TRACE(testing::Message()
+                     << "header " << static_cast<int>(c.header) << ", solutions " << c.solutions);
         run_stats.solutions = c.solutions;
         EXPECT_EQ(capture_stream([&](std::FILE* out) { print_solution_picture(out, c.header); }),
                   std::string(c.first_line) + example_picture());
@@ -126,8 +128,8 @@ TEST_F(PictureTest, HeaderOnlyWhenAskedWithTheSolutionsCount) {
 TEST_F(PictureTest, PictureReadsNoClock) {
     set_fixed_clock(4321);
     time_marks.now_ms = 11;
-    capture_stream([](std::FILE* out) { print_solution_picture(out, 1); });
-    capture_console([] { print_solution_picture(nullptr, 0); });
+    capture_stream([](std::FILE* out) { print_solution_picture(out, picture_header::solution_line); });
+    capture_console([] { print_solution_picture(nullptr, picture_header::none); });
     EXPECT_EQ(time_marks.last_solution_ms, 0) << "the driver notes the solution's time";
     EXPECT_EQ(time_marks.now_ms, 11) << "the picture alone takes no report reading";
     EXPECT_EQ(time_marks.rate_sample_ms, 0) << "nor an interval sample";

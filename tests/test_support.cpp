@@ -43,6 +43,8 @@ void write_example_filling(board_cells& cells) {
 }
 
 void reset_program_state() {
+    // A run reserves the store when it begins; so does every test's fresh state.
+    if (!reserve_solution_store()) ADD_FAILURE() << "no memory for the solution store";
     run_stats = run_stats_t{};
     time_marks = time_marks_t{};
     set_run_clock(nullptr);
@@ -113,7 +115,7 @@ search_outcome run_with(const std::function<void(const search_events&)>& search)
     outcome.anchors = anchor_positions;
     outcome.cursor = scan_cursor;
     outcome.final_board = board;
-    outcome.first_solution = solution_store[0];
+    outcome.first_solution = solution_store()[0];
     return outcome;
 }
 

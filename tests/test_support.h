@@ -38,6 +38,23 @@ constexpr std::array<const char*, 5> EXAMPLE_LINES{{
 // back to its piece number; the wall cells stay as they are.
 void write_example_filling(board_cells& cells);
 
+// The 2x2x3 block lying along x, anchored at the origin, in its stored
+// nearest-first order: the first orientation of every block.
+constexpr std::array<cube_pos, 12> BLOCK_ALONG_X = {{
+    {0, 0, 0},
+    {1, 0, 0},
+    {0, 1, 0},
+    {0, 0, 1},
+    {1, 1, 0},
+    {1, 0, 1},
+    {0, 1, 1},
+    {1, 1, 1},
+    {2, 0, 0},
+    {2, 1, 0},
+    {2, 0, 1},
+    {2, 1, 1},
+}};
+
 // A fixed clock for the tests: run_clock() returns `reading` until changed.
 void set_fixed_clock(int reading);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/board.h"
+#include "model/process.h"
 #include "view/line_source.h"
 #include "view/puzzle_record.h"
 
@@ -46,7 +47,7 @@ struct solutions_file_view {
     std::vector<puzzle_solution> puzzle_solutions;  // of puzzle runs' records
 };
 
-constexpr const char* RUN_BANNER_PREFIX = "Pellatro Solver, ";
+constexpr const char* RUN_BANNER_PREFIX = RECORD_BANNER_START;
 
 // Splits the input into run records and checks every solution of each:
 // true with `runs` filled, a damaged record marked as such; false with

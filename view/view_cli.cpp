@@ -1,6 +1,5 @@
 #include "view/view_cli.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "model/process.h"
+#include "model/quoting.h"
+#include "model/standard_streams.h"
 #include "view/page_render.h"
 #include "view/page_writer.h"
 #include "view/puzzle_index.h"
@@ -104,7 +105,8 @@ std::string written_option(const char* word) {
 // The input file: true, or false with `error` set.
 bool take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
     if (have_input) {
-        error = "more than one input file given ('" + options.input + "' and '" + arg + "')";
+        error = "more than one input file given (" + quoted_always(options.input) + " and " +
+                quoted_always(arg) + ")";
         return false;
     }
     if (*arg == '\0') {
@@ -184,11 +186,12 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
                 if (is_long(word) && optopt != 0) {
                     // A known long option given a value it does not take.
                     const std::string_view w = word;
-                    error = "option '" + std::string(w.substr(0, w.find('='))) + "' takes no value";
+                    error = "option " + quoted_always(w.substr(0, w.find('='))) + " takes no value";
                 } else if (is_long(word)) {
-                    error = "unknown option '" + std::string(word) + "'";
+                    error = "unknown option " + quoted_always(word);
                 } else {
-                    error = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+                    const char short_option[] = {'-', static_cast<char>(optopt), '\0'};
+                    error = "unknown option " + quoted_always(short_option);
                 }
                 return args_outcome::bad;
         }
@@ -252,20 +255,25 @@ namespace {
 
 void note_wait(void* context, const std::string& path) {
     std::fprintf(static_cast<std::FILE*>(context), "%s: waiting for a run to finish with %s\n", PROGRAM,
-                 path.c_str());
+                 quoted_name(path).c_str());
 }
 
-int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int run_from_args(int argc, const char* const* argv, std::FILE* out, std::FILE* err, bool output_open) {
     view_options options;
     std::string error;
     switch (parse_view_args(argc, argv, options, error)) {
-        case args_outcome::help: print_view_help(out); return EXIT_VIEW_OK;
-        case args_outcome::version: print_view_version(out); return EXIT_VIEW_OK;
+        case args_outcome::help: print_view_help(out); return EXIT_OK;
+        case args_outcome::version: print_view_version(out); return EXIT_OK;
         case args_outcome::bad:
             std::fprintf(err, "%s: %s (try '%s --help')\n", PROGRAM, error.c_str(), PROGRAM);
-            return EXIT_VIEW_USAGE;
-        default: return run_viewer(options, out, err);
+            return EXIT_USAGE;
+        default: break;
     }
+    if (!output_open) {
+        report_output_failure(PROGRAM, EBADF, err);
+        return EXIT_STANDARD_OUTPUT;
+    }
+    return run_viewer(options, out, err);
 }
 
 }  // namespace
@@ -304,7 +312,7 @@ bool draw_built_in_record(const view_options& options, const page_source& source
         if (!write_named(path, render_solution_page(solution, source), out, err)) return false;
     }
     if (!error.what.empty()) {
-        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
         return false;
     }
     return true;
@@ -337,7 +345,7 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
         }
     }
     if (!error.what.empty()) {
-        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
         return false;
     }
     return true;
@@ -372,9 +380,9 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         read = scan_run_records(lines, runs, error) && plan_run_records(runs, options.all_runs, plan, error);
     }
     if (!read) {
-        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(options.input, error).c_str());
+        std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
         close_solutions_file(input);
-        return EXIT_VIEW_BAD_INPUT;
+        return EXIT_SOLUTIONS_FILE;
     }
     const uint64_t scanned = lines.next_offset;
     lines = {};
@@ -391,20 +399,20 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         for (const solution_range& r : options.solutions) wanted = std::min(wanted, r.first);
         if (wanted > most) {
             std::fprintf(err, "%s: %s: no record drawn has a Solution %d (the most it has is %d)\n", PROGRAM,
-                         options.input.c_str(), wanted, most);
+                         quoted_name(options.input).c_str(), wanted, most);
             close_solutions_file(input);
-            return EXIT_VIEW_BAD_INPUT;
+            return EXIT_SOLUTIONS_FILE;
         }
     }
     const page_source source = {options.input, static_cast<int32_t>(runs.size())};
-    int status = EXIT_VIEW_OK;
+    int status = EXIT_OK;
     solution_reader reader;
     for (size_t i = 0; i < runs.size(); ++i) {
         const auto run_number = static_cast<int32_t>(i + 1);
         if (plan[i] == record_action::report) {
             std::fprintf(err, "%s: %s\n", PROGRAM,
-                         format_damaged_record(options.input, runs[i], run_number).c_str());
-            if (options.all_runs) status = EXIT_VIEW_BAD_INPUT;
+                         format_damaged_record(quoted_name(options.input), runs[i], run_number).c_str());
+            if (options.all_runs) status = EXIT_SOLUTIONS_FILE;
             continue;
         }
         if (plan[i] != record_action::draw) continue;
@@ -419,40 +427,24 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         }
         if (!done) {
             close_solutions_file(input);
-            return EXIT_VIEW_BAD_INPUT;
+            return EXIT_PAGE;
         }
     }
     close_solutions_file(input);
     return status;
 }
 
-void reserve_standard_descriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open() takes the lowest free descriptor: this one.
-        const int opened = open("/dev/null", O_RDONLY);
-        if (opened >= 0 && opened != fd) close(opened);
-    }
-}
-
-int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    int status = EXIT_VIEW_BAD_INPUT;
+int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err, bool output_open) {
+    int status = EXIT_OUT_OF_MEMORY;
     try {
-        status = run_from_args(argc, argv, out, err);
+        status = run_from_args(argc, argv, out, err, output_open);
     } catch (const std::bad_alloc&) {
         std::fprintf(err, "%s: out of memory\n", PROGRAM);
     } catch (const std::exception& e) {
         std::fprintf(err, "%s: %s\n", PROGRAM, e.what());
     }
     // Whatever went to standard output must have got there: a full disk or
-    // a closed descriptor is a failure like any other. (A pipe closed by its
-    // reader ends the program with SIGPIPE on the way, as usual.)
-    const int flush_failed = std::fflush(out);
-    const int flush_errno = errno;
-    if (flush_failed != 0 || std::ferror(out) != 0) {
-        std::fprintf(err, "%s: cannot write standard output: %s\n", PROGRAM,
-                     std::strerror(flush_failed != 0 ? flush_errno : EIO));
-        if (status == EXIT_VIEW_OK) status = EXIT_VIEW_BAD_INPUT;
-    }
-    return status;
+    // a closed descriptor is a failure like any other.
+    const int output = output_status(PROGRAM, out, err);
+    return status == EXIT_OK ? output : status;
 }

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-constexpr int EXIT_VIEW_OK = 0;
-constexpr int EXIT_VIEW_BAD_INPUT = 1;  // unreadable or unparsable input, or a page that could not be written
-constexpr int EXIT_VIEW_USAGE = 2;
-
 // Solutions `first` to `last` of a record, both counted.
 struct solution_range {
     int32_t first;
@@ -42,10 +38,7 @@ void print_view_version(std::FILE* out);
 // and names each on `out`; errors go to `err` as one line. The exit status.
 int run_viewer(const view_options& options, std::FILE* out, std::FILE* err);
 
-// Puts /dev/null, read-only, on any of descriptors 0-2 that is closed, so
-// that no file the program opens takes one of them, and writing to a closed
-// standard output or error still fails (and is reported).
-void reserve_standard_descriptors();
-
-// The whole program: arguments in, exit status out.
-int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// The whole program: arguments in, exit status out. `output_open` is false
+// when standard output was closed at start: a run is then refused before it
+// reads or writes anything, as pellatro refuses one.
+int view_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err, bool output_open = true);

@@ -6,7 +6,6 @@
 #include "model/run_stats.h"
 #include "model/search_state.h"
 #include "pieces/catalogue.h"
-#include "report/progress.h"
 
 int32_t class_skip_bound(int32_t a) {
     const int32_t last = class_last(a);
@@ -32,7 +31,7 @@ void settle_piece_order(int32_t k) {
     ++run_stats.permutations;
 }
 
-int32_t advance_piece_order(int32_t k) {
+int32_t advance_piece_order(int32_t k, const search_events& events) {
     if (k == LAST_DEPTH) return 0;
     const int32_t a = at(piece_order, k);
     int32_t next_depth = -1;
@@ -43,6 +42,6 @@ int32_t advance_piece_order(int32_t k) {
     if (next_depth < 0) return 0;
     std::swap(at(piece_order, k), at(piece_order, next_depth));
     settle_piece_order(k);
-    if (run_stats.permutations % PROGRESS_INTERVAL == 0) print_progress_report();
+    if (run_stats.permutations % PROGRESS_INTERVAL == 0) events.progress_checkpoint(events.context);
     return 1;
 }

@@ -51,7 +51,7 @@ void run_reference_search(const search_events& events) {
                 ++choice;
                 if (choice == at(orientation_count, at(piece_order, k))) {
                     choice = -1;
-                    if (advance_piece_order(k) == 1) break;
+                    if (advance_piece_order(k, events) == 1) break;
                     if (depth == -1) return;
                     code = ORDER_EXHAUSTED;
                     current = step::undo;

@@ -365,7 +365,8 @@ TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
         {"help, disk full", {"--help"}, to_full, 1, 0, full},
         {"version, disk full", {"--version"}, to_full, 1, 0, full},
         {"pages, reader gone", {}, reader_gone, -1, SIGPIPE, ""},
-        // No file the viewer opens may take the free descriptor 1.
+        // Refused before anything is read or drawn, as pellatro refuses a run;
+        // and no file the viewer opens may take the free descriptor 1.
         {"pages, closed",
          {},
          closed,
@@ -384,7 +385,7 @@ TEST_F(ViewProgram, ReportsAStandardOutputThatCannotBeWritten) {
         EXPECT_EQ(r.signal, c.signal) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         // The page itself is written before its name is printed, and holds nothing else.
-        const bool drew = c.args.empty();
+        const bool drew = c.args.empty() && !c.setup.stdout_closed;
         EXPECT_EQ(list_dir(dir).size(), drew ? 2u : 1u) << c.name;
         if (drew) {
             const std::string page = read_text_file(path("pellatro-solution-1.html"));

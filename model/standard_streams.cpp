@@ -1,12 +1,13 @@
-#include "app/standard_streams.h"
+#include "model/standard_streams.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "model/process.h"
 
 namespace {
 
@@ -27,27 +28,28 @@ void fill_with_null(int fd, int flags) {
 bool secure_standard_descriptors() {
     const bool output_open = descriptor_open(STDOUT_FILENO);
     fill_with_null(STDIN_FILENO, O_RDONLY);
+    fill_with_null(STDOUT_FILENO, O_RDONLY);
     fill_with_null(STDERR_FILENO, O_WRONLY);
     return output_open;
 }
 
 void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
-int finish_standard_output() {
+int finish_output(std::FILE* out) {
     errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    if (flushed && std::ferror(stdout) == 0) return 0;
+    const bool flushed = std::fflush(out) == 0;
+    if (flushed && std::ferror(out) == 0) return 0;
     // A write that failed earlier left its mark on the stream but not its errno.
     return !flushed && errno != 0 ? errno : EIO;
 }
 
-void report_standard_output_failure(int error) {
-    std::fprintf(stderr, "pellatro: cannot write standard output: %s\n", std::strerror(error));
+void report_output_failure(const char* program, int error, std::FILE* err) {
+    std::fprintf(err, "%s: cannot write standard output: %s\n", program, std::strerror(error));
 }
 
-int standard_output_status() {
-    const int error = finish_standard_output();
+int output_status(const char* program, std::FILE* out, std::FILE* err) {
+    const int error = finish_output(out);
     if (error == 0) return 0;
-    report_standard_output_failure(error);
+    report_output_failure(program, error, err);
     return EXIT_STANDARD_OUTPUT;
 }
