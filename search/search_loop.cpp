@@ -710,7 +710,7 @@ int64_t run_search_using(const search_events& events, subtree_use use) {
 
 void run_search(const search_events& events) { run_search_using(events, subtree_use::take); }
 
-unit_counts walk_units(int32_t split_depth, split_unit_sink reached, void* context) {
+shallow_part walk_units(int32_t split_depth, split_unit_sink reached, void* context) {
     PELLATRO_CHECK(split_depth >= 1 && split_depth <= MAX_SPLIT_DEPTH);
     search_context x{};
     start_whole_search(x, nullptr, nullptr);
@@ -722,8 +722,7 @@ unit_counts walk_units(int32_t split_depth, split_unit_sink reached, void* conte
     x.reached = reached;
     x.split_context = context;
     search_depth<ALL_COUNTS>(x, 0, START_WINDOW);
-    return {
-        permutations_of(x.counts), x.counts.attempted, x.counts.succeeded, static_cast<int32_t>(x.units), {}};
+    return {permutations_of(x.counts), x.counts.attempted, x.counts.succeeded, static_cast<int32_t>(x.units)};
 }
 
 struct unit_counter {
@@ -759,12 +758,13 @@ unit_counts count_unit(unit_counter& counter, const split_unit& unit) {
             anchors_reached(x, 0, k)};
 }
 
-void run_search_with_units(const search_events& events, int32_t split_depth, unit_counts_source counted,
-                           void* context) {
+std::unique_ptr<subtree_table> make_whole_search_table() { return new_subtree_table(SUBTREE_SLOT_BITS); }
+
+void run_search_with_units(const search_events& events, subtree_table& subtrees, int32_t split_depth,
+                           unit_counts_source counted, void* context) {
     PELLATRO_CHECK(split_depth >= 1 && split_depth <= MAX_SPLIT_DEPTH);
-    const std::unique_ptr<subtree_table> subtrees = new_subtree_table(SUBTREE_SLOT_BITS);
     search_context x{};
-    start_whole_search(x, &events, subtrees.get());
+    start_whole_search(x, &events, &subtrees);
     x.split_depth = split_depth;
     x.role = split_role::taking_units;
     x.counted = counted;
