@@ -2,38 +2,11 @@
 // cell-code board and the shared search tables only when a report or the
 // duplicate check reads them. Every counter is the same at every report.
 //
-// Each depth is searched by a function of its own, an instance of
-// search_depth for the free counts there (free_counts.h): it knows at compile
-// time its depth, which shapes are free, the shape the order puts first and
-// whether the board is full when its piece is down. A depth's function tries
-// the pieces the order puts there in turn and calls the function of the
-// depth below after each placement; when it returns, the order there is
-// exhausted and its caller settles.
-//
-// Its words (the README's "Reading the search loop" says more):
-//   settle      one step of the piece order at a depth: the class skip there
-//               and the ascending reset of the deeper depths; one permutation.
-//   checkpoint  a settle where the search must look: the first one, which
-//               ends the start order's dive, then each multiple of
-//               PROGRESS_INTERVAL, where a progress report may fall due.
-//   column      the plan column of the piece standing at a depth: its shape
-//               twice, plus 1 when a member of its class above it is free;
-//               with the free pieces it tells which piece stands there.
-//   slot        a placement slot: one of the ten orientations of the three
-//               shapes (blocks 0-2, slabs 3-8, the unit cube 9).
-//   dead cell   an empty cell whose forward neighbours are all covered: no
-//               block or slab fits there, and the depth ends with no attempt.
-//   passing     a depth without unit cubes where nothing fits: its caller
-//               counts the settles and attempts of passing every class there
-//               instead of calling it.
-//   subtree     the search of a depth from the moment it comes down to a
-//               cell until its order is exhausted; its counts depend only on
-//               the cell, the covered cells from it on and the free counts,
-//               so a table (subtree_table.h) gives them for a repeat.
-//   unit        a subtree at the split depth of the parallel search.
-//   publish     writing the shared tables and counters as the one-at-a-time
-//               search holds them, just before a report or the duplicate
-//               check reads them.
+// docs/search-loop.md describes the loop: how to read it, its one
+// specialisation (an instance of search_depth for each triple of free
+// counts), the subtree table, the split for several threads, and the words
+// used below (settle, checkpoint, column, slot, window, dead cell, passing,
+// subtree, unit, shallow part, publish).
 //
 // Invariants, with k the depth being searched at `cell` with window `w`:
 // - the depths 0 to k - 1 hold a piece each, placed at their `anchor`; every
