@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/driver.h"
@@ -195,6 +196,9 @@ TEST(ParallelSearch, NoMoreThreadsThanUsableProcessors) {
     ASSERT_FALSE(processors.empty());
     EXPECT_EQ(usable_processors(), static_cast<int32_t>(processors.size()));
     const search_outcome one = run_with(run_search);
+    // A sanitizer starts a thread of its own with the first thread started:
+    // the search's threads are those beyond the ones before it.
+    std::thread([] {}).join();
     const cap_case cases[] = {
         {1, 6, 1}, {1, MAX_JOBS, 1}, {2, 6, 2}, {3, 2, 2}, {3, 3, 3}, {4, 1, 1},
     };
@@ -204,12 +208,13 @@ TEST(ParallelSearch, NoMoreThreadsThanUsableProcessors) {
         const affinity_restriction restricted(processors, c.processors);
         EXPECT_EQ(usable_processors(), static_cast<int32_t>(c.processors));
         EXPECT_EQ(searching_threads(c.jobs), c.threads);
+        const int32_t before = threads_of_this_process();
         thread_watch watch{nullptr, 0};
         const search_outcome many = run_with([&](const search_events& events) {
             watch.program = &events;
             run_search_in_parallel(watching(watch), c.jobs);
         });
-        EXPECT_EQ(watch.most_threads, c.threads);
+        EXPECT_EQ(watch.most_threads - before + 1, c.threads);
         expect_same_outcome(many, one);
     }
 }
