@@ -42,7 +42,9 @@ struct listed_unit {
 
 struct parallel_run {
     std::unique_ptr<listed_unit[]> units;
-    int32_t unit_count = 0;
+    int32_t capacity = 0;
+    int32_t unit_count = 0;             // read by the helpers once `listed`
+    std::atomic<bool> listed{false};    // the walk is over and the list whole
     std::atomic<int32_t> next_unit{0};  // the next unit for a thread to count
     int32_t taken = 0;                  // units whose counts this thread has taken
     unit_counter* own_counter = nullptr;
@@ -66,18 +68,28 @@ void list_unit(const split_unit& unit, void* context) {
 // is enough there.
 constexpr int32_t FIRST_LIST_LENGTH = 16384;
 
-// Lists the units of the split; false when there is no memory for them.
+bool reserve_list(parallel_run& run, int32_t capacity) {
+    run.units.reset(new (std::nothrow) listed_unit[static_cast<size_t>(capacity)]);
+    run.capacity = run.units == nullptr ? 0 : capacity;
+    return run.units != nullptr;
+}
+
+// Lists the units of the split, in the list reserved or a longer one; false
+// when there is no memory for that.
 bool list_units(parallel_run& run, int32_t split_depth) {
-    int32_t capacity = FIRST_LIST_LENGTH;
     for (;;) {
-        run.units.reset(new (std::nothrow) listed_unit[static_cast<size_t>(capacity)]);
-        if (run.units == nullptr) return false;
-        unit_list list{run.units.get(), capacity, 0};
+        unit_list list{run.units.get(), run.capacity, 0};
         walk_units(split_depth, list_unit, &list);
         run.unit_count = list.walked;
-        if (list.walked <= capacity) return true;
-        capacity = list.walked;
+        if (list.walked <= run.capacity) return true;
+        if (!reserve_list(run, list.walked)) return false;
     }
+}
+
+// Lets the helpers count: the list is whole, or empty when there is none.
+void publish_list(parallel_run& run) {
+    run.listed.store(true, std::memory_order_release);
+    run.listed.notify_all();
 }
 
 // Counts the next unit nobody has taken; false when none is left.
@@ -91,7 +103,11 @@ bool count_next_unit(parallel_run& run, unit_counter& counter) {
     return true;
 }
 
-void count_units(parallel_run& run, unit_counter& counter) {
+// A helper thread: it prepares its counter while this thread walks, then
+// counts units until none is left.
+void help(parallel_run& run, unit_counter& counter) {
+    prepare_unit_counter(counter);
+    run.listed.wait(false, std::memory_order_acquire);
     while (count_next_unit(run, counter)) {
     }
 }
@@ -122,10 +138,11 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
         return;
     }
     // The search's own table first: without it there is no search at all,
-    // and run_search would need the same. Then the list of units, and for
-    // each thread a counter of its own, this thread's first, as many as
-    // memory allows; a thread that cannot be started leaves its units to
-    // the others.
+    // and run_search would need the same. Then a list for the units, and
+    // for each thread a counter of its own, this thread's first, as many as
+    // memory allows. The helpers start at once and prepare their counters
+    // while this thread walks; a thread that cannot be started leaves its
+    // units to the others.
     std::unique_ptr<subtree_table> subtrees = make_whole_search_table();
     parallel_run run;
     std::vector<unit_counter_ptr> counters;
@@ -133,14 +150,24 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     try {
         counters.reserve(static_cast<size_t>(threads));
         helpers.reserve(static_cast<size_t>(threads - 1));
-        if (list_units(run, split_depth)) {
+        if (reserve_list(run, FIRST_LIST_LENGTH)) {
             while (static_cast<int32_t>(counters.size()) < threads) counters.push_back(make_unit_counter());
         }
     } catch (const std::bad_alloc&) {
         // Fewer threads do the same work.
     }
-    if (counters.size() < 2) {
+    try {
+        for (size_t i = 1; i < counters.size(); ++i)
+            helpers.emplace_back(help, std::ref(run), std::ref(*counters[i]));
+    } catch (const std::exception&) {
+        // This thread counts units too: it may be the only one.
+    }
+    const bool listed = counters.size() >= 2 && list_units(run, split_depth);
+    if (!listed) run.unit_count = 0;
+    publish_list(run);
+    if (!listed) {
         // The plain run, in the memory these held.
+        for (std::thread& helper : helpers) helper.join();
         counters.clear();
         run.units.reset();
         subtrees.reset();
@@ -148,12 +175,7 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
         return;
     }
     run.own_counter = counters.front().get();
-    try {
-        for (size_t i = 1; i < counters.size(); ++i)
-            helpers.emplace_back(count_units, std::ref(run), std::ref(*counters[i]));
-    } catch (const std::exception&) {
-        // This thread counts units too: it may be the only one.
-    }
+    prepare_unit_counter(*run.own_counter);
     run_search_with_units(events, *subtrees, split_depth, take_unit, &run);
     for (std::thread& helper : helpers) helper.join();
 }

@@ -707,11 +707,15 @@ void unit_counter_deleter::operator()(unit_counter* counter) const { delete coun
 
 unit_counter_ptr make_unit_counter() {
     unit_counter_ptr counter(new unit_counter{});
-    build_placement_tables(counter->x.tables);
-    counter->subtrees = new_subtree_table(SUBTREE_SLOT_BITS_PER_THREAD);
+    counter->subtrees.reset(new subtree_table);
     counter->x.subtrees = counter->subtrees.get();
     counter->x.use = subtree_use::take;
     return counter;
+}
+
+void prepare_unit_counter(unit_counter& counter) {
+    build_placement_tables(counter.x.tables);
+    clear_subtree_table(*counter.subtrees, SUBTREE_SLOT_BITS_PER_THREAD);
 }
 
 unit_counts count_unit(unit_counter& counter, const split_unit& unit) {

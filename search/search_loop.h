@@ -92,15 +92,18 @@ using split_unit_sink = void (*)(const split_unit& unit, void* context);
 shallow_part walk_units(int32_t split_depth, split_unit_sink reached, void* context);
 
 // A thread's own means of counting units: the search's tables and a table of
-// subtrees, about 3 MB, allocated before the search.
+// subtrees, about 3 MB, reserved by make_unit_counter and written first by
+// prepare_unit_counter, which the thread that counts with it calls (so that
+// each thread makes its own at once, in memory near it).
 struct unit_counter;
 struct unit_counter_deleter {
     void operator()(unit_counter* counter) const;
 };
 using unit_counter_ptr = std::unique_ptr<unit_counter, unit_counter_deleter>;
 unit_counter_ptr make_unit_counter();
+void prepare_unit_counter(unit_counter& counter);
 
-// Counts a unit: reads only the counter's own tables, so any number of
+// Counts a unit with a prepared counter: reads only the counter's own tables, so any number of
 // threads, each with its own counter, may count units at once.
 unit_counts count_unit(unit_counter& counter, const split_unit& unit);
 

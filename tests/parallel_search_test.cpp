@@ -54,6 +54,7 @@ TEST(ParallelSearch, UnitsAddUpToTheWholeSearch) {
     ASSERT_GT(counted.units.size(), 100000U);
     EXPECT_EQ(static_cast<size_t>(shallow.units), counted.units.size());
     const unit_counter_ptr counter = make_unit_counter();
+    prepare_unit_counter(*counter);
     // The counters start where start-up leaves them.
     shallow_part total = shallow;
     total.permutations += run_stats.permutations;
