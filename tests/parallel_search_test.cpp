@@ -215,7 +215,10 @@ TEST(ParallelSearch, NoMoreThreadsThanUsableProcessors) {
             watch.program = &events;
             run_search_in_parallel(watching(watch), c.jobs);
         });
-        EXPECT_EQ(watch.most_threads - before + 1, c.threads);
+        // At most: on a busy machine the helpers may all be done before a
+        // report falls.
+        EXPECT_LE(watch.most_threads - before + 1, c.threads);
+        EXPECT_GE(watch.most_threads, before);
         expect_same_outcome(many, one);
     }
 }
