@@ -129,6 +129,21 @@ unit_counts take_unit(int32_t cell, uint32_t free_counts, void* context) {
     return listed.counts;
 }
 
+// The helper threads, joined however this thread leaves the search: those
+// still counting stop after their unit.
+struct helper_threads {
+    parallel_run& run;
+    std::vector<std::thread> threads;
+    explicit helper_threads(parallel_run& of) : run(of) {}
+    helper_threads(const helper_threads&) = delete;
+    helper_threads& operator=(const helper_threads&) = delete;
+    ~helper_threads() {
+        run.next_unit.store(run.unit_count, std::memory_order_relaxed);
+        publish_list(run);
+        for (std::thread& thread : threads) thread.join();
+    }
+};
+
 }  // namespace
 
 void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t split_depth) {
@@ -146,10 +161,10 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     std::unique_ptr<subtree_table> subtrees = make_whole_search_table();
     parallel_run run;
     std::vector<unit_counter_ptr> counters;
-    std::vector<std::thread> helpers;
+    helper_threads helpers(run);
     try {
         counters.reserve(static_cast<size_t>(threads));
-        helpers.reserve(static_cast<size_t>(threads - 1));
+        helpers.threads.reserve(static_cast<size_t>(threads - 1));
         if (reserve_list(run, FIRST_LIST_LENGTH)) {
             while (static_cast<int32_t>(counters.size()) < threads) counters.push_back(make_unit_counter());
         }
@@ -158,16 +173,17 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     }
     try {
         for (size_t i = 1; i < counters.size(); ++i)
-            helpers.emplace_back(help, std::ref(run), std::ref(*counters[i]));
+            helpers.threads.emplace_back(help, std::ref(run), std::ref(*counters[i]));
     } catch (const std::exception&) {
         // This thread counts units too: it may be the only one.
     }
-    const bool listed = counters.size() >= 2 && list_units(run, split_depth);
+    const bool listed = !helpers.threads.empty() && list_units(run, split_depth);
     if (!listed) run.unit_count = 0;
     publish_list(run);
     if (!listed) {
         // The plain run, in the memory these held.
-        for (std::thread& helper : helpers) helper.join();
+        for (std::thread& helper : helpers.threads) helper.join();
+        helpers.threads.clear();
         counters.clear();
         run.units.reset();
         subtrees.reset();
@@ -177,5 +193,4 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     run.own_counter = counters.front().get();
     prepare_unit_counter(*run.own_counter);
     run_search_with_units(events, *subtrees, split_depth, take_unit, &run);
-    for (std::thread& helper : helpers) helper.join();
 }
