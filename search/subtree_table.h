@@ -58,12 +58,11 @@ static_assert(sizeof(subtree_entry) == 32);
 
 // 2 MiB of entries: a larger table takes a few more subtrees, but its cache
 // misses cost more time than they save. A table may use fewer slots, the
-// first ones: each thread of the parallel search, which meets only part of
-// the subtrees, uses a quarter (768 KiB with the anchors), which stays in
-// its core's second-level cache.
+// first ones: the threads of the parallel search, which share the caches and
+// each meet only part of the subtrees, use a sixteenth (192 KiB).
 constexpr int32_t SUBTREE_SLOT_BITS = 16;
 constexpr uint32_t SUBTREE_SLOTS = uint32_t{1} << SUBTREE_SLOT_BITS;
-constexpr int32_t SUBTREE_SLOT_BITS_PER_THREAD = 14;
+constexpr int32_t SUBTREE_SLOT_BITS_PER_THREAD = 12;
 
 // A fixed number of slots, in buckets of two that share a cache line. A key
 // falls in one bucket, which keeps the larger of the last subtrees stored
