@@ -1,174 +1,196 @@
-// The units of the split search go from the walking thread to the counting
-// ones in search order through a ring of slots; this thread searches the
-// whole and takes their counts from the ring in the same order, which frees
-// the slots for the walk. Only this thread hands out events or touches the
-// shared tables and counters.
+// The units of the split search are listed before any counting starts;
+// every thread takes the next unit to count from one atomic index and marks
+// it done, and this thread waits for each unit in search order. A thread
+// writes only its own counter and the counts of the units it took; this
+// thread alone hands out events or touches the shared tables and counters.
 #include "search/parallel_search.h"
 
-#include <array>
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <memory>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "model/index.h"
 #include "model/process.h"
 
+int32_t usable_processors() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0) {
+        // Without the mask, the processors the system has.
+        return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
+    }
+    return std::max(1, CPU_COUNT(&mask));
+}
+
+int32_t searching_threads(int32_t jobs) { return std::clamp(jobs, 1, usable_processors()); }
+
 namespace {
 
-// Units between the oldest not yet taken and the newest walked: the search
-// waits in search order for each unit, and a thread that the system holds
-// back for a while on a busy machine must not leave the others without
-// units meanwhile.
-constexpr int32_t UNITS_IN_FLIGHT = 4096;
-
-// The counting threads hear of new units in batches, so that a wake-up is
-// not paid for each unit.
-constexpr int32_t UNITS_PER_NOTICE = 64;
-
-struct unit_slot {
+// A unit of the list: where its search starts, and what it counts.
+struct listed_unit {
     split_unit unit;
     unit_counts counts;
+    std::atomic<bool> done{false};
 };
-
-// How the threads start: once all are there, or not at all.
-enum : int32_t { WAIT_FOR_START = 0, START = 1, DO_NOT_START = 2 };
 
 struct parallel_run {
-    // Filled as the walk reaches them: the slots are not cleared first.
-    std::array<unit_slot, UNITS_IN_FLIGHT> slots;
-    // By slot: 1 + the unit whose counts are in it, 0 before the first.
-    std::array<std::atomic<int32_t>, UNITS_IN_FLIGHT> counted;
-    std::atomic<int32_t> start;
-    // Twice the units walked, plus 1 once the walk is over.
-    std::atomic<int32_t> available;
-    std::atomic<int32_t> next_unit;  // the next unit for a thread to count
-    std::atomic<int32_t> taken;      // units whose counts this thread has taken: their slots are free
-    int32_t walked;                  // the walking thread's own
-    int32_t split_depth;
+    std::unique_ptr<listed_unit[]> units;
+    int32_t capacity = 0;
+    int32_t unit_count = 0;             // read by the helpers once `listed`
+    std::atomic<bool> listed{false};    // the walk is over and the list whole
+    std::atomic<int32_t> next_unit{0};  // the next unit for a thread to count
+    int32_t taken = 0;                  // units whose counts this thread has taken
+    unit_counter* own_counter = nullptr;
 };
 
-int32_t slot_index(int32_t unit) { return unit % UNITS_IN_FLIGHT; }
+// The walk's units go into the list while it has room; the walk counts them
+// all, so that a list too short is made again at the size found.
+struct unit_list {
+    listed_unit* units;
+    int32_t capacity;
+    int32_t walked;
+};
 
-// Lets the counting threads take every unit walked so far; `over` once the
-// walk is.
-void announce(parallel_run& run, bool over) {
-    run.available.store(2 * run.walked + static_cast<int32_t>(over), std::memory_order_release);
-    run.available.notify_all();
+void list_unit(const split_unit& unit, void* context) {
+    unit_list& list = *static_cast<unit_list*>(context);
+    if (list.walked < list.capacity) list.units[list.walked].unit = unit;
+    ++list.walked;
 }
 
-// The walk puts each unit in the ring, waiting while the ring is full.
-void put_unit(const split_unit& unit, void* context) {
-    parallel_run& run = *static_cast<parallel_run*>(context);
-    for (int32_t taken = run.taken.load(std::memory_order_acquire); run.walked - taken == UNITS_IN_FLIGHT;
-         taken = run.taken.load(std::memory_order_acquire)) {
-        announce(run, false);
-        run.taken.wait(taken, std::memory_order_acquire);
-    }
-    at(run.slots, slot_index(run.walked)).unit = unit;
-    ++run.walked;
-    if (run.walked % UNITS_PER_NOTICE == 0) announce(run, false);
+// A list a little longer than the program's split needs, so that one walk
+// is enough there.
+constexpr int32_t FIRST_LIST_LENGTH = 16384;
+
+bool reserve_list(parallel_run& run, int32_t capacity) {
+    run.units.reset(new (std::nothrow) listed_unit[static_cast<size_t>(capacity)]);
+    run.capacity = run.units == nullptr ? 0 : capacity;
+    return run.units != nullptr;
 }
 
-// Counts units in search order until the walk is over and every unit is
-// taken by some thread.
-void count_units(parallel_run& run, unit_counter& counter) {
+// Lists the units of the split, in the list reserved or a longer one; false
+// when there is no memory for that.
+bool list_units(parallel_run& run, int32_t split_depth) {
     for (;;) {
-        const int32_t unit = run.next_unit.fetch_add(1, std::memory_order_relaxed);
-        int32_t available = run.available.load(std::memory_order_acquire);
-        while (available / 2 <= unit) {
-            if (available % 2 == 1) return;
-            run.available.wait(available, std::memory_order_acquire);
-            available = run.available.load(std::memory_order_acquire);
-        }
-        unit_slot& slot = at(run.slots, slot_index(unit));
-        slot.counts = count_unit(counter, slot.unit);
-        std::atomic<int32_t>& counted = at(run.counted, slot_index(unit));
-        counted.store(unit + 1, std::memory_order_release);
-        counted.notify_all();
+        unit_list list{run.units.get(), run.capacity, 0};
+        walk_units(split_depth, list_unit, &list);
+        run.unit_count = list.walked;
+        if (list.walked <= run.capacity) return true;
+        if (!reserve_list(run, list.walked)) return false;
     }
 }
 
-// A thread of the search: it makes its own counter (its tables are written
-// by the thread that uses them, and all threads make theirs at once), then
-// the first walks before it counts.
-void help(parallel_run& run, bool walks) {
-    const unit_counter_ptr counter = make_unit_counter();
-    for (int32_t start = run.start.load(std::memory_order_acquire); start != START;
-         start = run.start.load(std::memory_order_acquire)) {
-        if (start == DO_NOT_START) return;
-        run.start.wait(start, std::memory_order_acquire);
-    }
-    if (walks) {
-        walk_units(run.split_depth, put_unit, &run);
-        announce(run, true);
-    }
-    count_units(run, *counter);
+// Lets the helpers count: the list is whole, or empty when there is none.
+void publish_list(parallel_run& run) {
+    run.listed.store(true, std::memory_order_release);
+    run.listed.notify_all();
 }
 
-// The search takes the counts of its next unit, waiting until they are
-// there, and frees its slot.
+// Counts the next unit nobody has taken; false when none is left.
+bool count_next_unit(parallel_run& run, unit_counter& counter) {
+    const int32_t index = run.next_unit.fetch_add(1, std::memory_order_relaxed);
+    if (index >= run.unit_count) return false;
+    listed_unit& listed = run.units[static_cast<size_t>(index)];
+    listed.counts = count_unit(counter, listed.unit);
+    listed.done.store(true, std::memory_order_release);
+    listed.done.notify_one();
+    return true;
+}
+
+// A helper thread: it prepares its counter while this thread walks, then
+// counts units until none is left.
+void help(parallel_run& run, unit_counter& counter) {
+    prepare_unit_counter(counter);
+    run.listed.wait(false, std::memory_order_acquire);
+    while (count_next_unit(run, counter)) {
+    }
+}
+
+// The search takes the counts of its next unit; while they are not there
+// it counts units nobody has taken, and when none is left it waits.
 unit_counts take_unit(int32_t cell, uint32_t free_counts, void* context) {
     parallel_run& run = *static_cast<parallel_run*>(context);
-    const int32_t unit = run.taken.load(std::memory_order_relaxed);
-    std::atomic<int32_t>& counted = at(run.counted, slot_index(unit));
-    for (int32_t seen = counted.load(std::memory_order_acquire); seen != unit + 1;
-         seen = counted.load(std::memory_order_acquire))
-        counted.wait(seen, std::memory_order_acquire);
-    const unit_slot& slot = at(run.slots, slot_index(unit));
-    if (slot.unit.cell != cell || slot.unit.free_counts != free_counts) {
-        std::printf("unit %d of the split search is not the one the search comes to\n", unit);
+    PELLATRO_CHECK(run.taken < run.unit_count);
+    listed_unit& listed = run.units[static_cast<size_t>(run.taken)];
+    while (!listed.done.load(std::memory_order_acquire)) {
+        if (!count_next_unit(run, *run.own_counter)) listed.done.wait(false, std::memory_order_acquire);
+    }
+    if (listed.unit.cell != cell || listed.unit.free_counts != free_counts) {
+        std::printf("unit %d of the split search is not the one the search comes to\n", run.taken);
         stop_program_abnormally();
     }
-    const unit_counts counts = slot.counts;
-    run.taken.store(unit + 1, std::memory_order_release);
-    run.taken.notify_all();
-    return counts;
+    ++run.taken;
+    return listed.counts;
 }
 
-void set_start(parallel_run& run, int32_t start) {
-    run.start.store(start, std::memory_order_release);
-    run.start.notify_all();
-}
+// The helper threads, joined however this thread leaves the search: those
+// still counting stop after their unit.
+struct helper_threads {
+    parallel_run& run;
+    std::vector<std::thread> threads;
+    explicit helper_threads(parallel_run& of) : run(of) {}
+    helper_threads(const helper_threads&) = delete;
+    helper_threads& operator=(const helper_threads&) = delete;
+    ~helper_threads() {
+        run.next_unit.store(run.unit_count, std::memory_order_relaxed);
+        publish_list(run);
+        for (std::thread& thread : threads) thread.join();
+    }
+};
 
 }  // namespace
 
 void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t split_depth) {
-    if (jobs < 2 || split_depth < 1 || split_depth > MAX_SPLIT_DEPTH) {
+    const int32_t threads = searching_threads(jobs);
+    if (threads < 2 || split_depth < 1 || split_depth > MAX_SPLIT_DEPTH) {
         run_search(events);
         return;
     }
-    // Reserved once, before the search; the slots are written as the walk
-    // reaches them.
-    const auto run = std::make_unique_for_overwrite<parallel_run>();
-    for (std::atomic<int32_t>& counted : run->counted) counted.store(0, std::memory_order_relaxed);
-    run->start.store(WAIT_FOR_START, std::memory_order_relaxed);
-    run->available.store(0, std::memory_order_relaxed);
-    run->next_unit.store(0, std::memory_order_relaxed);
-    run->taken.store(0, std::memory_order_relaxed);
-    run->walked = 0;
-    run->split_depth = split_depth;
-    // Each thread counts with a table of its own, about 3 MB: more threads
-    // than the machine runs at once would only share its cores.
-    const auto cores = static_cast<int32_t>(std::thread::hardware_concurrency());
-    const int32_t threads = cores >= 2 && cores < jobs ? cores : jobs;
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(threads));
+    // The search's own table first: without it there is no search at all,
+    // and run_search would need the same. Then a list for the units, and
+    // for each thread a counter of its own, this thread's first, as many as
+    // memory allows. The helpers start at once and prepare their counters
+    // while this thread walks; a thread that cannot be started leaves its
+    // units to the others.
+    std::unique_ptr<subtree_table> subtrees = make_whole_search_table();
+    parallel_run run;
+    std::vector<unit_counter_ptr> counters;
+    helper_threads helpers(run);
     try {
-        for (int32_t i = 0; i < threads; ++i) helpers.emplace_back(help, std::ref(*run), i == 0);
-    } catch (const std::system_error&) {
-        // Fewer threads do the same work; the walking one needs another that
-        // counts while it waits for room in the ring, or this one does it all.
+        counters.reserve(static_cast<size_t>(threads));
+        helpers.threads.reserve(static_cast<size_t>(threads - 1));
+        if (reserve_list(run, FIRST_LIST_LENGTH)) {
+            while (static_cast<int32_t>(counters.size()) < threads) counters.push_back(make_unit_counter());
+        }
+    } catch (const std::bad_alloc&) {
+        // Fewer threads do the same work.
     }
-    if (helpers.size() < 2) {
-        set_start(*run, DO_NOT_START);
-        for (std::thread& helper : helpers) helper.join();
+    try {
+        for (size_t i = 1; i < counters.size(); ++i)
+            helpers.threads.emplace_back(help, std::ref(run), std::ref(*counters[i]));
+    } catch (const std::exception&) {
+        // This thread counts units too: it may be the only one.
+    }
+    const bool listed = !helpers.threads.empty() && list_units(run, split_depth);
+    if (!listed) run.unit_count = 0;
+    publish_list(run);
+    if (!listed) {
+        // The plain run, in the memory these held.
+        for (std::thread& helper : helpers.threads) helper.join();
+        helpers.threads.clear();
+        counters.clear();
+        run.units.reset();
+        subtrees.reset();
         run_search(events);
         return;
     }
-    set_start(*run, START);
-    run_search_with_units(events, split_depth, take_unit, run.get());
-    for (std::thread& helper : helpers) helper.join();
+    run.own_counter = counters.front().get();
+    prepare_unit_counter(*run.own_counter);
+    run_search_with_units(events, *subtrees, split_depth, take_unit, &run);
 }

@@ -13,12 +13,24 @@ constexpr int32_t MAX_JOBS = 1024;
 // threads taking them in search order share the work evenly.
 constexpr int32_t DEFAULT_SPLIT_DEPTH = 5;
 
-// The whole search, as run_search: one of `jobs` threads (2 to MAX_JOBS)
-// walks the shallow part of the split at `split_depth` (1 to
-// MAX_SPLIT_DEPTH), handing its units to the others and then counting with
-// them, and this thread searches the whole taking the units' counts in search
-// order, searching itself those with events; so it hands `events` the same
-// events in the same order as run_search, all on this thread. For one job or
-// another split depth, run_search itself. Leaves what run_search leaves.
+// The processors this process may run on (its affinity mask), at least 1.
+int32_t usable_processors();
+
+// How many threads search when `jobs` are asked for: no more than the
+// processors this process may run on, and 1 (the plain run) when it may use
+// only one.
+int32_t searching_threads(int32_t jobs);
+
+// The whole search, as run_search, on searching_threads(jobs) threads, this
+// one included. This thread first walks the shallow part of the split at
+// `split_depth` (1 to MAX_SPLIT_DEPTH) into a list of units; the other
+// threads count units taken from the list in turn; this thread searches the
+// whole taking the units' counts in search order (counting units itself
+// while one it waits for is not done), and searches itself those with
+// events. So it hands `events` the same events in the same order as
+// run_search, all on this thread. When memory or threads run short, the
+// search runs on fewer threads, the plain run at worst, with the same
+// events. For one thread or another split depth, run_search itself. Leaves
+// what run_search leaves.
 void run_search_in_parallel(const search_events& events, int32_t jobs,
                             int32_t split_depth = DEFAULT_SPLIT_DEPTH);

@@ -2,38 +2,11 @@
 // cell-code board and the shared search tables only when a report or the
 // duplicate check reads them. Every counter is the same at every report.
 //
-// Each depth is searched by a function of its own, an instance of
-// search_depth for the free counts there (free_counts.h): it knows at compile
-// time its depth, which shapes are free, the shape the order puts first and
-// whether the board is full when its piece is down. A depth's function tries
-// the pieces the order puts there in turn and calls the function of the
-// depth below after each placement; when it returns, the order there is
-// exhausted and its caller settles.
-//
-// Its words (the README's "Reading the search loop" says more):
-//   settle      one step of the piece order at a depth: the class skip there
-//               and the ascending reset of the deeper depths; one permutation.
-//   checkpoint  a settle where the search must look: the first one, which
-//               ends the start order's dive, then each multiple of
-//               PROGRESS_INTERVAL, where a progress report may fall due.
-//   column      the plan column of the piece standing at a depth: its shape
-//               twice, plus 1 when a member of its class above it is free;
-//               with the free pieces it tells which piece stands there.
-//   slot        a placement slot: one of the ten orientations of the three
-//               shapes (blocks 0-2, slabs 3-8, the unit cube 9).
-//   dead cell   an empty cell whose forward neighbours are all covered: no
-//               block or slab fits there, and the depth ends with no attempt.
-//   passing     a depth without unit cubes where nothing fits: its caller
-//               counts the settles and attempts of passing every class there
-//               instead of calling it.
-//   subtree     the search of a depth from the moment it comes down to a
-//               cell until its order is exhausted; its counts depend only on
-//               the cell, the covered cells from it on and the free counts,
-//               so a table (subtree_table.h) gives them for a repeat.
-//   unit        a subtree at the split depth of the parallel search.
-//   publish     writing the shared tables and counters as the one-at-a-time
-//               search holds them, just before a report or the duplicate
-//               check reads them.
+// docs/search-loop.md describes the loop: how to read it, its one
+// specialisation (an instance of search_depth for each triple of free
+// counts), the subtree table, the split for several threads, and the words
+// used below (settle, checkpoint, column, slot, window, dead cell, passing,
+// subtree, unit, shallow part, publish).
 //
 // Invariants, with k the depth being searched at `cell` with window `w`:
 // - the depths 0 to k - 1 hold a piece each, placed at their `anchor`; every
@@ -710,7 +683,7 @@ int64_t run_search_using(const search_events& events, subtree_use use) {
 
 void run_search(const search_events& events) { run_search_using(events, subtree_use::take); }
 
-unit_counts walk_units(int32_t split_depth, split_unit_sink reached, void* context) {
+shallow_part walk_units(int32_t split_depth, split_unit_sink reached, void* context) {
     PELLATRO_CHECK(split_depth >= 1 && split_depth <= MAX_SPLIT_DEPTH);
     search_context x{};
     start_whole_search(x, nullptr, nullptr);
@@ -722,8 +695,7 @@ unit_counts walk_units(int32_t split_depth, split_unit_sink reached, void* conte
     x.reached = reached;
     x.split_context = context;
     search_depth<ALL_COUNTS>(x, 0, START_WINDOW);
-    return {
-        permutations_of(x.counts), x.counts.attempted, x.counts.succeeded, static_cast<int32_t>(x.units), {}};
+    return {permutations_of(x.counts), x.counts.attempted, x.counts.succeeded, static_cast<int32_t>(x.units)};
 }
 
 struct unit_counter {
@@ -735,11 +707,15 @@ void unit_counter_deleter::operator()(unit_counter* counter) const { delete coun
 
 unit_counter_ptr make_unit_counter() {
     unit_counter_ptr counter(new unit_counter{});
-    build_placement_tables(counter->x.tables);
-    counter->subtrees = new_subtree_table(SUBTREE_SLOT_BITS_PER_THREAD);
+    counter->subtrees.reset(new subtree_table);
     counter->x.subtrees = counter->subtrees.get();
     counter->x.use = subtree_use::take;
     return counter;
+}
+
+void prepare_unit_counter(unit_counter& counter) {
+    build_placement_tables(counter.x.tables);
+    clear_subtree_table(*counter.subtrees, SUBTREE_SLOT_BITS_PER_THREAD);
 }
 
 unit_counts count_unit(unit_counter& counter, const split_unit& unit) {
@@ -759,12 +735,13 @@ unit_counts count_unit(unit_counter& counter, const split_unit& unit) {
             anchors_reached(x, 0, k)};
 }
 
-void run_search_with_units(const search_events& events, int32_t split_depth, unit_counts_source counted,
-                           void* context) {
+std::unique_ptr<subtree_table> make_whole_search_table() { return new_subtree_table(SUBTREE_SLOT_BITS); }
+
+void run_search_with_units(const search_events& events, subtree_table& subtrees, int32_t split_depth,
+                           unit_counts_source counted, void* context) {
     PELLATRO_CHECK(split_depth >= 1 && split_depth <= MAX_SPLIT_DEPTH);
-    const std::unique_ptr<subtree_table> subtrees = new_subtree_table(SUBTREE_SLOT_BITS);
     search_context x{};
-    start_whole_search(x, &events, subtrees.get());
+    start_whole_search(x, &events, &subtrees);
     x.split_depth = split_depth;
     x.role = split_role::taking_units;
     x.counted = counted;

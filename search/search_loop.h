@@ -77,31 +77,46 @@ constexpr bool unit_needs_events(int64_t to_checkpoint, const unit_counts& unit)
     return unit.permutations >= to_checkpoint || unit.full_boards != 0;
 }
 
+// What the shallow part of a split counts, and how many units it meets.
+struct shallow_part {
+    int64_t permutations;
+    int64_t attempted;
+    int64_t succeeded;
+    int32_t units;
+};
+
 // Runs the shallow part of the split at `split_depth`, without events and
-// touching nothing shared, calling `reached` with each unit in search order
-// (it may wait there). Returns what the shallow part counts; its
-// full_boards is the number of units.
+// touching nothing shared, calling `reached` with each unit in search order.
+// Counts from 0, not from the counters start-up leaves.
 using split_unit_sink = void (*)(const split_unit& unit, void* context);
-unit_counts walk_units(int32_t split_depth, split_unit_sink reached, void* context);
+shallow_part walk_units(int32_t split_depth, split_unit_sink reached, void* context);
 
 // A thread's own means of counting units: the search's tables and a table of
-// subtrees, about 3 MB, allocated before the search.
+// subtrees, about 3 MB, reserved by make_unit_counter and written first by
+// prepare_unit_counter, which the thread that counts with it calls (so that
+// each thread makes its own at once, in memory near it).
 struct unit_counter;
 struct unit_counter_deleter {
     void operator()(unit_counter* counter) const;
 };
 using unit_counter_ptr = std::unique_ptr<unit_counter, unit_counter_deleter>;
 unit_counter_ptr make_unit_counter();
+void prepare_unit_counter(unit_counter& counter);
 
-// Counts a unit: reads only the counter's own tables, so any number of
+// Counts a unit with a prepared counter: reads only the counter's own tables, so any number of
 // threads, each with its own counter, may count units at once.
 unit_counts count_unit(unit_counter& counter, const split_unit& unit);
 
-// The whole search as run_search does it, with the split at `split_depth`:
-// at each unit it calls `counted`, which returns the unit's counts (waiting
-// for them if need be), and takes them unless unit_needs_events says it
-// must search the unit itself. Stops the program if `counted` gives counts
-// for another unit than the walk's (its cell and free counts are passed).
+// The table of subtrees the whole search takes counts from, about 3 MB,
+// empty.
+std::unique_ptr<subtree_table> make_whole_search_table();
+
+// The whole search as run_search does it, with `subtrees` (empty) for its
+// table and the split at `split_depth`: at each unit it calls `counted`,
+// which returns the unit's counts (waiting for them if need be), and takes
+// them unless unit_needs_events says it must search the unit itself. Stops
+// the program if `counted` gives counts for another unit than the walk's
+// (its cell and free counts are passed).
 using unit_counts_source = unit_counts (*)(int32_t cell, uint32_t free_counts, void* context);
-void run_search_with_units(const search_events& events, int32_t split_depth, unit_counts_source counted,
-                           void* context);
+void run_search_with_units(const search_events& events, subtree_table& subtrees, int32_t split_depth,
+                           unit_counts_source counted, void* context);

@@ -1,7 +1,11 @@
 // The search on several threads against the search on one: the same
 // console output and file record, clock figures aside, and the same state.
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "app/driver.h"
@@ -41,17 +45,18 @@ struct counted_units {
 TEST(ParallelSearch, UnitsAddUpToTheWholeSearch) {
     reset_program_state();
     counted_units counted;
-    const unit_counts shallow = walk_units(
+    const shallow_part shallow = walk_units(
         7,
         [](const split_unit& unit, void* context) {
             static_cast<counted_units*>(context)->units.push_back(unit);
         },
         &counted);
     ASSERT_GT(counted.units.size(), 100000U);
-    EXPECT_EQ(static_cast<size_t>(shallow.full_boards), counted.units.size());
+    EXPECT_EQ(static_cast<size_t>(shallow.units), counted.units.size());
     const unit_counter_ptr counter = make_unit_counter();
+    prepare_unit_counter(*counter);
     // The counters start where start-up leaves them.
-    unit_counts total = shallow;
+    shallow_part total = shallow;
     total.permutations += run_stats.permutations;
     total.attempted += run_stats.tiles_attempted;
     total.succeeded += run_stats.tiles_succeeded;
@@ -71,7 +76,7 @@ TEST(ParallelSearch, UnitsAddUpToTheWholeSearch) {
     const search_outcome one = run_with(run_search);
     const search_outcome taking = run_with([&](const search_events& events) {
         run_search_with_units(
-            events, 7,
+            events, *make_whole_search_table(), 7,
             [](int32_t cell, uint32_t free_counts, void* context) {
                 counted_units& c = *static_cast<counted_units*>(context);
                 const split_unit& unit = c.units.at(c.taken);
@@ -119,6 +124,103 @@ TEST(ParallelSearch, UnitsWithACheckpointOrAFullBoardAreSearched) {
     // Before the first settle, that settle is the checkpoint.
     EXPECT_TRUE(unit_needs_events(1, unit_counts{1, 3, 1, 0, {}}));
     EXPECT_FALSE(unit_needs_events(1, unit_counts{0, 3, 1, 0, {}}));
+}
+
+// The processors of this process's affinity mask, in order.
+std::vector<size_t> processors_in_mask() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    std::vector<size_t> processors;
+    if (sched_getaffinity(0, sizeof(mask), &mask) != 0) return processors;
+    for (size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &mask)) processors.push_back(cpu);
+    }
+    return processors;
+}
+
+// Restricts this thread, and the threads it starts, to the first `count`
+// processors of `processors`, and gives back the whole mask when it goes.
+class affinity_restriction {
+  public:
+    affinity_restriction(const std::vector<size_t>& processors, size_t count) {
+        CPU_ZERO(&whole_);
+        for (const size_t cpu : processors) CPU_SET(cpu, &whole_);
+        cpu_set_t part;
+        CPU_ZERO(&part);
+        for (size_t i = 0; i < count; ++i) CPU_SET(processors.at(i), &part);
+        EXPECT_EQ(sched_setaffinity(0, sizeof(part), &part), 0);
+    }
+    ~affinity_restriction() { sched_setaffinity(0, sizeof(whole_), &whole_); }
+    affinity_restriction(const affinity_restriction&) = delete;
+    affinity_restriction& operator=(const affinity_restriction&) = delete;
+
+  private:
+    cpu_set_t whole_;
+};
+
+int32_t threads_of_this_process() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<int32_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// The program's events, and at every progress report the threads this
+// process runs, of which the most are kept.
+struct thread_watch {
+    const search_events* program;
+    int32_t most_threads;
+};
+
+search_events watching(thread_watch& watch) {
+    return {[](void* context) {
+                thread_watch& w = *static_cast<thread_watch*>(context);
+                w.most_threads = std::max(w.most_threads, threads_of_this_process());
+                w.program->progress_checkpoint(w.program->context);
+            },
+            [](void* context) {
+                const thread_watch& w = *static_cast<thread_watch*>(context);
+                w.program->full_board(w.program->context);
+            },
+            &watch};
+}
+
+struct cap_case {
+    size_t processors;  // in the affinity mask
+    int32_t jobs;
+    int32_t threads;  // that search, this one included
+};
+
+// No more threads search than the processors the process may use, the main
+// one counted; on one processor it is the plain run. The output is the
+// same whatever the number.
+TEST(ParallelSearch, NoMoreThreadsThanUsableProcessors) {
+    const std::vector<size_t> processors = processors_in_mask();
+    ASSERT_FALSE(processors.empty());
+    EXPECT_EQ(usable_processors(), static_cast<int32_t>(processors.size()));
+    const search_outcome one = run_with(run_search);
+    // A sanitizer starts a thread of its own with the first thread started:
+    // the search's threads are those beyond the ones before it.
+    std::thread([] {}).join();
+    const cap_case cases[] = {
+        {1, 6, 1}, {1, MAX_JOBS, 1}, {2, 6, 2}, {3, 2, 2}, {3, 3, 3}, {4, 1, 1},
+    };
+    for (const cap_case& c : cases) {
+        if (c.processors > processors.size()) continue;
+        SCOPED_TRACE(testing::Message() << c.jobs << " jobs on " << c.processors << " processors");
+        const affinity_restriction restricted(processors, c.processors);
+        EXPECT_EQ(usable_processors(), static_cast<int32_t>(c.processors));
+        EXPECT_EQ(searching_threads(c.jobs), c.threads);
+        const int32_t before = threads_of_this_process();
+        thread_watch watch{nullptr, 0};
+        const search_outcome many = run_with([&](const search_events& events) {
+            watch.program = &events;
+            run_search_in_parallel(watching(watch), c.jobs);
+        });
+        // At most: on a busy machine the helpers may all be done before a
+        // report falls.
+        EXPECT_LE(watch.most_threads - before + 1, c.threads);
+        EXPECT_GE(watch.most_threads, before);
+        expect_same_outcome(many, one);
+    }
 }
 
 }  // namespace
