@@ -1,0 +1,60 @@
+// What prepare_packing works out once for a puzzle and the search only reads:
+// the box's cells in the search's scan order, the classes of identical pieces,
+// every placement as a window of occupancy words, and the box's symmetries
+// with the tables that break them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "packing/packing_search.h"
+
+// How many 64-bit occupancy words a placement's mask spans, counted from the
+// word of its first cell; the search is compiled once per width.
+enum class mask_window : int32_t { w1 = 1, w2 = 2, w4 = 4, w8 = 8, w16 = 16, w32 = 32, w64 = 64 };
+
+struct packing_plan {
+    // The box: `cells` cells numbered in scan order; `words` occupancy words.
+    int32_t cells = 0;
+    int32_t words = 0;
+    mask_window window = mask_window::w1;
+    cube_pos size{0, 0, 0};                     // the bounding cuboid
+    std::vector<int32_t> puzzle_index;          // by cell: its puzzle_cell_index
+    std::vector<int32_t> cell_of_puzzle_index;  // by puzzle_cell_index: its cell, or -1 for a hole
+
+    // Classes of identical pieces: entries whose shapes are rotations of one another.
+    int32_t classes = 0;
+    int32_t pieces = 0;                               // copies of all classes
+    std::vector<int32_t> class_count;                 // copies of each class
+    std::vector<std::vector<int32_t>> class_entries;  // its entries, in file order
+    std::vector<int32_t> entry_count;                 // by entry: its copies
+
+    // The placements the search tries, grouped by first cell and then class:
+    // those of cell c and class k are first[c * classes + k] ..
+    // first[c * classes + k + 1] - 1.
+    std::vector<int32_t> first;
+    std::vector<uint64_t> masks;  // by placement: `window` words from its first cell's word
+    std::vector<int32_t> placement_class;
+    std::vector<int32_t> placement_local;  // its number among all placements of its class
+    std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
+    std::vector<int32_t> cell_list;
+
+    // Symmetry: the group as it acts on fillings, the identity first.
+    int32_t symmetry_count = 1;
+    std::vector<int32_t> symmetry_cell;   // [g * cells + c]
+    std::vector<int32_t> symmetry_class;  // [g * classes + k]
+    // The class whose one copy is placed only at one placement per orbit
+    // under the symmetries that keep its class, or -1 for none.
+    int32_t restricted_class = -1;
+    // By symmetry g: the class it maps onto the restricted class, and by
+    // that class's placement (local number) whether its image is a placement
+    // that the search tries.
+    std::vector<int32_t> preimage_class;
+    std::vector<std::vector<uint8_t>> image_searched;
+
+    packing_class_check check = nullptr;
+
+    packing_symmetries symmetries() const {
+        return {symmetry_count, cells, classes, symmetry_cell.data(), symmetry_class.data()};
+    }
+};

@@ -1,0 +1,283 @@
+// Works out a puzzle's plan: scan order, classes, placements, symmetries and
+// the restriction that breaks them.
+#include <algorithm>
+#include <map>
+
+#include "packing/packing_plan.h"
+#include "pieces/polycube.h"
+
+namespace {
+
+// The search numbers the box's cells with its shortest side fastest and its
+// longest slowest (ties: x before y before z fastest), so that the first
+// empty cell closes short rows and lines quickly.
+std::array<int32_t, 3> scan_axes(const cube_pos& size) {
+    std::array<int32_t, 3> axes{0, 1, 2};
+    const std::array<int32_t, 3> extent{size.x, size.y, size.z};
+    std::stable_sort(axes.begin(), axes.end(), [&](int32_t a, int32_t b) {
+        return extent[static_cast<size_t>(a)] < extent[static_cast<size_t>(b)];
+    });
+    return axes;  // fastest first
+}
+
+int32_t coordinate(const cube_pos& c, int32_t axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
+
+mask_window window_for(int32_t span_words) {
+    for (mask_window w : {mask_window::w1, mask_window::w2, mask_window::w4, mask_window::w8,
+                          mask_window::w16, mask_window::w32}) {
+        if (span_words <= static_cast<int32_t>(w)) return w;
+    }
+    return mask_window::w64;
+}
+
+// A placement as prepare_packing first lists it: its class and its cells in
+// the search's numbering, ascending.
+struct listed_placement {
+    int32_t klass;
+    int32_t local;
+    std::vector<int32_t> cells;
+};
+
+// Where each box cell goes under `m`, in the search's numbering; empty when
+// `m` does not map the box onto itself.
+std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
+                                      const cube_matrix& m) {
+    cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
+    std::vector<cube_pos> image;
+    image.reserve(box.size());
+    for (const cube_pos& c : box) {
+        image.push_back(apply_matrix(m, c));
+        least = {std::min(least.x, image.back().x), std::min(least.y, image.back().y),
+                 std::min(least.z, image.back().z)};
+    }
+    std::vector<int32_t> out(box.size());
+    for (size_t i = 0; i < box.size(); ++i) {
+        const cube_pos c{image[i].x - least.x, image[i].y - least.y, image[i].z - least.z};
+        if (c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z) return {};
+        const int32_t target =
+            plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, c))];
+        if (target < 0) return {};
+        const int32_t from =
+            plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, box[i]))];
+        out[static_cast<size_t>(from)] = target;
+    }
+    return out;
+}
+
+}  // namespace
+
+void packing_plan_deleter::operator()(packing_plan* plan) const { delete plan; }
+
+packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                 const packing_options& options) {
+    packing_plan_ptr owned(new packing_plan);
+    packing_plan& plan = *owned;
+    plan.check = options.check;
+    plan.size = puzzle.size;
+    const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
+
+    // The box's cells in scan order.
+    const std::array<int32_t, 3> axes = scan_axes(puzzle.size);
+    std::vector<cube_pos> box = puzzle.box_cells;
+    std::sort(box.begin(), box.end(), [&](const cube_pos& a, const cube_pos& b) {
+        for (int32_t i = 2; i >= 0; --i) {
+            const int32_t axis = axes[static_cast<size_t>(i)];
+            if (coordinate(a, axis) != coordinate(b, axis)) return coordinate(a, axis) < coordinate(b, axis);
+        }
+        return false;
+    });
+    plan.cells = static_cast<int32_t>(box.size());
+    plan.words = (plan.cells + 63) / 64;
+    plan.cell_of_puzzle_index.assign(static_cast<size_t>(bounding), -1);
+    for (int32_t i = 0; i < plan.cells; ++i) {
+        const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
+        plan.puzzle_index.push_back(index);
+        plan.cell_of_puzzle_index[static_cast<size_t>(index)] = i;
+    }
+
+    // Classes: entries whose shapes are rotations of one another.
+    std::vector<std::vector<cube_pos>> class_shape;
+    facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
+    std::vector<int32_t> class_of_entry;
+    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
+        const puzzle_piece& piece = puzzle.pieces[e];
+        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const auto found = std::find(class_shape.begin(), class_shape.end(), shape);
+        int32_t k = static_cast<int32_t>(found - class_shape.begin());
+        if (found == class_shape.end()) {
+            class_shape.push_back(shape);
+            plan.class_count.push_back(0);
+            plan.class_entries.emplace_back();
+        } else {
+            facts[e].same_shape_as = plan.class_entries[static_cast<size_t>(k)].front();
+        }
+        plan.class_count[static_cast<size_t>(k)] += piece.count;
+        plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
+        plan.entry_count.push_back(piece.count);
+        plan.pieces += piece.count;
+        class_of_entry.push_back(k);
+    }
+    plan.classes = static_cast<int32_t>(class_shape.size());
+
+    // Every placement of every class.
+    std::vector<std::vector<listed_placement>> listed(static_cast<size_t>(plan.classes));
+    std::vector<std::map<std::vector<int32_t>, int32_t>> local_of(static_cast<size_t>(plan.classes));
+    std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        const std::vector<std::vector<cube_pos>> orientations =
+            distinct_orientations(class_shape[static_cast<size_t>(k)]);
+        orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
+        for (const std::vector<cube_pos>& o : orientations) {
+            cube_pos extent{0, 0, 0};
+            for (const cube_pos& c : o)
+                extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
+            for (int32_t dz = 0; dz + extent.z < puzzle.size.z; ++dz) {
+                for (int32_t dy = 0; dy + extent.y < puzzle.size.y; ++dy) {
+                    for (int32_t dx = 0; dx + extent.x < puzzle.size.x; ++dx) {
+                        std::vector<int32_t> cells;
+                        for (const cube_pos& c : o) {
+                            const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(
+                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz}))];
+                            if (cell < 0) break;
+                            cells.push_back(cell);
+                        }
+                        if (cells.size() != o.size()) continue;
+                        std::sort(cells.begin(), cells.end());
+                        auto& list = listed[static_cast<size_t>(k)];
+                        const int32_t local = static_cast<int32_t>(list.size());
+                        local_of[static_cast<size_t>(k)].emplace(cells, local);
+                        list.push_back({k, local, std::move(cells)});
+                    }
+                }
+            }
+        }
+    }
+    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
+        const size_t k = static_cast<size_t>(class_of_entry[e]);
+        facts[e].orientations = orientation_count[k];
+        facts[e].placements = static_cast<int32_t>(listed[k].size());
+    }
+
+    // The box's symmetries as they act on fillings.
+    std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
+    std::vector<int32_t> mirror_classes(static_cast<size_t>(plan.classes), -1);
+    bool mirror_keeps_counts = puzzle.mirror;
+    for (int32_t k = 0; k < plan.classes && mirror_keeps_counts; ++k) {
+        const auto found = std::find(class_shape.begin(), class_shape.end(),
+                                     mirror_canonical_shape(class_shape[static_cast<size_t>(k)]));
+        const int32_t image = static_cast<int32_t>(found - class_shape.begin());
+        if (found == class_shape.end() ||
+            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)]) {
+            mirror_keeps_counts = false;
+        } else {
+            mirror_classes[static_cast<size_t>(k)] = image;
+        }
+    }
+    plan.symmetry_count = 0;
+    for (const cube_matrix& m : self_maps(box, mirror_keeps_counts)) {
+        std::vector<int32_t> cells = cell_permutation(plan, box, m);
+        if (cells.empty()) continue;  // a shaped box's image may differ only by translation: never here
+        plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
+        const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
+        plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
+        ++plan.symmetry_count;
+    }
+
+    // The image of placement `local` of class k under symmetry g, as a local
+    // number of the image class.
+    auto image_of = [&](int32_t g, int32_t k, int32_t local) {
+        std::vector<int32_t> cells;
+        for (int32_t c : listed[static_cast<size_t>(k)][static_cast<size_t>(local)].cells) {
+            cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+        }
+        std::sort(cells.begin(), cells.end());
+        const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+        return local_of[static_cast<size_t>(image_class)].at(cells);
+    };
+
+    // Symmetry breaking: one class of one copy placed only at one placement
+    // per orbit under the symmetries that keep it; the class whose
+    // representatives are the smallest share of its placements.
+    std::vector<uint8_t> allowed;
+    if (plan.check != nullptr && plan.symmetry_count > 1) {
+        double best_share = 2.0;
+        for (int32_t k = 0; k < plan.classes; ++k) {
+            const auto& list = listed[static_cast<size_t>(k)];
+            if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
+            std::vector<uint8_t> representative(list.size(), 0);
+            std::vector<uint8_t> seen(list.size(), 0);
+            // Placements in order of first cell: each orbit's representative
+            // is its member that the scan reaches first.
+            std::vector<int32_t> order(list.size());
+            for (size_t i = 0; i < list.size(); ++i) order[i] = static_cast<int32_t>(i);
+            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+                return list[static_cast<size_t>(a)].cells < list[static_cast<size_t>(b)].cells;
+            });
+            int32_t representatives = 0;
+            for (int32_t p : order) {
+                if (seen[static_cast<size_t>(p)] != 0) continue;
+                representative[static_cast<size_t>(p)] = 1;
+                ++representatives;
+                for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+                    if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] != k) continue;
+                    seen[static_cast<size_t>(image_of(g, k, p))] = 1;
+                }
+            }
+            const double share = static_cast<double>(representatives) / static_cast<double>(list.size());
+            if (share < best_share) {
+                best_share = share;
+                plan.restricted_class = k;
+                allowed = representative;
+            }
+        }
+    }
+    if (plan.restricted_class >= 0) {
+        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+            int32_t pre = 0;
+            while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + pre)] != plan.restricted_class)
+                ++pre;
+            plan.preimage_class.push_back(pre);
+            const auto& list = listed[static_cast<size_t>(pre)];
+            std::vector<uint8_t> searched(list.size());
+            for (size_t q = 0; q < list.size(); ++q) {
+                searched[q] = allowed[static_cast<size_t>(image_of(g, pre, static_cast<int32_t>(q)))];
+            }
+            plan.image_searched.push_back(std::move(searched));
+        }
+    }
+
+    // The placements the search tries, by first cell and class.
+    std::vector<const listed_placement*> tried;
+    int32_t span_words = 1;
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+            if (k == plan.restricted_class && allowed[static_cast<size_t>(p.local)] == 0) continue;
+            tried.push_back(&p);
+            span_words = std::max(span_words, p.cells.back() / 64 - p.cells.front() / 64 + 1);
+        }
+    }
+    std::stable_sort(tried.begin(), tried.end(), [](const listed_placement* a, const listed_placement* b) {
+        if (a->cells.front() != b->cells.front()) return a->cells.front() < b->cells.front();
+        return a->klass < b->klass;
+    });
+    plan.window = window_for(span_words);
+    const size_t width = static_cast<size_t>(plan.window);
+    plan.first.assign(static_cast<size_t>(plan.cells * plan.classes + 1), 0);
+    plan.masks.assign(tried.size() * width, 0);
+    for (size_t i = 0; i < tried.size(); ++i) {
+        const listed_placement& p = *tried[i];
+        ++plan.first[static_cast<size_t>(p.cells.front() * plan.classes + p.klass + 1)];
+        plan.placement_class.push_back(p.klass);
+        plan.placement_local.push_back(p.local);
+        plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
+        const int32_t base = p.cells.front() / 64;
+        for (int32_t c : p.cells) {
+            plan.cell_list.push_back(c);
+            plan.masks[i * width + static_cast<size_t>(c / 64 - base)] |= uint64_t{1} << (c % 64);
+        }
+    }
+    plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
+    for (size_t i = 1; i < plan.first.size(); ++i) plan.first[i] += plan.first[i - 1];
+    return owned;
+}
