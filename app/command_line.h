@@ -1,8 +1,11 @@
-// The command line. With no arguments the program runs its search; --help and
-// --version print on the console and end; anything else is a usage error.
+// The command line. With no arguments the program runs its search; with
+// --puzzle FILE it solves the puzzle of that file; --help and --version print
+// on the console and end; anything else is a usage error.
 #pragma once
 
 #include <cstdint>
+
+#include "model/process.h"
 
 // Exit status of a usage error.
 constexpr int EXIT_USAGE = 2;
@@ -17,7 +20,10 @@ constexpr int32_t COMMAND_USAGE_ERROR = 3;
 // the action here.
 struct command_line_t {
     int32_t action = COMMAND_RUN;
-    int32_t jobs = 1;  // threads of the search, 1 to MAX_JOBS
+    int32_t jobs = 1;                                  // threads of the search, 1 to MAX_JOBS
+    const char* puzzle_path = nullptr;                 // --puzzle FILE: a puzzle run, else the built-in one
+    const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
+    bool quiet = false;                                // --quiet: a puzzle run's summary only
 };
 
 // Reads N of --jobs N: a decimal number from 1 to MAX_JOBS, digits only.

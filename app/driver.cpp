@@ -81,10 +81,10 @@ void print_summary(solutions_file_t& file) {
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
 }
 
-int run_program(int32_t jobs) {
+int run_program(int32_t jobs, const char* solutions_path) {
     solutions_file_t file;
-    if (!open_solutions_file(file)) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(errno));
+    if (!open_solutions_file(file, solutions_path)) {
+        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", solutions_path, std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
     start_up(file);
@@ -97,7 +97,7 @@ int run_program(int32_t jobs) {
     const int console_error = finish_standard_output();
     const int error = close_solutions_file(file);
     if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", SOLUTIONS_FILE_NAME, std::strerror(error));
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", solutions_path, std::strerror(error));
     }
     if (console_error != 0) report_standard_output_failure(console_error);
     if (error != 0) return EXIT_SOLUTIONS_FILE;

@@ -24,6 +24,6 @@ search_events program_events(solutions_file_t& file);
 // The summary on the console and in the file.
 void print_summary(solutions_file_t& file);
 
-// The whole run in the working directory, the search on `jobs` threads (1:
-// this one alone); returns the exit status.
-int run_program(int32_t jobs = 1);
+// The whole run, its record appended to `solutions_path`, the search on
+// `jobs` threads (1: this one alone); returns the exit status.
+int run_program(int32_t jobs = 1, const char* solutions_path = SOLUTIONS_FILE_NAME);

@@ -373,10 +373,11 @@ bool read_box(const read_context& context, const toml::node& box, puzzle_definit
 bool read_pieces(const read_context& context, const toml::node& pieces, puzzle_definition& puzzle) {
     puzzle_file_error& error = context.error;
     const toml::array* entries = pieces.as_array();
+    if (entries != nullptr && entries->empty())
+        return fail_at(pieces, "a puzzle needs at least one piece", error);
     if (entries == nullptr || !entries->is_array_of_tables()) {
         return fail_at(pieces, "piece must be tables, each begun with [[piece]]", error);
     }
-    if (entries->empty()) return fail_at(pieces, "a puzzle needs at least one piece", error);
     // Before the pieces themselves: the names alone would run out first.
     if (entries->size() > static_cast<size_t>(PUZZLE_MAX_ENTRIES)) {
         return fail_at(*entries->get(static_cast<size_t>(PUZZLE_MAX_ENTRIES)),
