@@ -359,7 +359,8 @@ struct published_case {
 const published_case PUBLISHED[] = {
     {"slothouber-graatsma.toml", 1, 8},    {"soma-cube.toml", 480, 11520},
     {"soma-cube-mirror.toml", 240, 11520}, {"pentominoes-3x20.toml", 2, 8},
-    {"pentominoes-4x15.toml", 368, 1472},  {"built-in.toml", 1, 8},
+    {"pentominoes-4x15.toml", 368, 1472},  {"pentominoes-5x12.toml", 1010, 4040},
+    {"pentominoes-6x10.toml", 2339, 9356}, {"built-in.toml", 1, 8},
 };
 
 void PrintTo(const published_case& known, std::ostream* out) { *out << known.file; }
