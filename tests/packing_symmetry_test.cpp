@@ -5,6 +5,7 @@
 // independent counter, when it and python3 are at hand.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -51,6 +52,16 @@ std::vector<symmetry_case> cases() {
     add_piece(small_cube, 'V', V_TRICUBE, 2);
     add_piece(small_cube, 'd', cuboid_cells(1, 1, 2), 1);
     out.push_back({"cube, identical pieces", small_cube, true, true});
+    // Cubes with no piece of one copy: the first cell's placements restricted.
+    out.push_back({"cube, no piece of one copy", slothouber_graatsma(), true, true});
+    out.push_back(
+        {"cube, no piece of one copy, mirror", with_mirror(slothouber_graatsma(), true), true, true});
+    out.push_back({"cube 5x5x5, no piece of one copy", built_in_puzzle(), false, true});
+    puzzle_definition rods = cuboid_puzzle("3x3x3 rods and tricubes", 3, 3, 3, false);
+    add_piece(rods, 'V', V_TRICUBE, 5);
+    add_piece(rods, 'I', cuboid_cells(1, 1, 3), 4);
+    out.push_back({"cube, tricubes", rods, false, true});
+    out.push_back({"cube, tricubes, mirror", with_mirror(rods, true), false, true});
     // The Soma cube: a chiral pair among its pieces.
     out.push_back({"cube, chiral pair", soma_cube(false), false, true});
     out.push_back({"cube, chiral pair, mirror", soma_cube(true), false, true});
@@ -165,16 +176,24 @@ void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs) {
     }
 }
 
-TEST(PackingSymmetry, OneSolutionPerClassOfTheEnumeration) {
-    for (const symmetry_case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        expect_one_solution_per_class(c, 1);
-    }
+void PrintTo(const symmetry_case& c, std::ostream* out) { *out << c.name; }
+
+class PackingSymmetry : public testing::TestWithParam<symmetry_case> {};
+
+TEST_P(PackingSymmetry, OneSolutionPerClassOfTheEnumeration) { expect_one_solution_per_class(GetParam(), 1); }
+
+std::string case_name(const testing::TestParamInfo<symmetry_case>& info) {
+    std::string out;
+    for (const char* c = info.param.name; *c != '\0'; ++c)
+        out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Puzzles, PackingSymmetry, testing::ValuesIn(cases()), case_name);
 
 // No one has published its count: the search's is checked against the
 // enumeration's classes instead.
-TEST(PackingSymmetry, ConwayPuzzleAgainstTheEnumeration) {
+TEST(PackingSymmetryConway, AgainstTheEnumeration) {
     expect_one_solution_per_class({"Conway's puzzle", conway_puzzle(), false, true}, 4);
 }
 
