@@ -45,11 +45,14 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         std::vector<packing_piece_facts> facts;
         packing_plan_ptr plan = prepare_puzzle_search(s.make(), facts);
+        const double prepared =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const packing_result result = run_puzzle_search(*plan, jobs, {});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%s: %" PRId64 " solutions, %" PRId64 " fillings, %" PRId64 " nodes, %.3f s\n", s.name,
-                    result.solutions, result.fillings, result.nodes, seconds);
+        std::printf("%s: %" PRId64 " solutions, %" PRId64 " fillings, %" PRId64
+                    " nodes, %.3f s (%.3f s to prepare)\n",
+                    s.name, result.solutions, result.fillings, result.nodes, seconds, prepared);
         return 0;
     }
     std::fprintf(stderr, "pellatro_packing_bench: no sample named %s\n", argv[1]);

@@ -43,14 +43,19 @@ struct packing_plan {
     int32_t symmetry_count = 1;
     std::vector<int32_t> symmetry_cell;   // [g * cells + c]
     std::vector<int32_t> symmetry_class;  // [g * classes + k]
-    // The class whose one copy is placed only at one placement per orbit
-    // under the symmetries that keep its class, or -1 for none.
+    // What breaks the symmetry: the class whose one copy is placed only at
+    // one placement per orbit under the symmetries that keep its class, or
+    // the cell covered only by one placement per orbit under the symmetries
+    // that keep the cell; -1 for none.
     int32_t restricted_class = -1;
-    // By symmetry g: the class it maps onto the restricted class, and by
-    // that class's placement (local number) whether its image is a placement
-    // that the search tries.
-    std::vector<int32_t> preimage_class;
-    std::vector<std::vector<uint8_t>> image_searched;
+    int32_t restricted_cell = -1;
+    // By symmetry g: the class it maps onto the restricted class, or the cell
+    // it maps onto the restricted cell; and, ascending, the placements
+    // (class_offset[class] + number among the class's placements) of that
+    // class or covering that cell whose image the search tries.
+    std::vector<int32_t> probe;
+    std::vector<std::vector<int32_t>> searched_placements;
+    std::vector<int32_t> class_offset;
 
     packing_class_check check = nullptr;
 

@@ -2,6 +2,7 @@
 // the restriction that breaks them.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "packing/packing_plan.h"
 #include "pieces/polycube.h"
@@ -196,54 +197,119 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         return local_of[static_cast<size_t>(image_class)].at(cells);
     };
 
-    // Symmetry breaking: one class of one copy placed only at one placement
-    // per orbit under the symmetries that keep it; the class whose
-    // representatives are the smallest share of its placements.
-    std::vector<uint8_t> allowed;
+    // The representatives of the orbits of `members` (placements as (class,
+    // local number)) under the symmetries `keep`: each orbit's member that
+    // comes first in order of cells, then class.
+    auto representatives = [&](std::vector<std::pair<int32_t, int32_t>> members,
+                               const std::vector<int32_t>& keep) {
+        std::sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
+            const auto& ca = listed[static_cast<size_t>(a.first)][static_cast<size_t>(a.second)].cells;
+            const auto& cb = listed[static_cast<size_t>(b.first)][static_cast<size_t>(b.second)].cells;
+            return ca != cb ? ca < cb : a.first < b.first;
+        });
+        std::set<std::pair<int32_t, int32_t>> seen;
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto& m : members) {
+            if (seen.count(m) != 0) continue;
+            out.push_back(m);
+            for (int32_t g : keep) {
+                const int32_t image_class =
+                    plan.symmetry_class[static_cast<size_t>(g * plan.classes + m.first)];
+                seen.insert({image_class, image_of(g, m.first, m.second)});
+            }
+        }
+        return out;
+    };
+
+    // Symmetry breaking. Preferably one class of one copy placed only at one
+    // placement per orbit under the symmetries that keep the class: the
+    // class whose representatives are the smallest share of its placements.
+    // Without such a class, the first cell in scan order is covered only by
+    // one placement per orbit under the symmetries that keep that cell.
+    std::vector<std::vector<uint8_t>> allowed(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k)
+        allowed[static_cast<size_t>(k)].assign(listed[static_cast<size_t>(k)].size(), 1);
     if (plan.check != nullptr && plan.symmetry_count > 1) {
         double best_share = 2.0;
+        std::vector<std::pair<int32_t, int32_t>> best;
         for (int32_t k = 0; k < plan.classes; ++k) {
             const auto& list = listed[static_cast<size_t>(k)];
             if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
-            std::vector<uint8_t> representative(list.size(), 0);
-            std::vector<uint8_t> seen(list.size(), 0);
-            // Placements in order of first cell: each orbit's representative
-            // is its member that the scan reaches first.
-            std::vector<int32_t> order(list.size());
-            for (size_t i = 0; i < list.size(); ++i) order[i] = static_cast<int32_t>(i);
-            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-                return list[static_cast<size_t>(a)].cells < list[static_cast<size_t>(b)].cells;
-            });
-            int32_t representatives = 0;
-            for (int32_t p : order) {
-                if (seen[static_cast<size_t>(p)] != 0) continue;
-                representative[static_cast<size_t>(p)] = 1;
-                ++representatives;
-                for (int32_t g = 0; g < plan.symmetry_count; ++g) {
-                    if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] != k) continue;
-                    seen[static_cast<size_t>(image_of(g, k, p))] = 1;
-                }
+            std::vector<int32_t> keep;
+            for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+                if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
             }
-            const double share = static_cast<double>(representatives) / static_cast<double>(list.size());
+            std::vector<std::pair<int32_t, int32_t>> members;
+            for (size_t q = 0; q < list.size(); ++q) members.push_back({k, static_cast<int32_t>(q)});
+            std::vector<std::pair<int32_t, int32_t>> reps = representatives(members, keep);
+            const double share = static_cast<double>(reps.size()) / static_cast<double>(list.size());
             if (share < best_share) {
                 best_share = share;
                 plan.restricted_class = k;
-                allowed = representative;
+                best = std::move(reps);
             }
         }
-    }
-    if (plan.restricted_class >= 0) {
+        std::vector<int32_t> keep_first;
         for (int32_t g = 0; g < plan.symmetry_count; ++g) {
-            int32_t pre = 0;
-            while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + pre)] != plan.restricted_class)
-                ++pre;
-            plan.preimage_class.push_back(pre);
-            const auto& list = listed[static_cast<size_t>(pre)];
-            std::vector<uint8_t> searched(list.size());
-            for (size_t q = 0; q < list.size(); ++q) {
-                searched[q] = allowed[static_cast<size_t>(image_of(g, pre, static_cast<int32_t>(q)))];
+            if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
+        }
+        if (keep_first.size() > 1 && 1.0 / static_cast<double>(keep_first.size()) < best_share) {
+            plan.restricted_class = -1;
+            plan.restricted_cell = 0;
+            std::vector<std::pair<int32_t, int32_t>> members;
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+                    if (p.cells.front() == 0) members.push_back({k, p.local});
+                }
             }
-            plan.image_searched.push_back(std::move(searched));
+            best = representatives(members, keep_first);
+            for (const auto& m : members)
+                allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 0;
+        } else if (plan.restricted_class >= 0) {
+            std::fill(allowed[static_cast<size_t>(plan.restricted_class)].begin(),
+                      allowed[static_cast<size_t>(plan.restricted_class)].end(), 0);
+        }
+        for (const auto& m : best) allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
+    }
+    // By symmetry g, the placements of a filling that decide whether its
+    // image is searched: of the class that g maps onto the restricted one,
+    // or covering the cell that g maps onto the restricted cell; those whose
+    // image the search tries.
+    for (int32_t k = 0, offset = 0; k < plan.classes; ++k) {
+        plan.class_offset.push_back(offset);
+        offset += static_cast<int32_t>(listed[static_cast<size_t>(k)].size());
+    }
+    if (plan.restricted_class >= 0 || plan.restricted_cell >= 0) {
+        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+            std::vector<int32_t> searched;
+            int32_t probe = 0;
+            if (plan.restricted_class >= 0) {
+                while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
+                       plan.restricted_class)
+                    ++probe;
+            } else {
+                while (plan.symmetry_cell[static_cast<size_t>(g * plan.cells + probe)] !=
+                       plan.restricted_cell)
+                    ++probe;
+            }
+            plan.probe.push_back(probe);
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                if (plan.restricted_class >= 0 && k != probe) continue;
+                for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+                    if (plan.restricted_cell >= 0 &&
+                        std::find(p.cells.begin(), p.cells.end(), probe) == p.cells.end()) {
+                        continue;
+                    }
+                    const int32_t image_class =
+                        plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+                    if (allowed[static_cast<size_t>(image_class)]
+                               [static_cast<size_t>(image_of(g, k, p.local))] != 0) {
+                        searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
+                    }
+                }
+            }
+            std::sort(searched.begin(), searched.end());
+            plan.searched_placements.push_back(std::move(searched));
         }
     }
 
@@ -252,7 +318,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     int32_t span_words = 1;
     for (int32_t k = 0; k < plan.classes; ++k) {
         for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
-            if (k == plan.restricted_class && allowed[static_cast<size_t>(p.local)] == 0) continue;
+            if (allowed[static_cast<size_t>(k)][static_cast<size_t>(p.local)] == 0) continue;
             tried.push_back(&p);
             span_words = std::max(span_words, p.cells.back() / 64 - p.cells.front() / 64 + 1);
         }

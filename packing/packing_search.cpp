@@ -98,24 +98,30 @@ struct searcher {
 };
 
 // Which images of the filling the search also finds: all of them when no
-// class is restricted, else those that put the restricted class at one of
-// its representatives.
-uint64_t searched_images(const searcher& s, int32_t depth) {
+// symmetry is broken, else those whose restricted class or cell gets one of
+// the placements the search tries there. Needs piece_of_cell filled.
+uint64_t searched_images(const searcher& s) {
     const packing_plan& plan = *s.plan;
-    if (plan.restricted_class < 0) {
+    if (plan.restricted_class < 0 && plan.restricted_cell < 0) {
         return plan.symmetry_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << plan.symmetry_count) - 1;
     }
     uint64_t mask = 0;
     for (int32_t g = 0; g < plan.symmetry_count; ++g) {
-        const int32_t pre = plan.preimage_class[static_cast<size_t>(g)];
-        for (int32_t d = 0; d < depth; ++d) {
-            const int32_t p = s.chosen[static_cast<size_t>(d)];
-            if (plan.placement_class[static_cast<size_t>(p)] != pre) continue;
-            const int32_t local = plan.placement_local[static_cast<size_t>(p)];
-            if (plan.image_searched[static_cast<size_t>(g)][static_cast<size_t>(local)] != 0)
-                mask |= uint64_t{1} << g;
-            break;
+        const int32_t probe = plan.probe[static_cast<size_t>(g)];
+        int32_t p = -1;
+        if (plan.restricted_cell >= 0) {
+            p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
+        } else {
+            for (int32_t d = 0; d < plan.pieces && p < 0; ++d) {
+                const int32_t q = s.chosen[static_cast<size_t>(d)];
+                if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
+            }
         }
+        const int32_t id =
+            plan.class_offset[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] +
+            plan.placement_local[static_cast<size_t>(p)];
+        const auto& searched = plan.searched_placements[static_cast<size_t>(g)];
+        if (std::binary_search(searched.begin(), searched.end(), id)) mask |= uint64_t{1} << g;
     }
     return mask;
 }
@@ -182,7 +188,7 @@ void searcher::complete(int32_t depth) {
             }
         }
         const packing_filling filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
-        share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
+        share = plan->check(filling, plan->symmetries(), searched_images(*this), scratch.data());
         if (share == 0) return;
     }
     fillings += share;

@@ -5,6 +5,7 @@
 // independent counter, when it and python3 are at hand.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -51,6 +52,16 @@ std::vector<symmetry_case> cases() {
     add_piece(small_cube, 'V', V_TRICUBE, 2);
     add_piece(small_cube, 'd', cuboid_cells(1, 1, 2), 1);
     out.push_back({"cube, identical pieces", small_cube, true, true});
+    // Cubes with no piece of one copy: the first cell's placements restricted.
+    out.push_back({"cube, no piece of one copy", slothouber_graatsma(), true, true});
+    out.push_back(
+        {"cube, no piece of one copy, mirror", with_mirror(slothouber_graatsma(), true), true, true});
+    out.push_back({"cube 5x5x5, no piece of one copy", built_in_puzzle(), false, true});
+    puzzle_definition rods = cuboid_puzzle("3x3x3 rods and tricubes", 3, 3, 3, false);
+    add_piece(rods, 'V', V_TRICUBE, 5);
+    add_piece(rods, 'I', cuboid_cells(1, 1, 3), 4);
+    out.push_back({"cube, tricubes", rods, false, true});
+    out.push_back({"cube, tricubes, mirror", with_mirror(rods, true), false, true});
     // The Soma cube: a chiral pair among its pieces.
     out.push_back({"cube, chiral pair", soma_cube(false), false, true});
     out.push_back({"cube, chiral pair, mirror", soma_cube(true), false, true});
@@ -110,59 +121,80 @@ std::vector<symmetry_case> cases() {
     return out;
 }
 
-TEST(PackingSymmetry, OneSolutionPerClassOfTheEnumeration) {
-    for (const symmetry_case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const packing_run all = run_enumeration(c.puzzle, 1);
-        std::set<filling_key> fillings;
-        for (const packing_solution& s : all.solutions) {
-            EXPECT_EQ(s.fillings, 1);
-            fillings.insert(key_of(c.puzzle, s));
-        }
-        // Every filling listed once.
-        EXPECT_EQ(fillings.size(), all.solutions.size());
-        EXPECT_EQ(all.result.fillings, static_cast<int64_t>(fillings.size()));
-        ASSERT_FALSE(fillings.empty()) << "a case with no filling shows nothing";
-
-        // The classes, from the pictures.
-        std::map<filling_key, size_t> class_of;
-        std::vector<size_t> class_size;
-        for (const filling_key& f : fillings) {
-            if (class_of.count(f) != 0) continue;
-            const std::set<filling_key> orbit = orbit_of(c.puzzle, f);
-            for (const filling_key& g : orbit) {
-                ASSERT_EQ(fillings.count(g), 1u) << "an image of a filling that the enumeration missed";
-                class_of[g] = class_size.size();
-            }
-            class_size.push_back(orbit.size());
-        }
-
-        const packing_run broken = run_solver(c.puzzle, 1);
-        EXPECT_EQ(broken.result.fillings, static_cast<int64_t>(fillings.size()));
-        EXPECT_EQ(broken.result.solutions, static_cast<int64_t>(class_size.size()));
-        std::set<size_t> classes_seen;
-        for (const packing_solution& s : broken.solutions) {
-            const filling_key f = key_of(c.puzzle, s);
-            ASSERT_EQ(fillings.count(f), 1u) << "solution " << s.number << " is no filling";
-            const size_t k = class_of[f];
-            EXPECT_TRUE(classes_seen.insert(k).second) << "solution " << s.number << " repeats a class";
-            EXPECT_EQ(s.fillings, static_cast<int64_t>(class_size[k])) << "solution " << s.number;
-        }
-        // Restricting a piece of one copy searches less than the enumeration.
-        if (c.restricted && class_size.size() < fillings.size()) {
-            EXPECT_LT(broken.result.nodes, all.result.nodes);
-        }
-
-        if (c.ask_counter) {
-            const auto counted = oracle_counts(c.puzzle);
-            if (!counted) {
-                std::printf("independent counter not run: python3 with tomllib or the counter is missing\n");
-                continue;
-            }
-            EXPECT_EQ(counted->first, static_cast<int64_t>(fillings.size()));
-            EXPECT_EQ(counted->second, static_cast<int64_t>(class_size.size()));
-        }
+// Lists every filling with no symmetry broken, finds the classes here, and
+// checks that the program's search reports one filling of each class with
+// the class's size.
+void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs) {
+    const packing_run all = run_enumeration(c.puzzle, jobs);
+    std::set<filling_key> fillings;
+    for (const packing_solution& s : all.solutions) {
+        EXPECT_EQ(s.fillings, 1);
+        fillings.insert(key_of(c.puzzle, s));
     }
+    // Every filling listed once.
+    EXPECT_EQ(fillings.size(), all.solutions.size());
+    EXPECT_EQ(all.result.fillings, static_cast<int64_t>(fillings.size()));
+    ASSERT_FALSE(fillings.empty()) << "a case with no filling shows nothing";
+
+    // The classes, from the pictures.
+    std::map<filling_key, size_t> class_of;
+    std::vector<size_t> class_size;
+    for (const filling_key& f : fillings) {
+        if (class_of.count(f) != 0) continue;
+        const std::set<filling_key> orbit = orbit_of(c.puzzle, f);
+        for (const filling_key& g : orbit) {
+            ASSERT_EQ(fillings.count(g), 1u) << "an image of a filling that the enumeration missed";
+            class_of[g] = class_size.size();
+        }
+        class_size.push_back(orbit.size());
+    }
+
+    const packing_run broken = run_solver(c.puzzle, jobs);
+    EXPECT_EQ(broken.result.fillings, static_cast<int64_t>(fillings.size()));
+    EXPECT_EQ(broken.result.solutions, static_cast<int64_t>(class_size.size()));
+    std::set<size_t> classes_seen;
+    for (const packing_solution& s : broken.solutions) {
+        const filling_key f = key_of(c.puzzle, s);
+        ASSERT_EQ(fillings.count(f), 1u) << "solution " << s.number << " is no filling";
+        const size_t k = class_of[f];
+        EXPECT_TRUE(classes_seen.insert(k).second) << "solution " << s.number << " repeats a class";
+        EXPECT_EQ(s.fillings, static_cast<int64_t>(class_size[k])) << "solution " << s.number;
+    }
+    // Restricting a piece of one copy searches less than the enumeration.
+    if (c.restricted && class_size.size() < fillings.size()) {
+        EXPECT_LT(broken.result.nodes, all.result.nodes);
+    }
+
+    if (c.ask_counter) {
+        const auto counted = oracle_counts(c.puzzle);
+        if (!counted) {
+            std::printf("independent counter not run: python3 with tomllib or the counter is missing\n");
+            return;
+        }
+        EXPECT_EQ(counted->first, static_cast<int64_t>(fillings.size()));
+        EXPECT_EQ(counted->second, static_cast<int64_t>(class_size.size()));
+    }
+}
+
+void PrintTo(const symmetry_case& c, std::ostream* out) { *out << c.name; }
+
+class PackingSymmetry : public testing::TestWithParam<symmetry_case> {};
+
+TEST_P(PackingSymmetry, OneSolutionPerClassOfTheEnumeration) { expect_one_solution_per_class(GetParam(), 1); }
+
+std::string case_name(const testing::TestParamInfo<symmetry_case>& info) {
+    std::string out;
+    for (const char* c = info.param.name; *c != '\0'; ++c)
+        out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Puzzles, PackingSymmetry, testing::ValuesIn(cases()), case_name);
+
+// No one has published its count: the search's is checked against the
+// enumeration's classes instead.
+TEST(PackingSymmetryConway, AgainstTheEnumeration) {
+    expect_one_solution_per_class({"Conway's puzzle", conway_puzzle(), false, true}, 4);
 }
 
 }  // namespace
