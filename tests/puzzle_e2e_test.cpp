@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -600,6 +604,101 @@ INSTANTIATE_TEST_SUITE_P(Options, PuzzleUsage, testing::ValuesIn(USAGE_CASES),
                          [](const testing::TestParamInfo<usage_case>& case_info) {
                              return std::string(case_info.param.name);
                          });
+
+// Each solution is flushed to the file before it goes to the console: a
+// run killed part-way has every solution the console showed whole in its
+// record. The console is a pipe that nobody reads until it is full, so that
+// the run is held at a console write, solutions still to come, when it is
+// killed.
+TEST(PuzzleRun, KilledWhileTheConsoleIsFullTheRecordHoldsEveryShownSolution) {
+    scratch_folder folder;
+    std::array<int, 2> pipe_fds{};
+    ASSERT_EQ(pipe2(pipe_fds.data(), O_CLOEXEC), 0);
+    const std::string conway = puzzle("conway.toml");
+    std::vector<std::string> words{"pellatro", "--puzzle", conway};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string folder_text = folder.path().string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (chdir(folder_text.c_str()) != 0 || null_fd < 0) _exit(126);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(pipe_fds[1], STDOUT_FILENO);
+        dup2(null_fd, STDERR_FILENO);
+        execv(PELLATRO_EXECUTABLE, argv.data());
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    ASSERT_GT(pid, 0);
+    // The pipe's pages fill unevenly, so a full pipe holds a little less
+    // than its capacity: full is more than half of it, unchanged for 0.3 s.
+    const int capacity = fcntl(pipe_fds[0], F_GETPIPE_SZ);
+    int waiting = 0;
+    int unchanged = 0;
+    for (int tries = 0; tries < 3000 && unchanged < 30; ++tries) {
+        usleep(10000);
+        int now = 0;
+        if (ioctl(pipe_fds[0], FIONREAD, &now) != 0) break;
+        unchanged = now == waiting && 2 * now > capacity ? unchanged + 1 : 0;
+        waiting = now;
+    }
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    ASSERT_EQ(unchanged, 30) << "the console took " << waiting << " of " << capacity << " bytes";
+    std::string console;
+    std::array<char, 4096> chunk{};
+    for (ssize_t got = 0; (got = read(pipe_fds[0], chunk.data(), chunk.size())) > 0;) {
+        console.append(chunk.data(), static_cast<size_t>(got));
+    }
+    close(pipe_fds[0]);
+
+    const std::vector<std::string> record = lines_of(read_file(folder / SOLUTIONS_NAME));
+    const std::vector<std::string> shown = lines_of(console);
+    int64_t headers = 0;
+    for (auto line = shown.begin(); line != shown.end(); ++line) {
+        if (line->rfind("Solution ", 0) != 0) continue;
+        ++headers;
+        SCOPED_TRACE(*line);
+        // In the record: the same line, five picture lines and the placements.
+        const auto at = std::find(record.begin(), record.end(), *line);
+        ASSERT_NE(at, record.end());
+        ASSERT_GE(record.end() - at, 7);
+        for (int row = 1; row <= 5; ++row) EXPECT_EQ(at[row].size(), 64U) << at[row];
+        EXPECT_EQ(at[6].rfind("Placed ", 0), 0U) << at[6];
+        // What the console shows of the picture is the record's.
+        for (int row = 1; row <= 5 && line + row != shown.end(); ++row) {
+            EXPECT_EQ(at[row].rfind(line[row], 0), 0U) << line[row];
+        }
+    }
+    EXPECT_GT(headers, 100);
+}
+
+TEST(PuzzleRun, ConsoleThatCannotBeWrittenKeepsTheRecordWhole) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    scratch_folder folder;
+    write_file(folder / "tiny.toml", TINY_PUZZLE);
+    const std::string folder_text = folder.path().string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder_text.c_str()) != 0) _exit(126);
+        const int null_fd = open("/dev/null", O_RDWR);
+        const int full_fd = open("/dev/full", O_WRONLY);
+        const int err_fd = open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null_fd < 0 || full_fd < 0 || err_fd < 0) _exit(126);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(full_fd, STDOUT_FILENO);
+        dup2(err_fd, STDERR_FILENO);
+        execl(PELLATRO_EXECUTABLE, "pellatro", "--puzzle", "tiny.toml", nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(wait_for(pid), 1);
+    EXPECT_EQ(read_file(folder / "err"), "pellatro: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(mask_nodes(mask_times(read_file(folder / SOLUTIONS_NAME))),
+              std::string(TINY_LISTING) + TINY_SOLUTION + TINY_PLACED + TINY_SUMMARY);
+}
 
 // ---------------------------------------------------------------------------
 // The progress line, on a terminal only
