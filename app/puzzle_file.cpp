@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The TOML reader, header-only, in this one source: parse results instead of
 // exceptions, so that a fault is one more error value like the program's own.
