@@ -13,6 +13,11 @@
 
 namespace {
 
+puzzle_definition with_mirror(puzzle_definition p) {
+    p.mirror = true;
+    return p;
+}
+
 struct sample {
     const char* name;
     puzzle_definition (*make)();
@@ -26,6 +31,11 @@ const sample SAMPLES[] = {
     {"pentominoes-4x15", [] { return pentominoes(4, 15); }},
     {"pentominoes-5x12", [] { return pentominoes(5, 12); }},
     {"pentominoes-6x10", [] { return pentominoes(6, 10); }},
+    {"pentominoes-2x3x10", [] { return pentominoes(2, 3, 10); }},
+    {"pentominoes-2x3x10-mirror", [] { return with_mirror(pentominoes(2, 3, 10)); }},
+    {"pentominoes-2x5x6", [] { return pentominoes(2, 5, 6); }},
+    {"pentominoes-2x5x6-mirror", [] { return with_mirror(pentominoes(2, 5, 6)); }},
+    {"pentominoes-3x4x5", [] { return pentominoes(3, 4, 5); }},
     {"built-in", built_in_puzzle},
     {"conway", conway_puzzle},
 };

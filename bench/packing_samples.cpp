@@ -73,8 +73,8 @@ puzzle_definition slothouber_graatsma() {
     return p;
 }
 
-puzzle_definition pentominoes(int32_t x, int32_t y) {
-    puzzle_definition p = cuboid_puzzle("pentominoes", x, y, 1, false);
+puzzle_definition pentominoes(int32_t x, int32_t y, int32_t z) {
+    puzzle_definition p = cuboid_puzzle("pentominoes", x, y, z, false);
     add_piece(p, 'F', drawn_cells(".##\n##.\n.#."), 1);
     add_piece(p, 'I', drawn_cells("#####"), 1);
     add_piece(p, 'L', drawn_cells("####\n#..."), 1);

@@ -22,8 +22,8 @@ void add_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>
 
 puzzle_definition soma_cube(bool mirror);
 puzzle_definition slothouber_graatsma();
-// The twelve pentominoes in an x by y box, one layer.
-puzzle_definition pentominoes(int32_t x, int32_t y);
+// The twelve pentominoes in an x by y by z box (one layer unless z is given).
+puzzle_definition pentominoes(int32_t x, int32_t y, int32_t z = 1);
 // The program's own puzzle: six 2x2x3, six 2x1x4, five 1x1x1 in 5x5x5.
 puzzle_definition built_in_puzzle();
 // Thirteen 1x2x4, one 2x2x2, one 1x2x2 and three 1x1x3 in 5x5x5.

@@ -10,6 +10,12 @@
 
 namespace {
 
+puzzle_definition pentominoes_mirrored(int32_t x, int32_t y, int32_t z) {
+    puzzle_definition p = pentominoes(x, y, z);
+    p.mirror = true;
+    return p;
+}
+
 struct published_case {
     const char* name;
     puzzle_definition puzzle;
@@ -42,6 +48,11 @@ TEST(PackingCounts, PublishedPuzzles) {
         {"pentominoes 5x12", pentominoes(5, 12), 1010, 4040},
         {"pentominoes 6x10", pentominoes(6, 10), 2339, 9356},
         {"built-in puzzle", built_in_puzzle(), 1, 8},
+        // The flat pentominoes as solids in a 2x3x10 box: 12 solutions up to
+        // rotation and reflection; each reflected filling is a filling too,
+        // so without mirror there are twice as many.
+        {"pentominoes 2x3x10, mirror", pentominoes_mirrored(2, 3, 10), 12, 96},
+        {"pentominoes 2x3x10", pentominoes(2, 3, 10), 24, 96},
     };
     for (const published_case& c : cases) {
         SCOPED_TRACE(c.name);
