@@ -700,6 +700,16 @@ TEST(PuzzleRun, ConsoleThatCannotBeWrittenKeepsTheRecordWhole) {
               std::string(TINY_LISTING) + TINY_SOLUTION + TINY_PLACED + TINY_SUMMARY);
 }
 
+TEST(PuzzleUsage, HelpNamesThePuzzleOptionsAndTheFileFormat) {
+    scratch_folder folder;
+    const run_result result = run_in(folder.path(), {"--help"});
+    EXPECT_EQ(result.status, 0);
+    for (const char* line : {"\n      --puzzle FILE ", "\n  -q, --quiet ", "\n      --solutions FILE ",
+                             "\"N solutions\"", "\"M fillings\"", "[[piece]]", "size = [X, Y, Z]"}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The progress line, on a terminal only
 
