@@ -9,6 +9,15 @@
 
 #include "packing/packing_search.h"
 
+// The most cells after a placement's first that sift the placements, and
+// the most entries the sifted lists may take together.
+constexpr int32_t MAX_PATTERN_BITS = 8;
+// Pattern cells lie within this many cells after the first.
+constexpr int32_t PATTERN_REACH = 64;
+constexpr int64_t MAX_PATTERN_ENTRIES = int64_t{1} << 21;
+// Placements are sifted only when there are at least this many per cell.
+constexpr int64_t SIFT_PLACEMENTS_PER_CELL = 16;
+
 // How many 64-bit occupancy words a placement's mask spans, counted from the
 // word of its first cell; the search is compiled once per width.
 enum class mask_window : int32_t { w1 = 1, w2 = 2, w4 = 4, w8 = 8, w16 = 16, w32 = 32, w64 = 64 };
@@ -38,6 +47,20 @@ struct packing_plan {
     std::vector<int32_t> placement_local;  // its number among all placements of its class
     std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
     std::vector<int32_t> cell_list;
+
+    // The same placements sifted by a few cells after their first: cell
+    // c + pattern_offset[j] makes bit j of the pattern. For cell c and
+    // pattern v (bit j set: that cell is covered), the placements that leave
+    // the covered ones alone, in the same order, are pattern_placement[
+    // pattern_start[(c << pattern_bits) + v] .. pattern_start[(c <<
+    // pattern_bits) + v + 1] - 1], with their classes in pattern_class. The
+    // search tries only those: the same nodes in the same order, with fewer
+    // placements tested. The offsets are those that placements cover most.
+    int32_t pattern_bits = 0;
+    std::array<int32_t, 8> pattern_offset{};
+    std::vector<int32_t> pattern_start;
+    std::vector<int32_t> pattern_placement;
+    std::vector<int32_t> pattern_class;
 
     // Symmetry: the group as it acts on fillings, the identity first.
     int32_t symmetry_count = 1;

@@ -1,6 +1,7 @@
 // Works out a puzzle's plan: scan order, classes, placements, symmetries and
 // the restriction that breaks them.
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <set>
 
@@ -345,5 +346,66 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     }
     plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
     for (size_t i = 1; i < plan.first.size(); ++i) plan.first[i] += plan.first[i - 1];
+
+    // Sifted lists: the cells after the first that placements cover most,
+    // as many as the entries allow.
+    const size_t placements = plan.placement_class.size();
+    std::array<int64_t, PATTERN_REACH + 1> covered{};
+    for (size_t p = 0; p < placements; ++p) {
+        const int32_t anchor = plan.cell_list[static_cast<size_t>(plan.cell_list_start[p])];
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t offset = plan.cell_list[static_cast<size_t>(i)] - anchor;
+            if (offset >= 1 && offset <= PATTERN_REACH) ++covered[static_cast<size_t>(offset)];
+        }
+    }
+    std::vector<int32_t> offsets;
+    for (int32_t o = 1; o <= PATTERN_REACH; ++o) {
+        if (covered[static_cast<size_t>(o)] > 0) offsets.push_back(o);
+    }
+    std::stable_sort(offsets.begin(), offsets.end(), [&](int32_t a, int32_t b) {
+        return covered[static_cast<size_t>(a)] > covered[static_cast<size_t>(b)];
+    });
+    // With few placements at each cell, testing them all is faster than
+    // sifting them first (measured: the 5x5x5 puzzles slow down by 12-20%,
+    // the flat pentominoes speed up by 25%).
+    const bool sift = static_cast<int64_t>(placements) >= SIFT_PLACEMENTS_PER_CELL * plan.cells;
+    offsets.resize(sift ? std::min<size_t>(offsets.size(), MAX_PATTERN_BITS) : 0);
+    for (size_t j = 0; j < offsets.size(); ++j) plan.pattern_offset[j] = offsets[j];
+    std::vector<uint32_t> near(placements, 0);  // bit j: the placement covers its first cell + offsets[j]
+    for (size_t p = 0; p < placements; ++p) {
+        const int32_t anchor = plan.cell_list[static_cast<size_t>(plan.cell_list_start[p])];
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t offset = plan.cell_list[static_cast<size_t>(i)] - anchor;
+            for (size_t j = 0; j < offsets.size(); ++j) {
+                if (offsets[j] == offset) near[p] |= uint32_t{1} << j;
+            }
+        }
+    }
+    for (int32_t bits = static_cast<int32_t>(offsets.size()); bits >= 0; --bits) {
+        const uint32_t keep = (uint32_t{1} << bits) - 1;
+        int64_t entries = 0;
+        for (size_t p = 0; p < placements; ++p) {
+            entries += int64_t{1} << (bits - std::popcount(near[p] & keep));
+        }
+        if (entries > MAX_PATTERN_ENTRIES && bits > 0) continue;
+        plan.pattern_bits = bits;
+        const int32_t patterns = 1 << bits;
+        plan.pattern_start.assign(static_cast<size_t>(plan.cells) * static_cast<size_t>(patterns) + 1, 0);
+        plan.pattern_placement.reserve(static_cast<size_t>(entries));
+        plan.pattern_class.reserve(static_cast<size_t>(entries));
+        for (int32_t c = 0; c < plan.cells; ++c) {
+            for (int32_t v = 0; v < patterns; ++v) {
+                for (int32_t p = plan.first[static_cast<size_t>(c * plan.classes)];
+                     p < plan.first[static_cast<size_t>((c + 1) * plan.classes)]; ++p) {
+                    if ((near[static_cast<size_t>(p)] & keep & static_cast<uint32_t>(v)) != 0) continue;
+                    plan.pattern_placement.push_back(p);
+                    plan.pattern_class.push_back(plan.placement_class[static_cast<size_t>(p)]);
+                }
+                plan.pattern_start[static_cast<size_t>(c * patterns + v + 1)] =
+                    static_cast<int32_t>(plan.pattern_placement.size());
+            }
+        }
+        break;
+    }
     return owned;
 }

@@ -215,25 +215,45 @@ void descend(searcher& s, int32_t depth, int32_t word) {
         s.keep_unit(depth);
         return;
     }
-    const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
-    const uint64_t* masks = plan.masks.data();
     uint64_t* window = occupancy + word;
-    for (int32_t k = 0; k < plan.classes; ++k) {
-        if (s.remaining[static_cast<size_t>(k)] == 0) continue;
-        for (int32_t p = first[k]; p < first[k + 1]; ++p) {
-            const uint64_t* mask = masks + static_cast<ptrdiff_t>(p) * W;
-            uint64_t clash = 0;
-            for (int32_t i = 0; i < W; ++i) clash |= window[i] & mask[i];
-            if (clash != 0) continue;
-            for (int32_t i = 0; i < W; ++i) window[i] |= mask[i];
-            --s.remaining[static_cast<size_t>(k)];
-            s.chosen[static_cast<size_t>(depth)] = p;
-            ++s.nodes;
-            if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
-            descend<W>(s, depth + 1, word);
-            ++s.remaining[static_cast<size_t>(k)];
-            for (int32_t i = 0; i < W; ++i) window[i] &= ~mask[i];
+    const uint64_t* masks = plan.masks.data();
+    // Tries placement p of class k at this depth.
+    auto try_placement = [&](int32_t p, int32_t k) {
+        const uint64_t* mask = masks + static_cast<ptrdiff_t>(p) * W;
+        uint64_t clash = 0;
+        for (int32_t j = 0; j < W; ++j) clash |= window[j] & mask[j];
+        if (clash != 0) return;
+        for (int32_t j = 0; j < W; ++j) window[j] |= mask[j];
+        --s.remaining[static_cast<size_t>(k)];
+        s.chosen[static_cast<size_t>(depth)] = p;
+        ++s.nodes;
+        if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
+        descend<W>(s, depth + 1, word);
+        ++s.remaining[static_cast<size_t>(k)];
+        for (int32_t j = 0; j < W; ++j) window[j] &= ~mask[j];
+    };
+    if (plan.pattern_bits == 0) {
+        const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
+        for (int32_t k = 0; k < plan.classes; ++k) {
+            if (s.remaining[static_cast<size_t>(k)] == 0) continue;
+            for (int32_t p = first[k]; p < first[k + 1]; ++p) try_placement(p, k);
         }
+        return;
+    }
+    // The covered cells just after this one pick the placements worth testing.
+    const int32_t bit = cell & 63;
+    const uint64_t next = occupancy[word + 1];
+    const uint64_t after = bit == 63 ? next : (occupancy[word] >> (bit + 1)) | (next << (63 - bit));
+    uint64_t pattern = 0;
+    for (int32_t j = 0; j < plan.pattern_bits; ++j) {
+        pattern |= ((after >> (plan.pattern_offset[static_cast<size_t>(j)] - 1)) & 1) << j;
+    }
+    const size_t list = (static_cast<size_t>(cell) << plan.pattern_bits) + pattern;
+    const int32_t end = plan.pattern_start[list + 1];
+    for (int32_t i = plan.pattern_start[list]; i < end; ++i) {
+        const int32_t k = plan.pattern_class[static_cast<size_t>(i)];
+        if (s.remaining[static_cast<size_t>(k)] != 0)
+            try_placement(plan.pattern_placement[static_cast<size_t>(i)], k);
     }
 }
 
