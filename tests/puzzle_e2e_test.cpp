@@ -339,13 +339,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, BadPuzzleFile, testing::ValuesIn(BAD_FILES),
                              return std::string(case_info.param.name);
                          });
 
-TEST(BadPuzzleFile, MissingFileIsOneLineAndNoSolutionsFile) {
-    scratch_folder folder;
-    const run_result result = run_in(folder.path(), {"--puzzle", "absent.toml", "--solutions", "out.txt"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "pellatro: absent.toml: cannot read it: No such file or directory\n");
-    EXPECT_EQ(entries_of(folder.path()), std::set<std::string>());
+// Files that hold no puzzle text at all: absent, a folder, endless.
+struct unreadable_case {
+    const char* path;
+    const char* err;
+};
+
+TEST(BadPuzzleFile, UnreadableFileIsOneLineAndNoSolutionsFile) {
+    const unreadable_case cases[] = {
+        {"absent.toml", "pellatro: absent.toml: cannot read it: No such file or directory\n"},
+        {".", "pellatro: .: cannot read it: Is a directory\n"},
+        {"/dev/zero", "pellatro: /dev/zero: more than 16 MiB: not a puzzle file\n"},
+    };
+    for (const unreadable_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        scratch_folder folder;
+        const run_result result = run_in(folder.path(), {"--puzzle", c.path, "--solutions", "out.txt"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(entries_of(folder.path()), std::set<std::string>());
+    }
 }
 
 // ---------------------------------------------------------------------------
