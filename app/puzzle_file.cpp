@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -64,10 +65,31 @@ size_t offset_of(std::string_view text, uint32_t line, uint32_t column) {
     return at;
 }
 
+// Bytes that UTF-8 takes for code point `code`.
+size_t utf8_length(uint32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
+// The code point of the hexadecimal digits text[begin, end); false for a non-digit.
+bool read_hex(std::string_view text, size_t begin, size_t end, uint32_t& code) {
+    code = 0;
+    for (size_t d = begin; d < end; ++d) {
+        const char c = text[d];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return false;
+        code = code * 16 + static_cast<uint32_t>(digit);
+    }
+    return true;
+}
+
+bool blank_or_line_end(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 // The place in the file of byte `target` of the string value `node` (whose
 // text is `value`): the file's own text is walked from the opening quote
-// alongside the value. Where the two part (an escape sequence), the place of
-// the opening quote stands for it.
+// alongside the value, an escape sequence standing at its backslash for the
+// bytes it makes. Where the two cannot be matched, the place of the opening
+// quote stands for the whole string.
 toml::source_position place_in_string(std::string_view text, const toml::node& node, std::string_view value,
                                       size_t target) {
     const toml::source_position start = node.source().begin;
@@ -87,16 +109,56 @@ toml::source_position place_in_string(std::string_view text, const toml::node& n
         ++here.line;
         here.column = 1;
     }
-    for (size_t i = 0; i <= target && i < value.size(); ++i, ++at) {
-        if (at < text.size() && text[at] == '\r' && value[i] == '\n') ++at;
-        if (at >= text.size() || text[at] != value[i] || (!literal && text[at] == '\\')) return start;
+    size_t i = 0;  // the byte of the value that text[at] makes
+    while (i <= target && i < value.size() && at < text.size()) {
+        const char raw = text[at];
+        if (raw == '\r' && value[i] == '\n') {
+            ++at;
+            continue;
+        }
+        if (!literal && raw == '\\' && at + 1 < text.size()) {
+            const char kind = text[at + 1];
+            if (multi_line && blank_or_line_end(kind)) {
+                // A backslash that ends a line: it and the blanks and line ends after it make nothing.
+                ++at;
+                ++here.column;
+                for (; at < text.size() && blank_or_line_end(text[at]); ++at) {
+                    if (text[at] == '\n') {
+                        ++here.line;
+                        here.column = 1;
+                    } else if (text[at] != '\r') {
+                        ++here.column;
+                    }
+                }
+                continue;
+            }
+            size_t raw_length = 2;
+            size_t made = 1;
+            if (kind == 'u' || kind == 'U') {
+                raw_length = kind == 'u' ? 6 : 10;
+                uint32_t code = 0;
+                if (at + raw_length > text.size() || !read_hex(text, at + 2, at + raw_length, code))
+                    return start;
+                made = utf8_length(code);
+            } else if (std::strchr("btnfr\"\\", kind) == nullptr) {
+                return start;
+            }
+            if (target < i + made) return here;
+            i += made;
+            at += raw_length;
+            here.column += static_cast<uint32_t>(raw_length);
+            continue;
+        }
+        if (raw != value[i]) return start;
         if (i == target) return here;
-        if (value[i] == '\n') {
+        if (raw == '\n') {
             ++here.line;
             here.column = 1;
-        } else if (!is_continuation_byte(value[i])) {
+        } else if (!is_continuation_byte(raw)) {
             ++here.column;
         }
+        ++i;
+        ++at;
     }
     return start;
 }
