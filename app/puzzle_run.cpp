@@ -27,8 +27,9 @@ namespace {
 struct puzzle_run {
     const puzzle_definition& puzzle;
     solutions_file_t& file;
-    bool console;             // the console shows more than the summary
-    std::vector<char> names;  // per entry
+    bool console;              // the console shows more than the summary
+    bool console_on_terminal;  // the console may share the progress line's screen
+    std::vector<char> names;   // per entry
     placement_scratch scratch;
     progress_line progress;
 };
@@ -89,7 +90,8 @@ void print_solution(void* context, const packing_solution& solution) {
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
     flush_solutions_file(run.file);
     if (!run.console) return;
-    clear_progress_line(run.progress);
+    // On a screen of its own the line stays; sharing the screen, it makes room.
+    if (run.console_on_terminal) clear_progress_line(run.progress);
     std::printf("Solution %" PRId64 "\n", solution.number);
     print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
     std::fflush(stdout);
@@ -155,7 +157,7 @@ int run_puzzle_program(const puzzle_run_request& request) {
         std::fprintf(stderr, "pellatro: cannot open %s: %s\n", request.solutions_path, std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
-    puzzle_run run{*puzzle, file, !request.quiet, {}, {}, {}};
+    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}};
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 

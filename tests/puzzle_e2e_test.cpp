@@ -758,37 +758,111 @@ std::string last_screen_line(const std::string& written) {
     return line;
 }
 
-TEST(ProgressLine, OnATerminalRewrittenInPlaceAndClearedNothingInTheOutput) {
+// A whole progress line, as the terminal is given it between two carriage returns.
+bool is_progress_line(const std::string& line) {
+    long long nodes = -1;
+    long long solutions = -1;
+    int hours = -1;
+    int minutes = -1;
+    int seconds = -1;
+    double percent = -1;
+    return std::sscanf(line.c_str(), "nodes %lld, solutions %lld, %d:%d:%d, %lf%% done", &nodes, &solutions,
+                       &hours, &minutes, &seconds, &percent) == 6 &&
+           percent >= 0.0 && percent <= 100.0;
+}
+
+// The twelve pentominoes in a 2x5x6 box: a search of some seconds.
+std::string long_puzzle() {
+    const std::string flat = read_file(PUZZLES / "pentominoes-6x10.toml");
+    return "box = [6, 5, 2]\n" + flat.substr(flat.find("[[piece]]"));
+}
+
+// A run watched for its first seconds: the line comes about once a second,
+// whole each time, and stays while solutions go to a console that is not
+// the terminal.
+TEST(ProgressLine, OnATerminalAboutOnceASecondWhileTheRunGoesOn) {
+    scratch_folder folder;
+    write_file(folder / "long.toml", long_puzzle());
+    int terminal = -1;
+    int terminal_side = -1;
+    ASSERT_EQ(openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0) << std::strerror(errno);
+    const std::string folder_text = folder.path().string();
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder_text.c_str()) != 0) _exit(126);
+        const int null_fd = open("/dev/null", O_RDWR);
+        const int out_fd = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null_fd < 0 || out_fd < 0) _exit(126);
+        dup2(null_fd, STDIN_FILENO);
+        dup2(out_fd, STDOUT_FILENO);
+        dup2(terminal_side, STDERR_FILENO);
+        close(terminal);
+        execl(PELLATRO_EXECUTABLE, "pellatro", "--puzzle", "long.toml", nullptr);
+        _exit(127);
+    }
+    close(terminal_side);
+    ASSERT_GT(pid, 0);
+    // Read until two lines have come whole (a third has begun) or the run has ended.
+    std::string written;
+    std::array<char, 4096> chunk{};
+    bool ended = false;
+    while (std::count(written.begin(), written.end(), '\r') < 3) {
+        const ssize_t got = read(terminal, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ended = true;  // EIO once the program has closed its side
+            break;
+        }
+        written.append(chunk.data(), static_cast<size_t>(got));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    kill(pid, SIGKILL);
+    wait_for(pid);
+    close(terminal);
+    if (ended) GTEST_SKIP() << "the search ended after " << seconds << " s, before a second line";
+    std::vector<std::string> pieces;
+    for (size_t at = written.find('\r'); at != std::string::npos;) {
+        const size_t next = written.find('\r', at + 1);
+        pieces.push_back(written.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+        at = next;
+    }
+    ASSERT_GE(pieces.size(), 3U) << written;
+    EXPECT_EQ(written.find('\r'), 0U) << written;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(is_progress_line(pieces[i])) << pieces[i];
+    // Two lines are a second apart: the second came after two seconds at the earliest.
+    EXPECT_GE(seconds, 2.0);
+    const std::string console = read_file(folder / "out");
+    EXPECT_EQ(console.find('\r'), std::string::npos);
+    EXPECT_NE(console.find("\nSolution 1\n"), std::string::npos);
+}
+
+TEST(ProgressLine, OnATerminalRewrittenInPlaceAndClearedAtTheEndNothingInTheOutput) {
     scratch_folder folder;
     const auto begin = std::chrono::steady_clock::now();
-    const run_result result = run_in(folder.path(), {"--quiet", "--puzzle", puzzle("conway.toml")}, true);
+    const run_result result = run_in(folder.path(), {"--puzzle", puzzle("conway.toml")}, true);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_EQ(result.status, 0);
     // Every piece written between two carriage returns is one whole progress line, or the blanks that clear
     // it.
     std::vector<std::string> shown;
+    int clearings = 0;
     size_t at = 0;
     while (at < result.err.size()) {
         ASSERT_EQ(result.err[at], '\r') << result.err;
         const size_t next = result.err.find('\r', at + 1);
         const std::string piece = result.err.substr(at + 1, next == std::string::npos ? next : next - at - 1);
-        if (piece.find_first_not_of(' ') != std::string::npos) shown.push_back(piece);
+        if (piece.find_first_not_of(' ') != std::string::npos) {
+            shown.push_back(piece);
+        } else if (!piece.empty()) {
+            ++clearings;
+        }
         at = next;
     }
-    for (const std::string& line : shown) {
-        long long nodes = -1;
-        long long solutions = -1;
-        int hours = -1;
-        int minutes = -1;
-        int secs = -1;
-        double percent = -1;
-        EXPECT_EQ(std::sscanf(line.c_str(), "nodes %lld, solutions %lld, %d:%d:%d, %lf%% done", &nodes,
-                              &solutions, &hours, &minutes, &secs, &percent),
-                  6)
-            << line;
-        EXPECT_GE(percent, 0.0);
-        EXPECT_LE(percent, 100.0);
-    }
+    // The console is a file, not the terminal: the line is cleared at the end
+    // only, not before each solution, which would leave it blank.
+    EXPECT_EQ(clearings, shown.empty() ? 0 : 1);
+    for (const std::string& line : shown) EXPECT_TRUE(is_progress_line(line)) << line;
     // A run of two seconds or more has shown the line at least once.
     if (seconds >= 2.0) {
         EXPECT_FALSE(shown.empty()) << seconds << " s";
@@ -799,7 +873,7 @@ TEST(ProgressLine, OnATerminalRewrittenInPlaceAndClearedNothingInTheOutput) {
     const std::string record = read_file(folder / SOLUTIONS_NAME);
     EXPECT_EQ(record.find('\r'), std::string::npos);
     EXPECT_EQ(record.find("% done"), std::string::npos);
-    EXPECT_EQ(lines_of(result.out).size(), 2U);
+    EXPECT_GT(counts_of(result.out).solutions, 0);
 }
 
 }  // namespace
