@@ -45,17 +45,21 @@ struct listed_placement {
 // `m` does not map the box onto itself.
 std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
                                       const cube_matrix& m) {
+    // The image is moved back so that its least corner is the box's.
     cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
+    cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
     std::vector<cube_pos> image;
     image.reserve(box.size());
     for (const cube_pos& c : box) {
         image.push_back(apply_matrix(m, c));
         least = {std::min(least.x, image.back().x), std::min(least.y, image.back().y),
                  std::min(least.z, image.back().z)};
+        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
     }
     std::vector<int32_t> out(box.size());
     for (size_t i = 0; i < box.size(); ++i) {
-        const cube_pos c{image[i].x - least.x, image[i].y - least.y, image[i].z - least.z};
+        const cube_pos c{image[i].x - least.x + corner.x, image[i].y - least.y + corner.y,
+                         image[i].z - least.z + corner.z};
         if (c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z) return {};
         const int32_t target =
             plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, c))];
@@ -180,7 +184,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     plan.symmetry_count = 0;
     for (const cube_matrix& m : self_maps(box, mirror_keeps_counts)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, m);
-        if (cells.empty()) continue;  // a shaped box's image may differ only by translation: never here
+        if (cells.empty()) continue;  // cannot happen: self_maps keeps only maps of the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
         const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
