@@ -86,3 +86,16 @@ struct packing_plan {
         return {symmetry_count, cells, classes, symmetry_cell.data(), symmetry_class.data()};
     }
 };
+
+// An estimate of the nodes the search of `plan` takes, from `probes` random
+// paths from the root (each path's product of branching counts, averaged:
+// an unbiased estimate of the tree's size). The paths follow a fixed
+// sequence of pseudo-random numbers, so the estimate is always the same.
+double estimate_search_size(const packing_plan& plan, int32_t probes);
+
+// Probes per estimate, the estimate below which the first scan order is
+// kept without trying others, and how much smaller another order's
+// estimate must be to be taken instead.
+constexpr int32_t SIZE_PROBES = 4000;
+constexpr double SMALL_SEARCH = 2e7;
+constexpr double BETTER_BY = 0.7;

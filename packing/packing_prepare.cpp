@@ -11,9 +11,10 @@
 
 namespace {
 
-// The search numbers the box's cells with its shortest side fastest and its
+// The first scan order tried: the box's shortest side fastest and its
 // longest slowest (ties: x before y before z fastest), so that the first
-// empty cell closes short rows and lines quickly.
+// empty cell closes short rows and lines quickly. A search estimated large
+// tries the other orders too (prepare_packing).
 std::array<int32_t, 3> scan_axes(const cube_pos& size) {
     std::array<int32_t, 3> axes{0, 1, 2};
     const std::array<int32_t, 3> extent{size.x, size.y, size.z};
@@ -75,8 +76,10 @@ std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vecto
 
 void packing_plan_deleter::operator()(packing_plan* plan) const { delete plan; }
 
-packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                                 const packing_options& options) {
+namespace {
+
+packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                  const packing_options& options, const std::array<int32_t, 3>& axes) {
     packing_plan_ptr owned(new packing_plan);
     packing_plan& plan = *owned;
     plan.check = options.check;
@@ -84,7 +87,6 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
 
     // The box's cells in scan order.
-    const std::array<int32_t, 3> axes = scan_axes(puzzle.size);
     std::vector<cube_pos> box = puzzle.box_cells;
     std::sort(box.begin(), box.end(), [&](const cube_pos& a, const cube_pos& b) {
         for (int32_t i = 2; i >= 0; --i) {
@@ -420,4 +422,41 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         break;
     }
     return owned;
+}
+
+}  // namespace
+
+packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                 const packing_options& options) {
+    const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
+    packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice);
+    if (puzzle.box_is_shape) return best;
+    double best_size = estimate_search_size(*best, SIZE_PROBES);
+    if (best_size < SMALL_SEARCH) return best;
+    // A large search: the other scan orders of the box's sides, the one
+    // whose search is estimated smallest.
+    std::array<int32_t, 3> axes{0, 1, 2};
+    const std::array<int32_t, 3> extent{puzzle.size.x, puzzle.size.y, puzzle.size.z};
+    std::vector<std::array<int32_t, 3>> tried{first_choice};
+    do {
+        // Orders that differ only in sides of one length are the same search.
+        std::array<int32_t, 3> lengths{};
+        for (size_t i = 0; i < 3; ++i) lengths[i] = extent[static_cast<size_t>(axes[i])];
+        bool seen = false;
+        for (const auto& t : tried) {
+            std::array<int32_t, 3> other{};
+            for (size_t i = 0; i < 3; ++i) other[i] = extent[static_cast<size_t>(t[i])];
+            seen = seen || other == lengths;
+        }
+        if (seen) continue;
+        tried.push_back(axes);
+        std::vector<packing_piece_facts> other_facts;
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes);
+        const double size = estimate_search_size(*other, SIZE_PROBES);
+        if (size < best_size * BETTER_BY) {
+            best_size = size;
+            best = std::move(other);
+        }
+    } while (std::next_permutation(axes.begin(), axes.end()));
+    return best;
 }

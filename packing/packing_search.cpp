@@ -383,6 +383,46 @@ void work_units(shared_run& run, searcher& s) {
 
 }  // namespace
 
+double estimate_search_size(const packing_plan& plan, int32_t probes) {
+    searcher s;
+    s.prepare(plan);
+    const size_t width = static_cast<size_t>(plan.window);
+    std::vector<int32_t> fitting;
+    uint64_t state = 0x9e3779b97f4a7c15ULL;  // xorshift64
+    double total = 0.0;
+    for (int32_t probe = 0; probe < probes; ++probe) {
+        s.reset();
+        double weight = 1.0;
+        int32_t word = 0;
+        for (;;) {
+            while (s.occupancy[static_cast<size_t>(word)] == ~uint64_t{0}) ++word;
+            const int32_t cell = word * 64 + std::countr_one(s.occupancy[static_cast<size_t>(word)]);
+            if (cell >= plan.cells) break;
+            fitting.clear();
+            const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                if (s.remaining[static_cast<size_t>(k)] == 0) continue;
+                for (int32_t p = first[k]; p < first[k + 1]; ++p) {
+                    uint64_t clash = 0;
+                    for (size_t j = 0; j < width; ++j) {
+                        clash |= s.occupancy[static_cast<size_t>(word) + j] &
+                                 plan.masks[static_cast<size_t>(p) * width + j];
+                    }
+                    if (clash == 0) fitting.push_back(p);
+                }
+            }
+            if (fitting.empty()) break;
+            weight *= static_cast<double>(fitting.size());
+            total += weight;
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            s.place(fitting[static_cast<size_t>(state % fitting.size())]);
+        }
+    }
+    return total / static_cast<double>(probes);
+}
+
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
     const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
     const unit_list units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);

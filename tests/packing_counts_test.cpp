@@ -53,6 +53,8 @@ TEST(PackingCounts, PublishedPuzzles) {
         // so without mirror there are twice as many.
         {"pentominoes 2x3x10, mirror", pentominoes_mirrored(2, 3, 10), 12, 96},
         {"pentominoes 2x3x10", pentominoes(2, 3, 10), 24, 96},
+        // Large enough that the scan order is chosen by estimate.
+        {"pentominoes 2x5x6, mirror", pentominoes_mirrored(2, 5, 6), 264, 2112},
     };
     for (const published_case& c : cases) {
         SCOPED_TRACE(c.name);
