@@ -72,6 +72,9 @@ struct packing_plan {
     // that keep the cell; -1 for none.
     int32_t restricted_class = -1;
     int32_t restricted_cell = -1;
+    // The classes of one copy that restrict the same smallest share of
+    // their placements, the restricted one among them.
+    std::vector<int32_t> equal_share_classes;
     // By symmetry g: the class it maps onto the restricted class, or the cell
     // it maps onto the restricted cell; and, ascending, the placements
     // (class_offset[class] + number among the class's placements) of that

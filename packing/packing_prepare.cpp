@@ -78,8 +78,11 @@ void packing_plan_deleter::operator()(packing_plan* plan) const { delete plan; }
 
 namespace {
 
+// The plan in one scan order; `only_class`, when not -1, is the one class
+// that may be restricted.
 packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                                  const packing_options& options, const std::array<int32_t, 3>& axes) {
+                                  const packing_options& options, const std::array<int32_t, 3>& axes,
+                                  int32_t only_class) {
     packing_plan_ptr owned(new packing_plan);
     packing_plan& plan = *owned;
     plan.check = options.check;
@@ -245,6 +248,7 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
         for (int32_t k = 0; k < plan.classes; ++k) {
             const auto& list = listed[static_cast<size_t>(k)];
             if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
+            if (only_class >= 0 && k != only_class) continue;
             std::vector<int32_t> keep;
             for (int32_t g = 0; g < plan.symmetry_count; ++g) {
                 if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
@@ -257,6 +261,8 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
             // a piece that fits in many ways prunes more (the L pentomino in
             // 6x10 takes 9.9 million nodes, the X 20 million).
             const bool equal = std::abs(share - best_share) < 1e-9;
+            if (!equal && share < best_share) plan.equal_share_classes.clear();
+            if (equal || share < best_share) plan.equal_share_classes.push_back(k);
             if ((share < best_share && !equal) || (equal && list.size() > best_placements)) {
                 best_share = share;
                 best_placements = list.size();
@@ -429,7 +435,8 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
 packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                  const packing_options& options) {
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
-    packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice);
+    packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice, -1);
+    std::array<int32_t, 3> best_axes = first_choice;
     if (puzzle.box_is_shape) return best;
     double best_size = estimate_search_size(*best, SIZE_PROBES);
     if (best_size < SMALL_SEARCH) return best;
@@ -451,12 +458,27 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         if (seen) continue;
         tried.push_back(axes);
         std::vector<packing_piece_facts> other_facts;
-        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes);
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes, -1);
+        const double size = estimate_search_size(*other, SIZE_PROBES);
+        if (size < best_size * BETTER_BY) {
+            best_size = size;
+            best = std::move(other);
+            best_axes = axes;
+        }
+    } while (std::next_permutation(axes.begin(), axes.end()));
+    // Then the other classes that restrict an equal share of their
+    // placements, in that order.
+    const std::vector<int32_t> candidates = best->equal_share_classes;
+    const int32_t chosen = best->restricted_class;
+    for (int32_t k : candidates) {
+        if (chosen < 0 || k == chosen) continue;
+        std::vector<packing_piece_facts> other_facts;
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, best_axes, k);
         const double size = estimate_search_size(*other, SIZE_PROBES);
         if (size < best_size * BETTER_BY) {
             best_size = size;
             best = std::move(other);
         }
-    } while (std::next_permutation(axes.begin(), axes.end()));
+    }
     return best;
 }
