@@ -2,6 +2,7 @@
 // the restriction that breaks them.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -10,9 +11,10 @@
 
 namespace {
 
-// The search numbers the box's cells with its shortest side fastest and its
+// The first scan order tried: the box's shortest side fastest and its
 // longest slowest (ties: x before y before z fastest), so that the first
-// empty cell closes short rows and lines quickly.
+// empty cell closes short rows and lines quickly. A search estimated large
+// tries the other orders too (prepare_packing).
 std::array<int32_t, 3> scan_axes(const cube_pos& size) {
     std::array<int32_t, 3> axes{0, 1, 2};
     const std::array<int32_t, 3> extent{size.x, size.y, size.z};
@@ -44,17 +46,21 @@ struct listed_placement {
 // `m` does not map the box onto itself.
 std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
                                       const cube_matrix& m) {
+    // The image is moved back so that its least corner is the box's.
     cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
+    cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
     std::vector<cube_pos> image;
     image.reserve(box.size());
     for (const cube_pos& c : box) {
         image.push_back(apply_matrix(m, c));
         least = {std::min(least.x, image.back().x), std::min(least.y, image.back().y),
                  std::min(least.z, image.back().z)};
+        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
     }
     std::vector<int32_t> out(box.size());
     for (size_t i = 0; i < box.size(); ++i) {
-        const cube_pos c{image[i].x - least.x, image[i].y - least.y, image[i].z - least.z};
+        const cube_pos c{image[i].x - least.x + corner.x, image[i].y - least.y + corner.y,
+                         image[i].z - least.z + corner.z};
         if (c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z) return {};
         const int32_t target =
             plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, c))];
@@ -70,8 +76,13 @@ std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vecto
 
 void packing_plan_deleter::operator()(packing_plan* plan) const { delete plan; }
 
-packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                                 const packing_options& options) {
+namespace {
+
+// The plan in one scan order; `only_class`, when not -1, is the one class
+// that may be restricted.
+packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                  const packing_options& options, const std::array<int32_t, 3>& axes,
+                                  int32_t only_class) {
     packing_plan_ptr owned(new packing_plan);
     packing_plan& plan = *owned;
     plan.check = options.check;
@@ -79,7 +90,6 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
 
     // The box's cells in scan order.
-    const std::array<int32_t, 3> axes = scan_axes(puzzle.size);
     std::vector<cube_pos> box = puzzle.box_cells;
     std::sort(box.begin(), box.end(), [&](const cube_pos& a, const cube_pos& b) {
         for (int32_t i = 2; i >= 0; --i) {
@@ -179,7 +189,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     plan.symmetry_count = 0;
     for (const cube_matrix& m : self_maps(box, mirror_keeps_counts)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, m);
-        if (cells.empty()) continue;  // a shaped box's image may differ only by translation: never here
+        if (cells.empty()) continue;  // cannot happen: self_maps keeps only maps of the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
         const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
@@ -224,7 +234,8 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
 
     // Symmetry breaking. Preferably one class of one copy placed only at one
     // placement per orbit under the symmetries that keep the class: the
-    // class whose representatives are the smallest share of its placements.
+    // class whose representatives are the smallest share of its placements,
+    // measured on the published puzzles.
     // Without such a class, the first cell in scan order is covered only by
     // one placement per orbit under the symmetries that keep that cell.
     std::vector<std::vector<uint8_t>> allowed(static_cast<size_t>(plan.classes));
@@ -232,10 +243,12 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         allowed[static_cast<size_t>(k)].assign(listed[static_cast<size_t>(k)].size(), 1);
     if (plan.check != nullptr && plan.symmetry_count > 1) {
         double best_share = 2.0;
+        size_t best_placements = 0;
         std::vector<std::pair<int32_t, int32_t>> best;
         for (int32_t k = 0; k < plan.classes; ++k) {
             const auto& list = listed[static_cast<size_t>(k)];
             if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
+            if (only_class >= 0 && k != only_class) continue;
             std::vector<int32_t> keep;
             for (int32_t g = 0; g < plan.symmetry_count; ++g) {
                 if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
@@ -244,8 +257,15 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
             for (size_t q = 0; q < list.size(); ++q) members.push_back({k, static_cast<int32_t>(q)});
             std::vector<std::pair<int32_t, int32_t>> reps = representatives(members, keep);
             const double share = static_cast<double>(reps.size()) / static_cast<double>(list.size());
-            if (share < best_share) {
+            // At an equal share, the class with more placements: restricting
+            // a piece that fits in many ways prunes more (the L pentomino in
+            // 6x10 takes 9.9 million nodes, the X 20 million).
+            const bool equal = std::abs(share - best_share) < 1e-9;
+            if (!equal && share < best_share) plan.equal_share_classes.clear();
+            if (equal || share < best_share) plan.equal_share_classes.push_back(k);
+            if ((share < best_share && !equal) || (equal && list.size() > best_placements)) {
                 best_share = share;
+                best_placements = list.size();
                 plan.restricted_class = k;
                 best = std::move(reps);
             }
@@ -408,4 +428,57 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         break;
     }
     return owned;
+}
+
+}  // namespace
+
+packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                 const packing_options& options) {
+    const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
+    packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice, -1);
+    std::array<int32_t, 3> best_axes = first_choice;
+    if (puzzle.box_is_shape) return best;
+    double best_size = estimate_search_size(*best, SIZE_PROBES);
+    if (best_size < SMALL_SEARCH) return best;
+    // A large search: the other scan orders of the box's sides, the one
+    // whose search is estimated smallest.
+    std::array<int32_t, 3> axes{0, 1, 2};
+    const std::array<int32_t, 3> extent{puzzle.size.x, puzzle.size.y, puzzle.size.z};
+    std::vector<std::array<int32_t, 3>> tried{first_choice};
+    do {
+        // Orders that differ only in sides of one length are the same search.
+        std::array<int32_t, 3> lengths{};
+        for (size_t i = 0; i < 3; ++i) lengths[i] = extent[static_cast<size_t>(axes[i])];
+        bool seen = false;
+        for (const auto& t : tried) {
+            std::array<int32_t, 3> other{};
+            for (size_t i = 0; i < 3; ++i) other[i] = extent[static_cast<size_t>(t[i])];
+            seen = seen || other == lengths;
+        }
+        if (seen) continue;
+        tried.push_back(axes);
+        std::vector<packing_piece_facts> other_facts;
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes, -1);
+        const double size = estimate_search_size(*other, SIZE_PROBES);
+        if (size < best_size * BETTER_BY) {
+            best_size = size;
+            best = std::move(other);
+            best_axes = axes;
+        }
+    } while (std::next_permutation(axes.begin(), axes.end()));
+    // Then the other classes that restrict an equal share of their
+    // placements, in that order.
+    const std::vector<int32_t> candidates = best->equal_share_classes;
+    const int32_t chosen = best->restricted_class;
+    for (int32_t k : candidates) {
+        if (chosen < 0 || k == chosen) continue;
+        std::vector<packing_piece_facts> other_facts;
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, best_axes, k);
+        const double size = estimate_search_size(*other, SIZE_PROBES);
+        if (size < best_size * BETTER_BY) {
+            best_size = size;
+            best = std::move(other);
+        }
+    }
+    return best;
 }

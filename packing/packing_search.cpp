@@ -27,8 +27,25 @@ constexpr int64_t PROGRESS_NODES = int64_t{1} << 20;
 constexpr int32_t UNITS_PER_THREAD = 64;
 constexpr int32_t UNITS_ALONE = 64;
 
-// A solution found in a unit, before this thread numbers it.
-using solution_list = std::vector<packing_solution>;
+// The solutions found in a unit, before this thread describes and numbers
+// them: for each, the fillings it stands for, the number of its placements,
+// and its placements.
+using solution_list = std::vector<int64_t>;
+
+// What describing a solution needs besides the plan, sized once.
+struct describe_buffers {
+    std::vector<std::pair<int32_t, int32_t>> first_of_piece;  // (first cell in the cuboid's order, depth)
+    std::vector<int32_t> taken;                               // copies given out so far, by class
+    packing_solution solution;
+
+    void prepare(const packing_plan& plan) {
+        first_of_piece.reserve(static_cast<size_t>(plan.pieces));
+        taken.assign(static_cast<size_t>(plan.classes), 0);
+        const size_t bounding = static_cast<size_t>(plan.size.x * plan.size.y * plan.size.z);
+        solution.entry_of_cell.assign(bounding, -1);
+        solution.copy_of_cell.assign(bounding, -1);
+    }
+};
 
 // One searcher's state: the board's occupancy and the copies left, with the
 // buffers of the symmetry check; all sized before the search starts.
@@ -48,6 +65,7 @@ struct searcher {
     std::vector<int32_t>* unit_store = nullptr;  // each unit: its depth, then its placements
     // Where solutions go: straight on (numbered here) or into a list.
     solution_list* found = nullptr;
+    describe_buffers told;
     const packing_events* events = nullptr;
     int64_t* solutions_handed = nullptr;
     // Progress, only on the calling thread.
@@ -72,6 +90,7 @@ struct searcher {
         class_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(packing_check_scratch(p.cells, p.pieces)), 0);
+        told.prepare(p);
         reset();
     }
 
@@ -126,33 +145,33 @@ uint64_t searched_images(const searcher& s) {
     return mask;
 }
 
-// The solution's pictures: per cell of the bounding cuboid its entry and its
-// copy. Copies are numbered by their first cell in the cuboid's order; a
-// class's copies go to its entries in file order, each entry its count, in
-// that order.
-packing_solution describe(const searcher& s, int32_t depth, int64_t fillings) {
-    const packing_plan& plan = *s.plan;
-    const size_t bounding = static_cast<size_t>(plan.size.x * plan.size.y * plan.size.z);
-    packing_solution out{0, fillings, std::vector<int32_t>(bounding, -1), std::vector<int32_t>(bounding, -1)};
-    // Each piece's first cell in the cuboid's order.
-    std::vector<std::pair<int32_t, int32_t>> first_of_piece;  // (first index, depth)
-    for (int32_t d = 0; d < depth; ++d) {
-        const int32_t p = s.chosen[static_cast<size_t>(d)];
+// The solution's pictures, into b.solution: per cell of the bounding cuboid
+// its entry and its copy. Copies are numbered by their first cell in the
+// cuboid's order; a class's copies go to its entries in file order, each
+// entry its count, in that order. Allocates nothing once `b` is prepared.
+void describe(const packing_plan& plan, const int32_t* placements, int32_t pieces, int64_t fillings,
+              describe_buffers& b) {
+    b.solution.fillings = fillings;
+    std::fill(b.solution.entry_of_cell.begin(), b.solution.entry_of_cell.end(), -1);
+    std::fill(b.solution.copy_of_cell.begin(), b.solution.copy_of_cell.end(), -1);
+    b.first_of_piece.clear();
+    for (int32_t d = 0; d < pieces; ++d) {
+        const int32_t p = placements[d];
         int32_t least = INT32_MAX;
         for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
              i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
             least = std::min(least,
                              plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])]);
         }
-        first_of_piece.push_back({least, d});
+        b.first_of_piece.push_back({least, d});
     }
-    std::sort(first_of_piece.begin(), first_of_piece.end());
-    std::vector<int32_t> taken(static_cast<size_t>(plan.classes), 0);
-    for (size_t copy = 0; copy < first_of_piece.size(); ++copy) {
-        const int32_t p = s.chosen[static_cast<size_t>(first_of_piece[copy].second)];
+    std::sort(b.first_of_piece.begin(), b.first_of_piece.end());
+    std::fill(b.taken.begin(), b.taken.end(), 0);
+    for (size_t copy = 0; copy < b.first_of_piece.size(); ++copy) {
+        const int32_t p = placements[b.first_of_piece[copy].second];
         const int32_t k = plan.placement_class[static_cast<size_t>(p)];
         // The class's n-th copy goes to the entry whose counts cover n.
-        int32_t n = taken[static_cast<size_t>(k)]++;
+        int32_t n = b.taken[static_cast<size_t>(k)]++;
         int32_t entry = -1;
         for (int32_t e : plan.class_entries[static_cast<size_t>(k)]) {
             entry = e;
@@ -163,11 +182,16 @@ packing_solution describe(const searcher& s, int32_t depth, int64_t fillings) {
              i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
             const size_t index = static_cast<size_t>(
                 plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])]);
-            out.entry_of_cell[index] = entry;
-            out.copy_of_cell[index] = static_cast<int32_t>(copy);
+            b.solution.entry_of_cell[index] = entry;
+            b.solution.copy_of_cell[index] = static_cast<int32_t>(copy);
         }
     }
-    return out;
+}
+
+// Numbers a described solution and hands it on.
+void hand_on(describe_buffers& b, int64_t& handed, const packing_events& events) {
+    b.solution.number = ++handed;
+    if (events.on_solution != nullptr) events.on_solution(events.context, b.solution);
 }
 
 void searcher::complete(int32_t depth) {
@@ -193,12 +217,13 @@ void searcher::complete(int32_t depth) {
     }
     fillings += share;
     if (found != nullptr) {
-        found->push_back(describe(*this, depth, share));
+        found->push_back(share);
+        found->push_back(depth);
+        found->insert(found->end(), chosen.begin(), chosen.begin() + depth);
         return;
     }
-    packing_solution solution = describe(*this, depth, share);
-    solution.number = ++*solutions_handed;
-    if (events != nullptr && events->on_solution != nullptr) events->on_solution(events->context, solution);
+    describe(*plan, chosen.data(), depth, share, told);
+    hand_on(told, *solutions_handed, *events);
 }
 
 template <int32_t W>
@@ -358,6 +383,46 @@ void work_units(shared_run& run, searcher& s) {
 
 }  // namespace
 
+double estimate_search_size(const packing_plan& plan, int32_t probes) {
+    searcher s;
+    s.prepare(plan);
+    const size_t width = static_cast<size_t>(plan.window);
+    std::vector<int32_t> fitting;
+    uint64_t state = 0x9e3779b97f4a7c15ULL;  // xorshift64
+    double total = 0.0;
+    for (int32_t probe = 0; probe < probes; ++probe) {
+        s.reset();
+        double weight = 1.0;
+        int32_t word = 0;
+        for (;;) {
+            while (s.occupancy[static_cast<size_t>(word)] == ~uint64_t{0}) ++word;
+            const int32_t cell = word * 64 + std::countr_one(s.occupancy[static_cast<size_t>(word)]);
+            if (cell >= plan.cells) break;
+            fitting.clear();
+            const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                if (s.remaining[static_cast<size_t>(k)] == 0) continue;
+                for (int32_t p = first[k]; p < first[k + 1]; ++p) {
+                    uint64_t clash = 0;
+                    for (size_t j = 0; j < width; ++j) {
+                        clash |= s.occupancy[static_cast<size_t>(word) + j] &
+                                 plan.masks[static_cast<size_t>(p) * width + j];
+                    }
+                    if (clash == 0) fitting.push_back(p);
+                }
+            }
+            if (fitting.empty()) break;
+            weight *= static_cast<double>(fitting.size());
+            total += weight;
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            s.place(fitting[static_cast<size_t>(state % fitting.size())]);
+        }
+    }
+    return total / static_cast<double>(probes);
+}
+
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
     const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
     const unit_list units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
@@ -400,6 +465,9 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
         result.nodes += s.nodes;
         result.fillings = s.fillings;
     } else {
+        describe_buffers told;
+        told.prepare(plan);
+        std::vector<int32_t> placements(static_cast<size_t>(plan.pieces));
         int64_t reported = result.nodes;
         for (size_t u = 0; u < unit_count; ++u) {
             unit_outcome taken;
@@ -422,9 +490,15 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
             }
             result.nodes += taken.nodes;
             result.fillings += taken.fillings;
-            for (packing_solution& solution : taken.solutions) {
-                solution.number = ++handed;
-                if (events.on_solution != nullptr) events.on_solution(events.context, solution);
+            const std::vector<int64_t>& found = taken.solutions;
+            for (size_t i = 0; i < found.size(); i += 2 + static_cast<size_t>(found[i + 1])) {
+                const int32_t depth = static_cast<int32_t>(found[i + 1]);
+                for (int32_t d = 0; d < depth; ++d) {
+                    placements[static_cast<size_t>(d)] =
+                        static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
+                }
+                describe(plan, placements.data(), depth, found[i], told);
+                hand_on(told, handed, events);
             }
             if (events.on_progress != nullptr && result.nodes - reported >= PROGRESS_NODES) {
                 reported = result.nodes;

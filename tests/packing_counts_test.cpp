@@ -53,6 +53,8 @@ TEST(PackingCounts, PublishedPuzzles) {
         // so without mirror there are twice as many.
         {"pentominoes 2x3x10, mirror", pentominoes_mirrored(2, 3, 10), 12, 96},
         {"pentominoes 2x3x10", pentominoes(2, 3, 10), 24, 96},
+        // Large enough that the scan order is chosen by estimate.
+        {"pentominoes 2x5x6, mirror", pentominoes_mirrored(2, 5, 6), 264, 2112},
     };
     for (const published_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,15 +69,27 @@ TEST(PackingCounts, PublishedPuzzles) {
 // of an entry, each entry with exactly its count of copies, each copy of one
 // entry and of that entry's shape; holes of a shaped box -1.
 TEST(PackingCounts, SolutionPicturesAssignEntriesTheirCounts) {
-    for (const puzzle_definition& puzzle : {built_in_puzzle(), conway_puzzle()}) {
+    // A 4x4 square without its corners, two entries of one shape.
+    puzzle_definition holes = shaped_puzzle("square without corners", ".##.\n####\n####\n.##.", false);
+    add_piece(holes, 'L', drawn_cells("###\n#.."), 1);
+    add_piece(holes, 'J', drawn_cells("###\n..#"), 1);
+    add_piece(holes, 'd', drawn_cells("##"), 2);
+    for (const puzzle_definition& puzzle : {built_in_puzzle(), conway_puzzle(), holes}) {
         SCOPED_TRACE(puzzle.name);
         packing_run run = run_solver(puzzle, 1);
         ASSERT_FALSE(run.solutions.empty());
         run.solutions.resize(std::min<size_t>(run.solutions.size(), 50));
+        std::set<int32_t> box;
+        for (const cube_pos& c : puzzle.box_cells) box.insert(puzzle_cell_index(puzzle.size, c));
         for (const packing_solution& s : run.solutions) {
             std::vector<std::set<int32_t>> copies_of_entry(puzzle.pieces.size());
             std::map<int32_t, int32_t> entry_of_copy;
             for (size_t i = 0; i < s.entry_of_cell.size(); ++i) {
+                if (box.count(static_cast<int32_t>(i)) == 0) {
+                    EXPECT_EQ(s.entry_of_cell[i], -1);
+                    EXPECT_EQ(s.copy_of_cell[i], -1);
+                    continue;
+                }
                 ASSERT_GE(s.entry_of_cell[i], 0);
                 ASSERT_GE(s.copy_of_cell[i], 0);
                 copies_of_entry[static_cast<size_t>(s.entry_of_cell[i])].insert(s.copy_of_cell[i]);
