@@ -771,10 +771,24 @@ bool is_progress_line(const std::string& line) {
            percent >= 0.0 && percent <= 100.0;
 }
 
-// The twelve pentominoes in a 2x5x6 box: a search of some seconds.
+// The twelve pentominoes in a 3x4x5 box: a search of many seconds, ended
+// by the test long before its end.
 std::string long_puzzle() {
     const std::string flat = read_file(PUZZLES / "pentominoes-6x10.toml");
-    return "box = [6, 5, 2]\n" + flat.substr(flat.find("[[piece]]"));
+    return "box = [5, 4, 3]\n" + flat.substr(flat.find("[[piece]]"));
+}
+
+// The pieces of terminal output between carriage returns that have been
+// ended by the next one.
+std::vector<std::string> ended_pieces(const std::string& written) {
+    std::vector<std::string> pieces;
+    for (size_t at = written.find('\r'); at != std::string::npos;) {
+        const size_t next = written.find('\r', at + 1);
+        if (next == std::string::npos) break;
+        pieces.push_back(written.substr(at + 1, next - at - 1));
+        at = next;
+    }
+    return pieces;
 }
 
 // A run watched for its first seconds: the line comes about once a second,
@@ -807,7 +821,7 @@ TEST(ProgressLine, OnATerminalAboutOnceASecondWhileTheRunGoesOn) {
     std::string written;
     std::array<char, 4096> chunk{};
     bool ended = false;
-    while (std::count(written.begin(), written.end(), '\r') < 3) {
+    while (ended_pieces(written).size() < 2) {
         const ssize_t got = read(terminal, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
@@ -817,19 +831,15 @@ TEST(ProgressLine, OnATerminalAboutOnceASecondWhileTheRunGoesOn) {
         written.append(chunk.data(), static_cast<size_t>(got));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ended = ended || waitpid(pid, nullptr, WNOHANG) != 0;
     kill(pid, SIGKILL);
     wait_for(pid);
     close(terminal);
-    if (ended) GTEST_SKIP() << "the search ended after " << seconds << " s, before a second line";
-    std::vector<std::string> pieces;
-    for (size_t at = written.find('\r'); at != std::string::npos;) {
-        const size_t next = written.find('\r', at + 1);
-        pieces.push_back(written.substr(at + 1, next == std::string::npos ? next : next - at - 1));
-        at = next;
-    }
-    ASSERT_GE(pieces.size(), 3U) << written;
+    if (ended) GTEST_SKIP() << "the search ended after " << seconds << " s, before the test could end it";
+    const std::vector<std::string> pieces = ended_pieces(written);
+    ASSERT_EQ(pieces.size(), 2U) << written;
     EXPECT_EQ(written.find('\r'), 0U) << written;
-    for (size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(is_progress_line(pieces[i])) << pieces[i];
+    for (const std::string& piece : pieces) EXPECT_TRUE(is_progress_line(piece)) << piece;
     // Two lines are a second apart: the second came after two seconds at the earliest.
     EXPECT_GE(seconds, 2.0);
     const std::string console = read_file(folder / "out");
