@@ -100,5 +100,8 @@ double estimate_search_size(const packing_plan& plan, int32_t probes);
 // kept without trying others, and how much smaller another order's
 // estimate must be to be taken instead.
 constexpr int32_t SIZE_PROBES = 4000;
+// A bound on the work of one estimate: probes times placements (which is
+// about the placements a probe tests, times the pieces' cells).
+constexpr int64_t ESTIMATE_TESTS = int64_t{1} << 25;
 constexpr double SMALL_SEARCH = 2e7;
 constexpr double BETTER_BY = 0.7;

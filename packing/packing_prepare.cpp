@@ -438,7 +438,11 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice, -1);
     std::array<int32_t, 3> best_axes = first_choice;
     if (puzzle.box_is_shape) return best;
-    double best_size = estimate_search_size(*best, SIZE_PROBES);
+    // Fewer probes where each probe tests many placements.
+    const int64_t per_probe = std::max<int64_t>(1, static_cast<int64_t>(best->placement_class.size()));
+    const int32_t probes =
+        static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
+    double best_size = estimate_search_size(*best, probes);
     if (best_size < SMALL_SEARCH) return best;
     // A large search: the other scan orders of the box's sides, the one
     // whose search is estimated smallest.
@@ -459,7 +463,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         tried.push_back(axes);
         std::vector<packing_piece_facts> other_facts;
         packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes, -1);
-        const double size = estimate_search_size(*other, SIZE_PROBES);
+        const double size = estimate_search_size(*other, probes);
         if (size < best_size * BETTER_BY) {
             best_size = size;
             best = std::move(other);
@@ -474,7 +478,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         if (chosen < 0 || k == chosen) continue;
         std::vector<packing_piece_facts> other_facts;
         packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, best_axes, k);
-        const double size = estimate_search_size(*other, SIZE_PROBES);
+        const double size = estimate_search_size(*other, probes);
         if (size < best_size * BETTER_BY) {
             best_size = size;
             best = std::move(other);
