@@ -19,12 +19,14 @@ namespace {
 // getopt_long's codes of the long options without a short form; above every
 // character, so that no short option can take them.
 constexpr int OPTION_VERSION = 0x100;
+constexpr int OPTION_PUZZLE = 0x101;
+constexpr int OPTION_SOLUTIONS = 0x102;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
 // The ':' after it makes getopt_long answer ':' for an option whose value is
 // missing.
-constexpr const char SHORT_OPTIONS[] = "+:hj:";
+constexpr const char SHORT_OPTIONS[] = "+:hj:q";
 
 // A new option is one more row here and one more case in parse_command_line;
 // one that takes a value also needs its letter and ':' in SHORT_OPTIONS, and
@@ -33,6 +35,9 @@ constexpr const char SHORT_OPTIONS[] = "+:hj:";
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"puzzle", required_argument, nullptr, OPTION_PUZZLE},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"solutions", required_argument, nullptr, OPTION_SOLUTIONS},
     {"version", no_argument, nullptr, OPTION_VERSION},
     {nullptr, 0, nullptr, 0},
 };
@@ -98,6 +103,9 @@ command_line_t parse_command_line(int argc, char** argv) {
         switch (code) {
             case 'h': help = true; break;
             case OPTION_VERSION: version = true; break;
+            case OPTION_PUZZLE: command.puzzle_path = optarg; break;
+            case OPTION_SOLUTIONS: command.solutions_path = optarg; break;
+            case 'q': command.quiet = true; break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
                     std::fprintf(stderr,
@@ -127,6 +135,9 @@ command_line_t parse_command_line(int argc, char** argv) {
         command.action = command_action::help;
     } else if (version) {
         command.action = command_action::version;
+    } else if (command.quiet && command.puzzle_path == nullptr) {
+        std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
     }
     return command;
 }
@@ -134,14 +145,28 @@ command_line_t parse_command_line(int argc, char** argv) {
 void print_usage() {
     std::fputs(
         "Usage: pellatro [OPTION]...\n"
-        "Searches every packing of the built-in 5x5x5 cube puzzle, prints the search\n"
-        "on standard output and appends a record of the run to PellatroSolutions.txt\n"
-        "in the working directory.\n"
+        "Searches every packing of the built-in 5x5x5 cube puzzle, or of the puzzle\n"
+        "in a puzzle file, prints the search on standard output and appends a record\n"
+        "of the run to PellatroSolutions.txt in the working directory.\n"
         "\n"
-        "  -j, --jobs N   search on N threads, 1 to 1024 (default 1); the output is\n"
-        "                 the same, only the times differ\n"
-        "  -h, --help     print this help and exit\n"
-        "      --version  print the version and exit\n",
+        "  -j, --jobs N            search on N threads, 1 to 1024 (default 1); the\n"
+        "                          output is the same, only the times differ\n"
+        "      --puzzle FILE       solve the puzzle of the TOML file FILE instead:\n"
+        "                          every filling of its box, counted up to the box's\n"
+        "                          rotations; the summary gives \"N solutions\" and\n"
+        "                          \"M fillings\"\n"
+        "  -q, --quiet             with --puzzle, print the summary only\n"
+        "      --solutions FILE    append the record to FILE instead of\n"
+        "                          PellatroSolutions.txt\n"
+        "  -h, --help              print this help and exit\n"
+        "      --version           print the version and exit\n"
+        "\n"
+        "A puzzle file is TOML: box = [X, Y, Z] or a shape string, an optional name\n"
+        "and mirror = true (mirror images counted as one solution), and a [[piece]]\n"
+        "table for each piece with a one-character name (1-9, A-Z, a-z), a shape\n"
+        "string or size = [X, Y, Z], and an optional count of identical copies. In a\n"
+        "shape string # is a cell and . a hole; a line is a row along x, the lines go\n"
+        "along y and an empty line starts the next layer along z. See pellatro(1).\n",
         stdout);
 }
 

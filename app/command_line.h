@@ -1,8 +1,11 @@
-// The command line. With no arguments the program runs its search; --help and
-// --version print on the console and end; anything else is a usage error.
+// The command line. With no arguments the program runs its search; with
+// --puzzle FILE it solves the puzzle of that file; --help and --version print
+// on the console and end; anything else is a usage error.
 #pragma once
 
 #include <cstdint>
+
+#include "model/process.h"
 
 // What the command line asks for.
 enum class command_action { run, help, version, usage_error };
@@ -11,7 +14,10 @@ enum class command_action { run, help, version, usage_error };
 // the action here.
 struct command_line_t {
     command_action action = command_action::run;
-    int32_t jobs = 1;  // threads of the search, 1 to MAX_JOBS
+    int32_t jobs = 1;                                  // threads of the search, 1 to MAX_JOBS
+    const char* puzzle_path = nullptr;                 // --puzzle FILE: a puzzle run, else the built-in one
+    const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
+    bool quiet = false;                                // --quiet: a puzzle run's summary only
 };
 
 // Reads N of --jobs N: a decimal number from 1 to MAX_JOBS, digits only.

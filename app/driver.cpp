@@ -86,15 +86,15 @@ void print_summary(solutions_file_t& file) {
 
 void report_out_of_memory() { std::fputs("pellatro: out of memory\n", stderr); }
 
-int run_program(int32_t jobs) {
+int run_program(int32_t jobs, const char* solutions_path) {
     // The store first: a run that cannot have it has not begun its record.
     if (!reserve_solution_store()) {
         report_out_of_memory();
         return EXIT_OUT_OF_MEMORY;
     }
     solutions_file_t file;
-    if (!open_solutions_file(file)) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
+    if (!open_solutions_file(file, solutions_path)) {
+        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(solutions_path).c_str(),
                      std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
@@ -116,7 +116,7 @@ int run_program(int32_t jobs) {
     const int console_error = finish_output(stdout);
     const int error = close_solutions_file(file);
     if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(SOLUTIONS_FILE_NAME).c_str(),
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(solutions_path).c_str(),
                      std::strerror(error));
     }
     if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);

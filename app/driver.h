@@ -29,7 +29,7 @@ void print_summary(solutions_file_t& file);
 // The one line for memory that cannot be had.
 void report_out_of_memory();
 
-// The whole run in the working directory, the search on `jobs` threads (1:
-// this one alone); returns the exit status. A run that cannot get its memory
-// says "out of memory" and leaves no record.
-int run_program(int32_t jobs = 1);
+// The whole run, its record appended to `solutions_path`, the search on
+// `jobs` threads (1: this one alone); returns the exit status. A run that
+// cannot get its memory says "out of memory" and leaves no record.
+int run_program(int32_t jobs = 1, const char* solutions_path = SOLUTIONS_FILE_NAME);

@@ -1,9 +1,11 @@
-// pellatro: solves the built-in 5x5x5 packing puzzle by exhaustive search.
+// pellatro: solves the built-in 5x5x5 packing puzzle, or the puzzle of a
+// puzzle file, by exhaustive search.
 #include <cerrno>
 #include <new>
 
 #include "app/command_line.h"
 #include "app/driver.h"
+#include "app/puzzle_run.h"
 #include "model/process.h"
 #include "model/standard_streams.h"
 
@@ -24,7 +26,10 @@ int run_command(int argc, char** argv) {
         return EXIT_STANDARD_OUTPUT;
     }
     ignore_file_size_signal();
-    return run_program(command.jobs);
+    if (command.puzzle_path != nullptr) {
+        return run_puzzle_program({command.puzzle_path, command.solutions_path, command.jobs, command.quiet});
+    }
+    return run_program(command.jobs, command.solutions_path);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_SOLUTIONS_FILE = 1;
 // A page of pellatro-view cannot be written.
 constexpr int EXIT_PAGE = 1;
+// A puzzle file of pellatro cannot be read or is not a good puzzle.
+constexpr int EXIT_PUZZLE_FILE = 1;
 // Standard output cannot be written.
 constexpr int EXIT_STANDARD_OUTPUT = 1;
 // Memory cannot be had.

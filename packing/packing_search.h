@@ -51,6 +51,46 @@ struct packing_result {
 // Everything the search precomputes for one puzzle.
 struct packing_plan;
 
+// A complete filling as the search hands it to the symmetry check, cells in
+// the search's own numbering: per cell its piece's class and the piece
+// (0 .. pieces - 1, one number per copy placed).
+struct packing_filling {
+    int32_t cells;
+    int32_t pieces;
+    const int32_t* class_of_cell;
+    const int32_t* piece_of_cell;
+};
+
+// The symmetries of the box that act on fillings (the rotations that map the
+// box onto itself, and with `mirror` its reflections when they map the
+// puzzle's classes onto classes of the same counts), the identity first:
+// symmetry g sends cell c to cell_image[g * cells + c] and class k to
+// class_image[g * classes + k].
+struct packing_symmetries {
+    int32_t count;
+    int32_t cells;
+    int32_t classes;
+    const int32_t* cell_image;
+    const int32_t* class_image;
+};
+
+// Decides whether a filling the search found is the one representative of
+// its class to report, and how many fillings that class holds (0: another
+// filling of the class is reported instead). Bit g of `searched` is set when
+// the image under symmetry g is a filling the search also finds. `scratch`
+// holds packing_check_scratch(cells, pieces) integers of the calling thread.
+// Called on any of the search's threads at once: it must keep no state.
+using packing_class_check = int64_t (*)(const packing_filling& filling, const packing_symmetries& symmetries,
+                                        uint64_t searched, int32_t* scratch);
+
+constexpr int32_t packing_check_scratch(int32_t cells, int32_t pieces) { return 2 * cells + pieces; }
+
+struct packing_options {
+    // Without a check the search lists every filling as its own solution,
+    // standing for one filling, and breaks no symmetry: the plain enumeration.
+    packing_class_check check = nullptr;
+};
+
 struct packing_plan_deleter {
     void operator()(packing_plan* plan) const;
 };
@@ -59,7 +99,11 @@ using packing_plan_ptr = std::unique_ptr<packing_plan, packing_plan_deleter>;
 // Precomputes orientations, placements and the box's symmetry; fills one
 // entry of `facts` per piece entry. Precondition: `puzzle` has passed the
 // puzzle file's checks (cell total equal to the box's, limits kept).
-packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts);
+// Without `options` (or without its check) the plan lists every filling; the
+// program's plan, with the symmetry check, comes from prepare_puzzle_search
+// in app/puzzle_search.h.
+packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                 const packing_options& options = {});
 
 // Runs the whole search on `jobs` threads (1: this one alone).
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events);

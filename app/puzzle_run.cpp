@@ -1,0 +1,184 @@
+#include "app/puzzle_run.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/puzzle_file.h"
+#include "app/puzzle_search.h"
+#include "app/solutions_file.h"
+#include "model/process.h"
+#include "model/quoting.h"
+#include "model/standard_streams.h"
+#include "pieces/polycube.h"
+#include "report/progress_line.h"
+#include "report/puzzle_picture.h"
+#include "report/run_clock.h"
+
+namespace {
+
+struct puzzle_run {
+    const puzzle_definition& puzzle;
+    solutions_file_t& file;
+    bool console;              // the console shows more than the summary
+    bool console_on_terminal;  // the console may share the progress line's screen
+    std::vector<char> names;   // per entry
+    placement_scratch scratch;
+    progress_line progress;
+};
+
+// A write to the solutions file; the first failure is kept for the end of the run.
+void write_to_file(solutions_file_t& file, const std::string& text) {
+    errno = 0;
+    if (std::fputs(text.c_str(), file.stream) < 0 && file.first_error == 0) {
+        file.first_error = errno != 0 ? errno : EIO;
+    }
+}
+
+// A line for the console, unless it is quiet, then the same for the record.
+void print_line(puzzle_run& run, const std::string& line) {
+    if (run.console) std::fputs(line.c_str(), stdout);
+    write_to_file(run.file, line);
+}
+
+[[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...) {
+    std::array<char, 256> text{};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    return text.data();
+}
+
+std::string box_line(const puzzle_definition& puzzle) {
+    const size_t rotations = self_maps(puzzle.box_cells, false).size();
+    return format_text("Box %dx%dx%d, %zu cells, %zu rotations, mirror images counted %s\n", puzzle.size.x,
+                       puzzle.size.y, puzzle.size.z, puzzle.box_cells.size(), rotations,
+                       puzzle.mirror ? "as one" : "apart");
+}
+
+std::string piece_line(const puzzle_definition& puzzle, const std::vector<packing_piece_facts>& facts,
+                       size_t entry) {
+    const puzzle_piece& piece = puzzle.pieces[entry];
+    const packing_piece_facts& fact = facts[entry];
+    std::string line = format_text("Piece %c has %zu cells, %d %s, %d orientations, %d placements",
+                                   piece.name, piece.cells.size(), piece.count,
+                                   piece.count == 1 ? "copy" : "copies", fact.orientations, fact.placements);
+    if (fact.same_shape_as >= 0) {
+        line +=
+            format_text(", same shape as %c", puzzle.pieces[static_cast<size_t>(fact.same_shape_as)].name);
+    }
+    line += ", cells";
+    for (const cube_pos& cell : piece.cells) line += format_text(" %d,%d,%d", cell.x, cell.y, cell.z);
+    return line + "\n";
+}
+
+void print_solution(void* context, const packing_solution& solution) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    const puzzle_definition& puzzle = run.puzzle;
+    // The file first: once the console shows the solution, the file holds it.
+    std::FILE* file = run.file.stream;
+    std::fprintf(file, "Solution %" PRId64 "\n", solution.number);
+    print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
+    print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    flush_solutions_file(run.file);
+    if (!run.console) return;
+    // On a screen of its own the line stays; sharing the screen, it makes room.
+    if (run.console_on_terminal) clear_progress_line(run.progress);
+    std::printf("Solution %" PRId64 "\n", solution.number);
+    print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
+    std::fflush(stdout);
+}
+
+void show_progress(void* context, const packing_progress& progress) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    update_progress_line(run.progress, run_clock(),
+                         {progress.nodes, progress.solutions, progress.fraction_done});
+}
+
+// The banner, the box and the pieces, then an empty line; on the console
+// also each piece that fits nowhere in the box. True when every piece fits
+// somewhere, so that a filling may exist.
+bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& facts) {
+    const puzzle_definition& puzzle = run.puzzle;
+    print_line(run, "Pellatro Solver, puzzle " + puzzle.name + "\n");
+    print_line(run, box_line(puzzle));
+    bool all_fit = true;
+    for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
+        print_line(run, piece_line(puzzle, facts, entry));
+    }
+    for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
+        if (facts[entry].placements > 0) continue;
+        all_fit = false;
+        if (run.console) {
+            std::printf("Piece %c fits nowhere in the box: the puzzle has no filling\n",
+                        puzzle.pieces[entry].name);
+        }
+    }
+    print_line(run, "\n");
+    flush_solutions_file(run.file);
+    return all_fit;
+}
+
+void print_summary(puzzle_run& run, const packing_result& result, int32_t start_ms) {
+    duration_buffer run_time{};
+    format_duration(start_ms, run_clock(), run_time);
+    const std::string summary =
+        format_text("All branches exhausted, %" PRId64 " solutions, %" PRId64 " fillings\n", result.solutions,
+                    result.fillings) +
+        format_text("Total nodes = %" PRId64 ", total run time = %s\n", result.nodes, run_time.data());
+    // The quiet console shows the summary alone, without the empty line before it.
+    std::fputs(run.console ? ("\n" + summary).c_str() : summary.c_str(), stdout);
+    write_to_file(run.file, "\n" + summary);
+}
+
+}  // namespace
+
+int run_puzzle_program(const puzzle_run_request& request) {
+    const int32_t start_ms = run_clock();
+    puzzle_file_error fault;
+    const std::optional<puzzle_definition> puzzle = read_puzzle_file(request.puzzle_path, fault);
+    if (!puzzle) {
+        report_puzzle_file_error(request.puzzle_path, fault);
+        return EXIT_PUZZLE_FILE;
+    }
+    std::vector<packing_piece_facts> facts;
+    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts);
+
+    solutions_file_t file;
+    if (!open_solutions_file(file, request.solutions_path)) {
+        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(request.solutions_path).c_str(),
+                     std::strerror(errno));
+        return EXIT_SOLUTIONS_FILE;
+    }
+    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}};
+    for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
+    if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
+
+    packing_result result{0, 0, 0};
+    if (print_listing(run, facts)) {
+        const packing_events events{&run, print_solution, show_progress};
+        result = run_puzzle_search(*plan, request.jobs, events);
+    }
+    clear_progress_line(run.progress);
+    print_summary(run, result, start_ms);
+
+    const int console_error = finish_output(stdout);
+    const int error = close_solutions_file(file);
+    if (error != 0) {
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(request.solutions_path).c_str(),
+                     std::strerror(error));
+    }
+    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
+    if (error != 0) return EXIT_SOLUTIONS_FILE;
+    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+}

@@ -1,0 +1,18 @@
+// A puzzle run: the puzzle file read and checked, the general packing
+// search, its console output, its progress line and its record in the
+// solutions file.
+#pragma once
+
+#include <cstdint>
+
+// What a puzzle run is asked to do.
+struct puzzle_run_request {
+    const char* puzzle_path;     // the puzzle file
+    const char* solutions_path;  // the solutions file the record is appended to
+    int32_t jobs;                // threads of the search
+    bool quiet;                  // the console shows the summary only
+};
+
+// The whole run; returns the exit status. A bad puzzle file is one line on
+// standard error and status 1, before the solutions file is opened.
+int run_puzzle_program(const puzzle_run_request& request);

@@ -1,0 +1,57 @@
+#include "dedupe/filling_symmetry.h"
+
+#include <climits>
+#include <cstddef>
+
+namespace {
+
+// Labels of the filling's image under symmetry g (the identity for the
+// filling itself) into `labels`, by image cell; `least` is per piece.
+void image_labels(const filling_cells& f, const filling_group& group, int32_t g, int32_t* labels,
+                  int32_t* least) {
+    const int32_t* cell_image = group.cell_image + static_cast<ptrdiff_t>(g) * group.cells;
+    const int32_t* class_image = group.class_image + static_cast<ptrdiff_t>(g) * group.classes;
+    for (int32_t p = 0; p < f.pieces; ++p) least[p] = INT32_MAX;
+    for (int32_t c = 0; c < f.cells; ++c) {
+        int32_t& l = least[f.piece_of_cell[c]];
+        if (cell_image[c] < l) l = cell_image[c];
+    }
+    for (int32_t c = 0; c < f.cells; ++c) {
+        labels[cell_image[c]] = class_image[f.class_of_cell[c]] * f.cells + least[f.piece_of_cell[c]];
+    }
+}
+
+}  // namespace
+
+int64_t filling_class_share(const filling_cells& filling, const filling_group& group, uint64_t candidates,
+                            int32_t* scratch) {
+    int32_t* own = scratch;
+    int32_t* image = scratch + filling.cells;
+    int32_t* least = scratch + 2 * filling.cells;
+    // The identity's labels: the filling itself.
+    const int32_t* identity_cells = group.cell_image;
+    int32_t identity = 0;
+    for (int32_t g = 0; g < group.count; ++g) {
+        bool fixed = true;
+        for (int32_t c = 0; c < group.cells && fixed; ++c) fixed = identity_cells[g * group.cells + c] == c;
+        for (int32_t k = 0; k < group.classes && fixed; ++k)
+            fixed = group.class_image[g * group.classes + k] == k;
+        if (fixed) {
+            identity = g;
+            break;
+        }
+    }
+    image_labels(filling, group, identity, own, least);
+    int64_t fixing = 0;
+    for (int32_t g = 0; g < group.count; ++g) {
+        image_labels(filling, group, g, image, least);
+        int32_t c = 0;
+        while (c < filling.cells && image[c] == own[c]) ++c;
+        if (c == filling.cells) {
+            ++fixing;
+        } else if (image[c] < own[c] && g < 64 && ((candidates >> g) & 1) != 0) {
+            return 0;
+        }
+    }
+    return group.count / fixing;
+}

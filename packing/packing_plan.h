@@ -1,0 +1,107 @@
+// What prepare_packing works out once for a puzzle and the search only reads:
+// the box's cells in the search's scan order, the classes of identical pieces,
+// every placement as a window of occupancy words, and the box's symmetries
+// with the tables that break them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "packing/packing_search.h"
+
+// The most cells after a placement's first that sift the placements, and
+// the most entries the sifted lists may take together.
+constexpr int32_t MAX_PATTERN_BITS = 8;
+// Pattern cells lie within this many cells after the first.
+constexpr int32_t PATTERN_REACH = 64;
+constexpr int64_t MAX_PATTERN_ENTRIES = int64_t{1} << 21;
+// Placements are sifted only when there are at least this many per cell.
+constexpr int64_t SIFT_PLACEMENTS_PER_CELL = 16;
+
+// How many 64-bit occupancy words a placement's mask spans, counted from the
+// word of its first cell; the search is compiled once per width.
+enum class mask_window : int32_t { w1 = 1, w2 = 2, w4 = 4, w8 = 8, w16 = 16, w32 = 32, w64 = 64 };
+
+struct packing_plan {
+    // The box: `cells` cells numbered in scan order; `words` occupancy words.
+    int32_t cells = 0;
+    int32_t words = 0;
+    mask_window window = mask_window::w1;
+    cube_pos size{0, 0, 0};                     // the bounding cuboid
+    std::vector<int32_t> puzzle_index;          // by cell: its puzzle_cell_index
+    std::vector<int32_t> cell_of_puzzle_index;  // by puzzle_cell_index: its cell, or -1 for a hole
+
+    // Classes of identical pieces: entries whose shapes are rotations of one another.
+    int32_t classes = 0;
+    int32_t pieces = 0;                               // copies of all classes
+    std::vector<int32_t> class_count;                 // copies of each class
+    std::vector<std::vector<int32_t>> class_entries;  // its entries, in file order
+    std::vector<int32_t> entry_count;                 // by entry: its copies
+
+    // The placements the search tries, grouped by first cell and then class:
+    // those of cell c and class k are first[c * classes + k] ..
+    // first[c * classes + k + 1] - 1.
+    std::vector<int32_t> first;
+    std::vector<uint64_t> masks;  // by placement: `window` words from its first cell's word
+    std::vector<int32_t> placement_class;
+    std::vector<int32_t> placement_local;  // its number among all placements of its class
+    std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
+    std::vector<int32_t> cell_list;
+
+    // The same placements sifted by a few cells after their first: cell
+    // c + pattern_offset[j] makes bit j of the pattern. For cell c and
+    // pattern v (bit j set: that cell is covered), the placements that leave
+    // the covered ones alone, in the same order, are pattern_placement[
+    // pattern_start[(c << pattern_bits) + v] .. pattern_start[(c <<
+    // pattern_bits) + v + 1] - 1], with their classes in pattern_class. The
+    // search tries only those: the same nodes in the same order, with fewer
+    // placements tested. The offsets are those that placements cover most.
+    int32_t pattern_bits = 0;
+    std::array<int32_t, 8> pattern_offset{};
+    std::vector<int32_t> pattern_start;
+    std::vector<int32_t> pattern_placement;
+    std::vector<int32_t> pattern_class;
+
+    // Symmetry: the group as it acts on fillings, the identity first.
+    int32_t symmetry_count = 1;
+    std::vector<int32_t> symmetry_cell;   // [g * cells + c]
+    std::vector<int32_t> symmetry_class;  // [g * classes + k]
+    // What breaks the symmetry: the class whose one copy is placed only at
+    // one placement per orbit under the symmetries that keep its class, or
+    // the cell covered only by one placement per orbit under the symmetries
+    // that keep the cell; -1 for none.
+    int32_t restricted_class = -1;
+    int32_t restricted_cell = -1;
+    // The classes of one copy that restrict the same smallest share of
+    // their placements, the restricted one among them.
+    std::vector<int32_t> equal_share_classes;
+    // By symmetry g: the class it maps onto the restricted class, or the cell
+    // it maps onto the restricted cell; and, ascending, the placements
+    // (class_offset[class] + number among the class's placements) of that
+    // class or covering that cell whose image the search tries.
+    std::vector<int32_t> probe;
+    std::vector<std::vector<int32_t>> searched_placements;
+    std::vector<int32_t> class_offset;
+
+    packing_class_check check = nullptr;
+
+    packing_symmetries symmetries() const {
+        return {symmetry_count, cells, classes, symmetry_cell.data(), symmetry_class.data()};
+    }
+};
+
+// An estimate of the nodes the search of `plan` takes, from `probes` random
+// paths from the root (each path's product of branching counts, averaged:
+// an unbiased estimate of the tree's size). The paths follow a fixed
+// sequence of pseudo-random numbers, so the estimate is always the same.
+double estimate_search_size(const packing_plan& plan, int32_t probes);
+
+// Probes per estimate, the estimate below which the first scan order is
+// kept without trying others, and how much smaller another order's
+// estimate must be to be taken instead.
+constexpr int32_t SIZE_PROBES = 4000;
+// A bound on the work of one estimate: probes times placements (which is
+// about the placements a probe tests, times the pieces' cells).
+constexpr int64_t ESTIMATE_TESTS = int64_t{1} << 25;
+constexpr double SMALL_SEARCH = 2e7;
+constexpr double BETTER_BY = 0.7;

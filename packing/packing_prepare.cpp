@@ -1,0 +1,488 @@
+// Works out a puzzle's plan: scan order, classes, placements, symmetries and
+// the restriction that breaks them.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "packing/packing_plan.h"
+#include "pieces/polycube.h"
+
+namespace {
+
+// The first scan order tried: the box's shortest side fastest and its
+// longest slowest (ties: x before y before z fastest), so that the first
+// empty cell closes short rows and lines quickly. A search estimated large
+// tries the other orders too (prepare_packing).
+std::array<int32_t, 3> scan_axes(const cube_pos& size) {
+    std::array<int32_t, 3> axes{0, 1, 2};
+    const std::array<int32_t, 3> extent{size.x, size.y, size.z};
+    std::stable_sort(axes.begin(), axes.end(), [&](int32_t a, int32_t b) {
+        return extent[static_cast<size_t>(a)] < extent[static_cast<size_t>(b)];
+    });
+    return axes;  // fastest first
+}
+
+int32_t coordinate(const cube_pos& c, int32_t axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
+
+mask_window window_for(int32_t span_words) {
+    for (mask_window w : {mask_window::w1, mask_window::w2, mask_window::w4, mask_window::w8,
+                          mask_window::w16, mask_window::w32}) {
+        if (span_words <= static_cast<int32_t>(w)) return w;
+    }
+    return mask_window::w64;
+}
+
+// A placement as prepare_packing first lists it: its class and its cells in
+// the search's numbering, ascending.
+struct listed_placement {
+    int32_t klass;
+    int32_t local;
+    std::vector<int32_t> cells;
+};
+
+// Where each box cell goes under `m`, in the search's numbering; empty when
+// `m` does not map the box onto itself.
+std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
+                                      const cube_matrix& m) {
+    // The image is moved back so that its least corner is the box's.
+    cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
+    cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
+    std::vector<cube_pos> image;
+    image.reserve(box.size());
+    for (const cube_pos& c : box) {
+        image.push_back(apply_matrix(m, c));
+        least = {std::min(least.x, image.back().x), std::min(least.y, image.back().y),
+                 std::min(least.z, image.back().z)};
+        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
+    }
+    std::vector<int32_t> out(box.size());
+    for (size_t i = 0; i < box.size(); ++i) {
+        const cube_pos c{image[i].x - least.x + corner.x, image[i].y - least.y + corner.y,
+                         image[i].z - least.z + corner.z};
+        if (c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z) return {};
+        const int32_t target =
+            plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, c))];
+        if (target < 0) return {};
+        const int32_t from =
+            plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, box[i]))];
+        out[static_cast<size_t>(from)] = target;
+    }
+    return out;
+}
+
+}  // namespace
+
+void packing_plan_deleter::operator()(packing_plan* plan) const { delete plan; }
+
+namespace {
+
+// The plan in one scan order; `only_class`, when not -1, is the one class
+// that may be restricted.
+packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                  const packing_options& options, const std::array<int32_t, 3>& axes,
+                                  int32_t only_class) {
+    packing_plan_ptr owned(new packing_plan);
+    packing_plan& plan = *owned;
+    plan.check = options.check;
+    plan.size = puzzle.size;
+    const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
+
+    // The box's cells in scan order.
+    std::vector<cube_pos> box = puzzle.box_cells;
+    std::sort(box.begin(), box.end(), [&](const cube_pos& a, const cube_pos& b) {
+        for (int32_t i = 2; i >= 0; --i) {
+            const int32_t axis = axes[static_cast<size_t>(i)];
+            if (coordinate(a, axis) != coordinate(b, axis)) return coordinate(a, axis) < coordinate(b, axis);
+        }
+        return false;
+    });
+    plan.cells = static_cast<int32_t>(box.size());
+    plan.words = (plan.cells + 63) / 64;
+    plan.cell_of_puzzle_index.assign(static_cast<size_t>(bounding), -1);
+    for (int32_t i = 0; i < plan.cells; ++i) {
+        const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
+        plan.puzzle_index.push_back(index);
+        plan.cell_of_puzzle_index[static_cast<size_t>(index)] = i;
+    }
+
+    // Classes: entries whose shapes are rotations of one another.
+    std::vector<std::vector<cube_pos>> class_shape;
+    facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
+    std::vector<int32_t> class_of_entry;
+    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
+        const puzzle_piece& piece = puzzle.pieces[e];
+        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const auto found = std::find(class_shape.begin(), class_shape.end(), shape);
+        int32_t k = static_cast<int32_t>(found - class_shape.begin());
+        if (found == class_shape.end()) {
+            class_shape.push_back(shape);
+            plan.class_count.push_back(0);
+            plan.class_entries.emplace_back();
+        } else {
+            facts[e].same_shape_as = plan.class_entries[static_cast<size_t>(k)].front();
+        }
+        plan.class_count[static_cast<size_t>(k)] += piece.count;
+        plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
+        plan.entry_count.push_back(piece.count);
+        plan.pieces += piece.count;
+        class_of_entry.push_back(k);
+    }
+    plan.classes = static_cast<int32_t>(class_shape.size());
+
+    // Every placement of every class.
+    std::vector<std::vector<listed_placement>> listed(static_cast<size_t>(plan.classes));
+    std::vector<std::map<std::vector<int32_t>, int32_t>> local_of(static_cast<size_t>(plan.classes));
+    std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        const std::vector<std::vector<cube_pos>> orientations =
+            distinct_orientations(class_shape[static_cast<size_t>(k)]);
+        orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
+        for (const std::vector<cube_pos>& o : orientations) {
+            cube_pos extent{0, 0, 0};
+            for (const cube_pos& c : o)
+                extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
+            for (int32_t dz = 0; dz + extent.z < puzzle.size.z; ++dz) {
+                for (int32_t dy = 0; dy + extent.y < puzzle.size.y; ++dy) {
+                    for (int32_t dx = 0; dx + extent.x < puzzle.size.x; ++dx) {
+                        std::vector<int32_t> cells;
+                        for (const cube_pos& c : o) {
+                            const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(
+                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz}))];
+                            if (cell < 0) break;
+                            cells.push_back(cell);
+                        }
+                        if (cells.size() != o.size()) continue;
+                        std::sort(cells.begin(), cells.end());
+                        auto& list = listed[static_cast<size_t>(k)];
+                        const int32_t local = static_cast<int32_t>(list.size());
+                        local_of[static_cast<size_t>(k)].emplace(cells, local);
+                        list.push_back({k, local, std::move(cells)});
+                    }
+                }
+            }
+        }
+    }
+    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
+        const size_t k = static_cast<size_t>(class_of_entry[e]);
+        facts[e].orientations = orientation_count[k];
+        facts[e].placements = static_cast<int32_t>(listed[k].size());
+    }
+
+    // The box's symmetries as they act on fillings.
+    std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
+    std::vector<int32_t> mirror_classes(static_cast<size_t>(plan.classes), -1);
+    bool mirror_keeps_counts = puzzle.mirror;
+    for (int32_t k = 0; k < plan.classes && mirror_keeps_counts; ++k) {
+        const auto found = std::find(class_shape.begin(), class_shape.end(),
+                                     mirror_canonical_shape(class_shape[static_cast<size_t>(k)]));
+        const int32_t image = static_cast<int32_t>(found - class_shape.begin());
+        if (found == class_shape.end() ||
+            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)]) {
+            mirror_keeps_counts = false;
+        } else {
+            mirror_classes[static_cast<size_t>(k)] = image;
+        }
+    }
+    plan.symmetry_count = 0;
+    for (const cube_matrix& m : self_maps(box, mirror_keeps_counts)) {
+        std::vector<int32_t> cells = cell_permutation(plan, box, m);
+        if (cells.empty()) continue;  // cannot happen: self_maps keeps only maps of the box onto itself
+        plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
+        const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
+        plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
+        ++plan.symmetry_count;
+    }
+
+    // The image of placement `local` of class k under symmetry g, as a local
+    // number of the image class.
+    auto image_of = [&](int32_t g, int32_t k, int32_t local) {
+        std::vector<int32_t> cells;
+        for (int32_t c : listed[static_cast<size_t>(k)][static_cast<size_t>(local)].cells) {
+            cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+        }
+        std::sort(cells.begin(), cells.end());
+        const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+        return local_of[static_cast<size_t>(image_class)].at(cells);
+    };
+
+    // The representatives of the orbits of `members` (placements as (class,
+    // local number)) under the symmetries `keep`: each orbit's member that
+    // comes first in order of cells, then class.
+    auto representatives = [&](std::vector<std::pair<int32_t, int32_t>> members,
+                               const std::vector<int32_t>& keep) {
+        std::sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
+            const auto& ca = listed[static_cast<size_t>(a.first)][static_cast<size_t>(a.second)].cells;
+            const auto& cb = listed[static_cast<size_t>(b.first)][static_cast<size_t>(b.second)].cells;
+            return ca != cb ? ca < cb : a.first < b.first;
+        });
+        std::set<std::pair<int32_t, int32_t>> seen;
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (const auto& m : members) {
+            if (seen.count(m) != 0) continue;
+            out.push_back(m);
+            for (int32_t g : keep) {
+                const int32_t image_class =
+                    plan.symmetry_class[static_cast<size_t>(g * plan.classes + m.first)];
+                seen.insert({image_class, image_of(g, m.first, m.second)});
+            }
+        }
+        return out;
+    };
+
+    // Symmetry breaking. Preferably one class of one copy placed only at one
+    // placement per orbit under the symmetries that keep the class: the
+    // class whose representatives are the smallest share of its placements,
+    // measured on the published puzzles.
+    // Without such a class, the first cell in scan order is covered only by
+    // one placement per orbit under the symmetries that keep that cell.
+    std::vector<std::vector<uint8_t>> allowed(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k)
+        allowed[static_cast<size_t>(k)].assign(listed[static_cast<size_t>(k)].size(), 1);
+    if (plan.check != nullptr && plan.symmetry_count > 1) {
+        double best_share = 2.0;
+        size_t best_placements = 0;
+        std::vector<std::pair<int32_t, int32_t>> best;
+        for (int32_t k = 0; k < plan.classes; ++k) {
+            const auto& list = listed[static_cast<size_t>(k)];
+            if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
+            if (only_class >= 0 && k != only_class) continue;
+            std::vector<int32_t> keep;
+            for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+                if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
+            }
+            std::vector<std::pair<int32_t, int32_t>> members;
+            for (size_t q = 0; q < list.size(); ++q) members.push_back({k, static_cast<int32_t>(q)});
+            std::vector<std::pair<int32_t, int32_t>> reps = representatives(members, keep);
+            const double share = static_cast<double>(reps.size()) / static_cast<double>(list.size());
+            // At an equal share, the class with more placements: restricting
+            // a piece that fits in many ways prunes more (the L pentomino in
+            // 6x10 takes 9.9 million nodes, the X 20 million).
+            const bool equal = std::abs(share - best_share) < 1e-9;
+            if (!equal && share < best_share) plan.equal_share_classes.clear();
+            if (equal || share < best_share) plan.equal_share_classes.push_back(k);
+            if ((share < best_share && !equal) || (equal && list.size() > best_placements)) {
+                best_share = share;
+                best_placements = list.size();
+                plan.restricted_class = k;
+                best = std::move(reps);
+            }
+        }
+        std::vector<int32_t> keep_first;
+        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+            if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
+        }
+        if (keep_first.size() > 1 && 1.0 / static_cast<double>(keep_first.size()) < best_share) {
+            plan.restricted_class = -1;
+            plan.restricted_cell = 0;
+            std::vector<std::pair<int32_t, int32_t>> members;
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+                    if (p.cells.front() == 0) members.push_back({k, p.local});
+                }
+            }
+            best = representatives(members, keep_first);
+            for (const auto& m : members)
+                allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 0;
+        } else if (plan.restricted_class >= 0) {
+            std::fill(allowed[static_cast<size_t>(plan.restricted_class)].begin(),
+                      allowed[static_cast<size_t>(plan.restricted_class)].end(), 0);
+        }
+        for (const auto& m : best) allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
+    }
+    // By symmetry g, the placements of a filling that decide whether its
+    // image is searched: of the class that g maps onto the restricted one,
+    // or covering the cell that g maps onto the restricted cell; those whose
+    // image the search tries.
+    for (int32_t k = 0, offset = 0; k < plan.classes; ++k) {
+        plan.class_offset.push_back(offset);
+        offset += static_cast<int32_t>(listed[static_cast<size_t>(k)].size());
+    }
+    if (plan.restricted_class >= 0 || plan.restricted_cell >= 0) {
+        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+            std::vector<int32_t> searched;
+            int32_t probe = 0;
+            if (plan.restricted_class >= 0) {
+                while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
+                       plan.restricted_class)
+                    ++probe;
+            } else {
+                while (plan.symmetry_cell[static_cast<size_t>(g * plan.cells + probe)] !=
+                       plan.restricted_cell)
+                    ++probe;
+            }
+            plan.probe.push_back(probe);
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                if (plan.restricted_class >= 0 && k != probe) continue;
+                for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+                    if (plan.restricted_cell >= 0 &&
+                        std::find(p.cells.begin(), p.cells.end(), probe) == p.cells.end()) {
+                        continue;
+                    }
+                    const int32_t image_class =
+                        plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+                    if (allowed[static_cast<size_t>(image_class)]
+                               [static_cast<size_t>(image_of(g, k, p.local))] != 0) {
+                        searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
+                    }
+                }
+            }
+            std::sort(searched.begin(), searched.end());
+            plan.searched_placements.push_back(std::move(searched));
+        }
+    }
+
+    // The placements the search tries, by first cell and class.
+    std::vector<const listed_placement*> tried;
+    int32_t span_words = 1;
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+            if (allowed[static_cast<size_t>(k)][static_cast<size_t>(p.local)] == 0) continue;
+            tried.push_back(&p);
+            span_words = std::max(span_words, p.cells.back() / 64 - p.cells.front() / 64 + 1);
+        }
+    }
+    std::stable_sort(tried.begin(), tried.end(), [](const listed_placement* a, const listed_placement* b) {
+        if (a->cells.front() != b->cells.front()) return a->cells.front() < b->cells.front();
+        return a->klass < b->klass;
+    });
+    plan.window = window_for(span_words);
+    const size_t width = static_cast<size_t>(plan.window);
+    plan.first.assign(static_cast<size_t>(plan.cells * plan.classes + 1), 0);
+    plan.masks.assign(tried.size() * width, 0);
+    for (size_t i = 0; i < tried.size(); ++i) {
+        const listed_placement& p = *tried[i];
+        ++plan.first[static_cast<size_t>(p.cells.front() * plan.classes + p.klass + 1)];
+        plan.placement_class.push_back(p.klass);
+        plan.placement_local.push_back(p.local);
+        plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
+        const int32_t base = p.cells.front() / 64;
+        for (int32_t c : p.cells) {
+            plan.cell_list.push_back(c);
+            plan.masks[i * width + static_cast<size_t>(c / 64 - base)] |= uint64_t{1} << (c % 64);
+        }
+    }
+    plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
+    for (size_t i = 1; i < plan.first.size(); ++i) plan.first[i] += plan.first[i - 1];
+
+    // Sifted lists: the cells after the first that placements cover most,
+    // as many as the entries allow.
+    const size_t placements = plan.placement_class.size();
+    std::array<int64_t, PATTERN_REACH + 1> covered{};
+    for (size_t p = 0; p < placements; ++p) {
+        const int32_t anchor = plan.cell_list[static_cast<size_t>(plan.cell_list_start[p])];
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t offset = plan.cell_list[static_cast<size_t>(i)] - anchor;
+            if (offset >= 1 && offset <= PATTERN_REACH) ++covered[static_cast<size_t>(offset)];
+        }
+    }
+    std::vector<int32_t> offsets;
+    for (int32_t o = 1; o <= PATTERN_REACH; ++o) {
+        if (covered[static_cast<size_t>(o)] > 0) offsets.push_back(o);
+    }
+    std::stable_sort(offsets.begin(), offsets.end(), [&](int32_t a, int32_t b) {
+        return covered[static_cast<size_t>(a)] > covered[static_cast<size_t>(b)];
+    });
+    // With few placements at each cell, testing them all is faster than
+    // sifting them first (measured: the 5x5x5 puzzles slow down by 12-20%,
+    // the flat pentominoes speed up by 25%).
+    const bool sift = static_cast<int64_t>(placements) >= SIFT_PLACEMENTS_PER_CELL * plan.cells;
+    offsets.resize(sift ? std::min<size_t>(offsets.size(), MAX_PATTERN_BITS) : 0);
+    for (size_t j = 0; j < offsets.size(); ++j) plan.pattern_offset[j] = offsets[j];
+    std::vector<uint32_t> near(placements, 0);  // bit j: the placement covers its first cell + offsets[j]
+    for (size_t p = 0; p < placements; ++p) {
+        const int32_t anchor = plan.cell_list[static_cast<size_t>(plan.cell_list_start[p])];
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t offset = plan.cell_list[static_cast<size_t>(i)] - anchor;
+            for (size_t j = 0; j < offsets.size(); ++j) {
+                if (offsets[j] == offset) near[p] |= uint32_t{1} << j;
+            }
+        }
+    }
+    for (int32_t bits = static_cast<int32_t>(offsets.size()); bits >= 0; --bits) {
+        const uint32_t keep = (uint32_t{1} << bits) - 1;
+        int64_t entries = 0;
+        for (size_t p = 0; p < placements; ++p) {
+            entries += int64_t{1} << (bits - std::popcount(near[p] & keep));
+        }
+        if (entries > MAX_PATTERN_ENTRIES && bits > 0) continue;
+        plan.pattern_bits = bits;
+        const int32_t patterns = 1 << bits;
+        plan.pattern_start.assign(static_cast<size_t>(plan.cells) * static_cast<size_t>(patterns) + 1, 0);
+        plan.pattern_placement.reserve(static_cast<size_t>(entries));
+        plan.pattern_class.reserve(static_cast<size_t>(entries));
+        for (int32_t c = 0; c < plan.cells; ++c) {
+            for (int32_t v = 0; v < patterns; ++v) {
+                for (int32_t p = plan.first[static_cast<size_t>(c * plan.classes)];
+                     p < plan.first[static_cast<size_t>((c + 1) * plan.classes)]; ++p) {
+                    if ((near[static_cast<size_t>(p)] & keep & static_cast<uint32_t>(v)) != 0) continue;
+                    plan.pattern_placement.push_back(p);
+                    plan.pattern_class.push_back(plan.placement_class[static_cast<size_t>(p)]);
+                }
+                plan.pattern_start[static_cast<size_t>(c * patterns + v + 1)] =
+                    static_cast<int32_t>(plan.pattern_placement.size());
+            }
+        }
+        break;
+    }
+    return owned;
+}
+
+}  // namespace
+
+packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                 const packing_options& options) {
+    const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
+    packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice, -1);
+    std::array<int32_t, 3> best_axes = first_choice;
+    if (puzzle.box_is_shape) return best;
+    // Fewer probes where each probe tests many placements.
+    const int64_t per_probe = std::max<int64_t>(1, static_cast<int64_t>(best->placement_class.size()));
+    const int32_t probes =
+        static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
+    double best_size = estimate_search_size(*best, probes);
+    if (best_size < SMALL_SEARCH) return best;
+    // A large search: the other scan orders of the box's sides, the one
+    // whose search is estimated smallest.
+    std::array<int32_t, 3> axes{0, 1, 2};
+    const std::array<int32_t, 3> extent{puzzle.size.x, puzzle.size.y, puzzle.size.z};
+    std::vector<std::array<int32_t, 3>> tried{first_choice};
+    do {
+        // Orders that differ only in sides of one length are the same search.
+        std::array<int32_t, 3> lengths{};
+        for (size_t i = 0; i < 3; ++i) lengths[i] = extent[static_cast<size_t>(axes[i])];
+        bool seen = false;
+        for (const auto& t : tried) {
+            std::array<int32_t, 3> other{};
+            for (size_t i = 0; i < 3; ++i) other[i] = extent[static_cast<size_t>(t[i])];
+            seen = seen || other == lengths;
+        }
+        if (seen) continue;
+        tried.push_back(axes);
+        std::vector<packing_piece_facts> other_facts;
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes, -1);
+        const double size = estimate_search_size(*other, probes);
+        if (size < best_size * BETTER_BY) {
+            best_size = size;
+            best = std::move(other);
+            best_axes = axes;
+        }
+    } while (std::next_permutation(axes.begin(), axes.end()));
+    // Then the other classes that restrict an equal share of their
+    // placements, in that order.
+    const std::vector<int32_t> candidates = best->equal_share_classes;
+    const int32_t chosen = best->restricted_class;
+    for (int32_t k : candidates) {
+        if (chosen < 0 || k == chosen) continue;
+        std::vector<packing_piece_facts> other_facts;
+        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, best_axes, k);
+        const double size = estimate_search_size(*other, probes);
+        if (size < best_size * BETTER_BY) {
+            best_size = size;
+            best = std::move(other);
+        }
+    }
+    return best;
+}

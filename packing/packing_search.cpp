@@ -1,0 +1,514 @@
+// The search: the first empty cell in scan order is covered by each placement
+// that starts there and fits, of each class with copies left, depth first.
+// The top levels are walked first into units (the placements of the first
+// few depths); units are searched in order on this thread, or taken by
+// worker threads one at a time while this thread hands their solutions on in
+// search order.
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "packing/packing_plan.h"
+
+namespace {
+
+// Progress is offered every this many nodes (a power of two).
+constexpr int64_t PROGRESS_NODES = int64_t{1} << 20;
+// The walk goes deeper until it has at least this many units per thread.
+constexpr int32_t UNITS_PER_THREAD = 64;
+constexpr int32_t UNITS_ALONE = 64;
+
+// The solutions found in a unit, before this thread describes and numbers
+// them: for each, the fillings it stands for, the number of its placements,
+// and its placements.
+using solution_list = std::vector<int64_t>;
+
+// What describing a solution needs besides the plan, sized once.
+struct describe_buffers {
+    std::vector<std::pair<int32_t, int32_t>> first_of_piece;  // (first cell in the cuboid's order, depth)
+    std::vector<int32_t> taken;                               // copies given out so far, by class
+    packing_solution solution;
+
+    void prepare(const packing_plan& plan) {
+        first_of_piece.reserve(static_cast<size_t>(plan.pieces));
+        taken.assign(static_cast<size_t>(plan.classes), 0);
+        const size_t bounding = static_cast<size_t>(plan.size.x * plan.size.y * plan.size.z);
+        solution.entry_of_cell.assign(bounding, -1);
+        solution.copy_of_cell.assign(bounding, -1);
+    }
+};
+
+// One searcher's state: the board's occupancy and the copies left, with the
+// buffers of the symmetry check; all sized before the search starts.
+struct searcher {
+    const packing_plan* plan = nullptr;
+    std::vector<uint64_t> occupancy;  // words, then one empty word that ends the scan, then spare words
+    std::vector<int32_t> remaining;
+    std::vector<int32_t> chosen;
+    std::vector<int32_t> class_of_cell;
+    std::vector<int32_t> piece_of_cell;
+    std::vector<int32_t> scratch;
+    int64_t nodes = 0;
+    int64_t fillings = 0;
+    // The walk: stop at this depth (or at a complete filling) and keep the
+    // placements so far as a unit; -1 searches to the end.
+    int32_t stop_depth = -1;
+    std::vector<int32_t>* unit_store = nullptr;  // each unit: its depth, then its placements
+    // Where solutions go: straight on (numbered here) or into a list.
+    solution_list* found = nullptr;
+    describe_buffers told;
+    const packing_events* events = nullptr;
+    int64_t* solutions_handed = nullptr;
+    // Progress, only on the calling thread.
+    int64_t progress_base = 0;
+    double fraction_base = 0.0;
+    double fraction_unit = 0.0;
+
+    void reset() {
+        std::fill(occupancy.begin(), occupancy.end(), 0);
+        const int32_t used = plan->cells % 64;
+        if (used != 0) occupancy[static_cast<size_t>(plan->words - 1)] = ~uint64_t{0} << used;
+        for (int32_t k = 0; k < plan->classes; ++k) {
+            remaining[static_cast<size_t>(k)] = plan->class_count[static_cast<size_t>(k)];
+        }
+    }
+
+    void prepare(const packing_plan& p) {
+        plan = &p;
+        occupancy.assign(static_cast<size_t>(p.words + 1 + static_cast<int32_t>(p.window)), 0);
+        remaining.assign(static_cast<size_t>(p.classes), 0);
+        chosen.assign(static_cast<size_t>(p.pieces + 1), -1);
+        class_of_cell.assign(static_cast<size_t>(p.cells), 0);
+        piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
+        scratch.assign(static_cast<size_t>(packing_check_scratch(p.cells, p.pieces)), 0);
+        told.prepare(p);
+        reset();
+    }
+
+    void place(int32_t placement) {
+        const size_t width = static_cast<size_t>(plan->window);
+        const int32_t base =
+            plan->cell_list[static_cast<size_t>(plan->cell_list_start[static_cast<size_t>(placement)])] / 64;
+        for (size_t i = 0; i < width; ++i) {
+            occupancy[static_cast<size_t>(base) + i] |=
+                plan->masks[static_cast<size_t>(placement) * width + i];
+        }
+        --remaining[static_cast<size_t>(plan->placement_class[static_cast<size_t>(placement)])];
+    }
+
+    void complete(int32_t depth);
+    void keep_unit(int32_t depth) {
+        unit_store->push_back(depth);
+        unit_store->insert(unit_store->end(), chosen.begin(), chosen.begin() + depth);
+    }
+    void offer_progress() {
+        if (events == nullptr || events->on_progress == nullptr) return;
+        events->on_progress(events->context, {progress_base + nodes, *solutions_handed, fraction_base});
+    }
+};
+
+// Which images of the filling the search also finds: all of them when no
+// symmetry is broken, else those whose restricted class or cell gets one of
+// the placements the search tries there. Needs piece_of_cell filled.
+uint64_t searched_images(const searcher& s) {
+    const packing_plan& plan = *s.plan;
+    if (plan.restricted_class < 0 && plan.restricted_cell < 0) {
+        return plan.symmetry_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << plan.symmetry_count) - 1;
+    }
+    uint64_t mask = 0;
+    for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+        const int32_t probe = plan.probe[static_cast<size_t>(g)];
+        int32_t p = -1;
+        if (plan.restricted_cell >= 0) {
+            p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
+        } else {
+            for (int32_t d = 0; d < plan.pieces && p < 0; ++d) {
+                const int32_t q = s.chosen[static_cast<size_t>(d)];
+                if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
+            }
+        }
+        const int32_t id =
+            plan.class_offset[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] +
+            plan.placement_local[static_cast<size_t>(p)];
+        const auto& searched = plan.searched_placements[static_cast<size_t>(g)];
+        if (std::binary_search(searched.begin(), searched.end(), id)) mask |= uint64_t{1} << g;
+    }
+    return mask;
+}
+
+// The solution's pictures, into b.solution: per cell of the bounding cuboid
+// its entry and its copy. Copies are numbered by their first cell in the
+// cuboid's order; a class's copies go to its entries in file order, each
+// entry its count, in that order. Allocates nothing once `b` is prepared.
+void describe(const packing_plan& plan, const int32_t* placements, int32_t pieces, int64_t fillings,
+              describe_buffers& b) {
+    b.solution.fillings = fillings;
+    std::fill(b.solution.entry_of_cell.begin(), b.solution.entry_of_cell.end(), -1);
+    std::fill(b.solution.copy_of_cell.begin(), b.solution.copy_of_cell.end(), -1);
+    b.first_of_piece.clear();
+    for (int32_t d = 0; d < pieces; ++d) {
+        const int32_t p = placements[d];
+        int32_t least = INT32_MAX;
+        for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
+             i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
+            least = std::min(least,
+                             plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])]);
+        }
+        b.first_of_piece.push_back({least, d});
+    }
+    std::sort(b.first_of_piece.begin(), b.first_of_piece.end());
+    std::fill(b.taken.begin(), b.taken.end(), 0);
+    for (size_t copy = 0; copy < b.first_of_piece.size(); ++copy) {
+        const int32_t p = placements[b.first_of_piece[copy].second];
+        const int32_t k = plan.placement_class[static_cast<size_t>(p)];
+        // The class's n-th copy goes to the entry whose counts cover n.
+        int32_t n = b.taken[static_cast<size_t>(k)]++;
+        int32_t entry = -1;
+        for (int32_t e : plan.class_entries[static_cast<size_t>(k)]) {
+            entry = e;
+            if (n < plan.entry_count[static_cast<size_t>(e)]) break;
+            n -= plan.entry_count[static_cast<size_t>(e)];
+        }
+        for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
+             i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
+            const size_t index = static_cast<size_t>(
+                plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])]);
+            b.solution.entry_of_cell[index] = entry;
+            b.solution.copy_of_cell[index] = static_cast<int32_t>(copy);
+        }
+    }
+}
+
+// Numbers a described solution and hands it on.
+void hand_on(describe_buffers& b, int64_t& handed, const packing_events& events) {
+    b.solution.number = ++handed;
+    if (events.on_solution != nullptr) events.on_solution(events.context, b.solution);
+}
+
+void searcher::complete(int32_t depth) {
+    if (unit_store != nullptr) {
+        keep_unit(depth);
+        return;
+    }
+    int64_t share = 1;
+    if (plan->check != nullptr) {
+        for (int32_t d = 0; d < depth; ++d) {
+            const int32_t p = chosen[static_cast<size_t>(d)];
+            const int32_t k = plan->placement_class[static_cast<size_t>(p)];
+            for (int32_t i = plan->cell_list_start[static_cast<size_t>(p)];
+                 i < plan->cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
+                const size_t c = static_cast<size_t>(plan->cell_list[static_cast<size_t>(i)]);
+                class_of_cell[c] = k;
+                piece_of_cell[c] = d;
+            }
+        }
+        const packing_filling filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
+        share = plan->check(filling, plan->symmetries(), searched_images(*this), scratch.data());
+        if (share == 0) return;
+    }
+    fillings += share;
+    if (found != nullptr) {
+        found->push_back(share);
+        found->push_back(depth);
+        found->insert(found->end(), chosen.begin(), chosen.begin() + depth);
+        return;
+    }
+    describe(*plan, chosen.data(), depth, share, told);
+    hand_on(told, *solutions_handed, *events);
+}
+
+template <int32_t W>
+void descend(searcher& s, int32_t depth, int32_t word) {
+    uint64_t* occupancy = s.occupancy.data();
+    while (occupancy[word] == ~uint64_t{0}) ++word;
+    const int32_t cell = word * 64 + std::countr_one(occupancy[word]);
+    const packing_plan& plan = *s.plan;
+    if (cell >= plan.cells) {
+        s.complete(depth);
+        return;
+    }
+    if (depth == s.stop_depth) {
+        s.keep_unit(depth);
+        return;
+    }
+    uint64_t* window = occupancy + word;
+    const uint64_t* masks = plan.masks.data();
+    // Tries placement p of class k at this depth.
+    auto try_placement = [&](int32_t p, int32_t k) {
+        const uint64_t* mask = masks + static_cast<ptrdiff_t>(p) * W;
+        uint64_t clash = 0;
+        for (int32_t j = 0; j < W; ++j) clash |= window[j] & mask[j];
+        if (clash != 0) return;
+        for (int32_t j = 0; j < W; ++j) window[j] |= mask[j];
+        --s.remaining[static_cast<size_t>(k)];
+        s.chosen[static_cast<size_t>(depth)] = p;
+        ++s.nodes;
+        if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
+        descend<W>(s, depth + 1, word);
+        ++s.remaining[static_cast<size_t>(k)];
+        for (int32_t j = 0; j < W; ++j) window[j] &= ~mask[j];
+    };
+    if (plan.pattern_bits == 0) {
+        const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
+        for (int32_t k = 0; k < plan.classes; ++k) {
+            if (s.remaining[static_cast<size_t>(k)] == 0) continue;
+            for (int32_t p = first[k]; p < first[k + 1]; ++p) try_placement(p, k);
+        }
+        return;
+    }
+    // The covered cells just after this one pick the placements worth testing.
+    const int32_t bit = cell & 63;
+    const uint64_t next = occupancy[word + 1];
+    const uint64_t after = bit == 63 ? next : (occupancy[word] >> (bit + 1)) | (next << (63 - bit));
+    uint64_t pattern = 0;
+    for (int32_t j = 0; j < plan.pattern_bits; ++j) {
+        pattern |= ((after >> (plan.pattern_offset[static_cast<size_t>(j)] - 1)) & 1) << j;
+    }
+    const size_t list = (static_cast<size_t>(cell) << plan.pattern_bits) + pattern;
+    const int32_t end = plan.pattern_start[list + 1];
+    for (int32_t i = plan.pattern_start[list]; i < end; ++i) {
+        const int32_t k = plan.pattern_class[static_cast<size_t>(i)];
+        if (s.remaining[static_cast<size_t>(k)] != 0)
+            try_placement(plan.pattern_placement[static_cast<size_t>(i)], k);
+    }
+}
+
+void search_from(searcher& s, int32_t depth) {
+    switch (s.plan->window) {
+        case mask_window::w1: descend<1>(s, depth, 0); break;
+        case mask_window::w2: descend<2>(s, depth, 0); break;
+        case mask_window::w4: descend<4>(s, depth, 0); break;
+        case mask_window::w8: descend<8>(s, depth, 0); break;
+        case mask_window::w16: descend<16>(s, depth, 0); break;
+        case mask_window::w32: descend<32>(s, depth, 0); break;
+        case mask_window::w64: descend<64>(s, depth, 0); break;
+    }
+}
+
+// The units of the top levels, each its depth and then its placements, and
+// where each starts; the nodes the walk itself placed.
+struct unit_list {
+    std::vector<int32_t> store;
+    std::vector<size_t> start;
+    int64_t walk_nodes = 0;
+};
+
+unit_list walk_units(const packing_plan& plan, int32_t wanted) {
+    unit_list units;
+    searcher s;
+    s.prepare(plan);
+    for (int32_t depth = 1;; ++depth) {
+        units.store.clear();
+        s.reset();
+        s.nodes = 0;
+        s.stop_depth = depth;
+        s.unit_store = &units.store;
+        search_from(s, 0);
+        units.walk_nodes = s.nodes;
+        units.start.clear();
+        bool deeper = false;  // some unit stopped short of a complete filling
+        for (size_t i = 0; i < units.store.size(); i += static_cast<size_t>(units.store[i]) + 1) {
+            units.start.push_back(i);
+            if (units.store[i] == depth) deeper = true;
+        }
+        if (static_cast<int32_t>(units.start.size()) >= wanted || !deeper || depth >= plan.pieces)
+            return units;
+    }
+}
+
+// Searches one unit from its placements on.
+void search_unit(searcher& s, const unit_list& units, size_t u) {
+    s.reset();
+    const size_t at_unit = units.start[u];
+    const int32_t depth = units.store[at_unit];
+    for (int32_t d = 0; d < depth; ++d) {
+        const int32_t p = units.store[at_unit + 1 + static_cast<size_t>(d)];
+        s.chosen[static_cast<size_t>(d)] = p;
+        s.place(p);
+    }
+    search_from(s, depth);
+}
+
+int32_t processors_allowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+struct unit_outcome {
+    solution_list solutions;
+    int64_t nodes = 0;
+    int64_t fillings = 0;
+    bool done = false;
+};
+
+struct shared_run {
+    const unit_list* units = nullptr;
+    std::vector<unit_outcome> outcomes;
+    std::atomic<size_t> next_unit{0};
+    std::mutex lock;
+    std::condition_variable unit_done;
+};
+
+void work_units(shared_run& run, searcher& s) {
+    for (;;) {
+        const size_t u = run.next_unit.fetch_add(1, std::memory_order_relaxed);
+        if (u >= run.units->start.size()) return;
+        solution_list found;
+        s.found = &found;
+        s.nodes = 0;
+        s.fillings = 0;
+        search_unit(s, *run.units, u);
+        {
+            std::lock_guard<std::mutex> hold(run.lock);
+            unit_outcome& out = run.outcomes[u];
+            out.solutions = std::move(found);
+            out.nodes = s.nodes;
+            out.fillings = s.fillings;
+            out.done = true;
+        }
+        run.unit_done.notify_all();
+    }
+}
+
+}  // namespace
+
+double estimate_search_size(const packing_plan& plan, int32_t probes) {
+    searcher s;
+    s.prepare(plan);
+    const size_t width = static_cast<size_t>(plan.window);
+    std::vector<int32_t> fitting;
+    uint64_t state = 0x9e3779b97f4a7c15ULL;  // xorshift64
+    double total = 0.0;
+    for (int32_t probe = 0; probe < probes; ++probe) {
+        s.reset();
+        double weight = 1.0;
+        int32_t word = 0;
+        for (;;) {
+            while (s.occupancy[static_cast<size_t>(word)] == ~uint64_t{0}) ++word;
+            const int32_t cell = word * 64 + std::countr_one(s.occupancy[static_cast<size_t>(word)]);
+            if (cell >= plan.cells) break;
+            fitting.clear();
+            const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
+            for (int32_t k = 0; k < plan.classes; ++k) {
+                if (s.remaining[static_cast<size_t>(k)] == 0) continue;
+                for (int32_t p = first[k]; p < first[k + 1]; ++p) {
+                    uint64_t clash = 0;
+                    for (size_t j = 0; j < width; ++j) {
+                        clash |= s.occupancy[static_cast<size_t>(word) + j] &
+                                 plan.masks[static_cast<size_t>(p) * width + j];
+                    }
+                    if (clash == 0) fitting.push_back(p);
+                }
+            }
+            if (fitting.empty()) break;
+            weight *= static_cast<double>(fitting.size());
+            total += weight;
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            s.place(fitting[static_cast<size_t>(state % fitting.size())]);
+        }
+    }
+    return total / static_cast<double>(probes);
+}
+
+packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
+    const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
+    const unit_list units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
+    const size_t unit_count = units.start.size();
+    int64_t handed = 0;
+    packing_result result{0, 0, units.walk_nodes};
+
+    // Workers, as many as can be had; each with its buffers made here.
+    std::vector<std::unique_ptr<searcher>> workers;
+    shared_run run;
+    std::vector<std::thread> pool;
+    if (threads > 1 && unit_count > 1) {
+        run.units = &units;
+        run.outcomes.resize(unit_count);
+        for (int32_t t = 0; t < std::min<int32_t>(threads, static_cast<int32_t>(unit_count)); ++t) {
+            try {
+                auto worker = std::make_unique<searcher>();
+                worker->prepare(plan);
+                workers.push_back(std::move(worker));
+                searcher* mine = workers.back().get();
+                pool.emplace_back([&run, mine] { work_units(run, *mine); });
+            } catch (const std::bad_alloc&) {
+                break;
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    if (pool.empty()) {
+        searcher s;
+        s.prepare(plan);
+        s.events = &events;
+        s.solutions_handed = &handed;
+        for (size_t u = 0; u < unit_count; ++u) {
+            s.progress_base = result.nodes;
+            s.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
+            search_unit(s, units, u);
+        }
+        result.nodes += s.nodes;
+        result.fillings = s.fillings;
+    } else {
+        describe_buffers told;
+        told.prepare(plan);
+        std::vector<int32_t> placements(static_cast<size_t>(plan.pieces));
+        int64_t reported = result.nodes;
+        for (size_t u = 0; u < unit_count; ++u) {
+            unit_outcome taken;
+            {
+                std::unique_lock<std::mutex> hold(run.lock);
+                while (!run.outcomes[u].done) {
+                    run.unit_done.wait_for(hold, std::chrono::milliseconds(100));
+                    if (!run.outcomes[u].done && events.on_progress != nullptr &&
+                        result.nodes - reported >= PROGRESS_NODES) {
+                        reported = result.nodes;
+                        hold.unlock();
+                        events.on_progress(
+                            events.context,
+                            {result.nodes, handed, static_cast<double>(u) / static_cast<double>(unit_count)});
+                        hold.lock();
+                    }
+                }
+                taken = std::move(run.outcomes[u]);
+                run.outcomes[u].done = true;
+            }
+            result.nodes += taken.nodes;
+            result.fillings += taken.fillings;
+            const std::vector<int64_t>& found = taken.solutions;
+            for (size_t i = 0; i < found.size(); i += 2 + static_cast<size_t>(found[i + 1])) {
+                const int32_t depth = static_cast<int32_t>(found[i + 1]);
+                for (int32_t d = 0; d < depth; ++d) {
+                    placements[static_cast<size_t>(d)] =
+                        static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
+                }
+                describe(plan, placements.data(), depth, found[i], told);
+                hand_on(told, handed, events);
+            }
+            if (events.on_progress != nullptr && result.nodes - reported >= PROGRESS_NODES) {
+                reported = result.nodes;
+                events.on_progress(
+                    events.context,
+                    {result.nodes, handed, static_cast<double>(u + 1) / static_cast<double>(unit_count)});
+            }
+        }
+        for (std::thread& t : pool) t.join();
+    }
+    result.solutions = handed;
+    return result;
+}

@@ -1,0 +1,36 @@
+#include "report/progress_line.h"
+
+#include <array>
+#include <cinttypes>
+
+#include "report/run_clock.h"
+
+void update_progress_line(progress_line& line, int32_t now_ms, const progress_figures& figures) {
+    if (line.out == nullptr) return;
+    // Readings wrap; their difference modulo 2^32 is the time passed.
+    const auto since =
+        static_cast<int32_t>(static_cast<uint32_t>(now_ms) - static_cast<uint32_t>(line.written_ms));
+    if (since < PROGRESS_LINE_INTERVAL_MS) return;
+    line.written_ms = now_ms;
+    duration_buffer elapsed{};
+    format_duration(line.start_ms, now_ms, elapsed);
+    double percent = figures.fraction_done * 100.0;
+    if (!(percent >= 0.0)) percent = 0.0;  // NaN as well
+    if (percent > 100.0) percent = 100.0;
+    std::array<char, 160> text{};
+    const int length =
+        std::snprintf(text.data(), text.size(), "nodes %" PRId64 ", solutions %" PRId64 ", %s, %.1f%% done",
+                      figures.nodes, figures.solutions, elapsed.data(), percent);
+    if (length < 0) return;
+    // Blanks over what a longer line before left.
+    std::fprintf(line.out, "\r%s%*s", text.data(), line.shown > length ? line.shown - length : 0, "");
+    line.shown = length;
+    std::fflush(line.out);
+}
+
+void clear_progress_line(progress_line& line) {
+    if (line.out == nullptr || line.shown == 0) return;
+    std::fprintf(line.out, "\r%*s\r", line.shown, "");
+    line.shown = 0;
+    std::fflush(line.out);
+}

@@ -1,0 +1,60 @@
+// The general search on several threads against one: the same solutions in
+// the same order with the same pictures, the same counts and nodes; and its
+// progress reports.
+#include <gtest/gtest.h>
+
+#include "bench/packing_samples.h"
+#include "tests/packing_support.h"
+
+namespace {
+
+void expect_same_run(const packing_run& many, const packing_run& one) {
+    EXPECT_EQ(many.result.solutions, one.result.solutions);
+    EXPECT_EQ(many.result.fillings, one.result.fillings);
+    EXPECT_EQ(many.result.nodes, one.result.nodes);
+    ASSERT_EQ(many.solutions.size(), one.solutions.size());
+    for (size_t i = 0; i < one.solutions.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "solution " << i + 1);
+        EXPECT_EQ(many.solutions[i].number, one.solutions[i].number);
+        EXPECT_EQ(many.solutions[i].fillings, one.solutions[i].fillings);
+        EXPECT_EQ(many.solutions[i].entry_of_cell, one.solutions[i].entry_of_cell);
+        EXPECT_EQ(many.solutions[i].copy_of_cell, one.solutions[i].copy_of_cell);
+    }
+}
+
+TEST(PackingJobs, SameRunOnAnyNumberOfThreads) {
+    for (const puzzle_definition& puzzle :
+         {pentominoes(4, 15), soma_cube(true), slothouber_graatsma(), built_in_puzzle()}) {
+        SCOPED_TRACE(puzzle.name);
+        const packing_run one = run_solver(puzzle, 1);
+        ASSERT_GT(one.result.solutions, 0);
+        for (int32_t jobs : {2, 3, 7}) {
+            SCOPED_TRACE(testing::Message() << jobs << " jobs");
+            expect_same_run(run_solver(puzzle, jobs), one);
+        }
+    }
+}
+
+// Progress: on one thread or several, counts that only grow and stay within
+// the run's, a fraction between 0 and 1 that only grows.
+TEST(PackingJobs, ProgressGrowsWithinTheRun) {
+    const puzzle_definition puzzle = pentominoes(5, 12);
+    for (int32_t jobs : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        const packing_run run = run_solver(puzzle, jobs);
+        ASSERT_GT(run.result.nodes, 2 * (int64_t{1} << 20));
+        ASSERT_FALSE(run.progress.empty());
+        packing_progress last{0, 0, 0.0};
+        for (const packing_progress& p : run.progress) {
+            EXPECT_GE(p.nodes, last.nodes);
+            EXPECT_GE(p.solutions, last.solutions);
+            EXPECT_GE(p.fraction_done, last.fraction_done);
+            EXPECT_LE(p.fraction_done, 1.0);
+            EXPECT_LE(p.nodes, run.result.nodes);
+            EXPECT_LE(p.solutions, run.result.solutions);
+            last = p;
+        }
+    }
+}
+
+}  // namespace
