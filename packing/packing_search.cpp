@@ -255,7 +255,7 @@ bool clashes(const searcher& s, int32_t p) {
 // copies left) by each of them in turn; none at all ends the branch. `word`
 // is the first word with an empty cell, which no placement here changes.
 template <int32_t W>
-void choose_cell(searcher& s, int32_t depth, int32_t word) {
+[[gnu::noinline]] void choose_cell(searcher& s, int32_t depth, int32_t word) {
     const packing_plan& plan = *s.plan;
     const int32_t* cover = plan.cover_list.data();
     int32_t best_cell = -1;
