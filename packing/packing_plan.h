@@ -48,6 +48,16 @@ struct packing_plan {
     std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
     std::vector<int32_t> cell_list;
 
+    // At depths below `choice_depth` the search covers the empty cell with
+    // the fewest fitting placements (the first such cell in scan order), not
+    // the first empty cell: near the root a node's cost is small against its
+    // subtree, and a cell that nothing fits ends the branch at once. The
+    // placements covering cell c are cover_list[cover_start[c] ..
+    // cover_start[c + 1] - 1], in the order of the placements' numbers.
+    int32_t choice_depth = 0;  // CHOICE_DEPTH where few placements cover a cell, else 0
+    std::vector<int32_t> cover_start;
+    std::vector<int32_t> cover_list;
+
     // The same placements sifted by a few cells after their first: cell
     // c + pattern_offset[j] makes bit j of the pattern. For cell c and
     // pattern v (bit j set: that cell is covered), the placements that leave
@@ -105,3 +115,10 @@ constexpr int32_t SIZE_PROBES = 4000;
 constexpr int64_t ESTIMATE_TESTS = int64_t{1} << 25;
 constexpr double SMALL_SEARCH = 2e7;
 constexpr double BETTER_BY = 0.7;
+
+// The fewest-placements choice is made at depths below CHOICE_DEPTH, and
+// only in boxes of more than 64 cells where the placements covering a cell
+// average fewer than FEW_COVERS_PER_CELL (measured: Conway's puzzle, 25 a cell, 2.5 times
+// faster at 8 levels; pentominoes, 90 to 190 a cell, slower at any depth).
+constexpr int32_t CHOICE_DEPTH = 8;
+constexpr double FEW_COVERS_PER_CELL = 50.0;

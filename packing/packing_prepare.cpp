@@ -430,10 +430,9 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
     return owned;
 }
 
-}  // namespace
-
-packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                                 const packing_options& options) {
+// The best scan order and restricted class by estimate.
+packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                               const packing_options& options) {
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice, -1);
     std::array<int32_t, 3> best_axes = first_choice;
@@ -485,4 +484,38 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         }
     }
     return best;
+}
+
+// The placements covering each cell, for the fewest-placements choice.
+void list_covers(packing_plan& plan) {
+    plan.cover_start.assign(static_cast<size_t>(plan.cells + 1), 0);
+    for (int32_t c : plan.cell_list) ++plan.cover_start[static_cast<size_t>(c) + 1];
+    for (size_t i = 1; i < plan.cover_start.size(); ++i) plan.cover_start[i] += plan.cover_start[i - 1];
+    plan.cover_list.assign(plan.cell_list.size(), 0);
+    {
+        std::vector<int32_t> filled(plan.cover_start.begin(), plan.cover_start.end() - 1);
+        for (size_t i = 0; i < plan.placement_class.size(); ++i) {
+            for (int32_t at = plan.cell_list_start[i]; at < plan.cell_list_start[i + 1]; ++at) {
+                const size_t c = static_cast<size_t>(plan.cell_list[static_cast<size_t>(at)]);
+                plan.cover_list[static_cast<size_t>(filled[c]++)] = static_cast<int32_t>(i);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                 const packing_options& options) {
+    packing_plan_ptr plan = prepare_order(puzzle, facts, options);
+    // Where few placements cover a cell, choosing the cell near the root
+    // pays; where many do, the count costs more than the nodes it saves.
+    // A box of one occupancy word is searched too quickly for it to pay.
+    const double covers_per_cell =
+        static_cast<double>(plan->cell_list.size()) / static_cast<double>(std::max(1, plan->cells));
+    if (covers_per_cell < FEW_COVERS_PER_CELL && plan->cells > 64) {
+        plan->choice_depth = CHOICE_DEPTH;
+        list_covers(*plan);
+    }
+    return plan;
 }

@@ -62,6 +62,13 @@ struct searcher {
     // The walk: stop at this depth (or at a complete filling) and keep the
     // placements so far as a unit; -1 searches to the end.
     int32_t stop_depth = -1;
+    // Above this depth a node may be the walk's stop or a fewest-placements
+    // choice: one test for both on the search's other nodes.
+    int32_t top_depth = 0;
+    void set_stop(int32_t depth) {
+        stop_depth = depth;
+        top_depth = std::max(plan->choice_depth, depth + 1);
+    }
     std::vector<int32_t>* unit_store = nullptr;  // each unit: its depth, then its placements
     // Where solutions go: straight on (numbered here) or into a list.
     solution_list* found = nullptr;
@@ -91,6 +98,7 @@ struct searcher {
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(packing_check_scratch(p.cells, p.pieces)), 0);
         told.prepare(p);
+        set_stop(-1);
         reset();
     }
 
@@ -227,6 +235,70 @@ void searcher::complete(int32_t depth) {
 }
 
 template <int32_t W>
+void descend(searcher& s, int32_t depth, int32_t word);
+
+// Whether placement p, whose mask starts at its first cell's word, meets
+// a covered cell.
+template <int32_t W>
+bool clashes(const searcher& s, int32_t p) {
+    const packing_plan& plan = *s.plan;
+    const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
+    const uint64_t* at =
+        s.occupancy.data() +
+        plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
+    uint64_t clash = 0;
+    for (int32_t j = 0; j < W; ++j) clash |= at[j] & mask[j];
+    return clash != 0;
+}
+
+// Covers the empty cell with the fewest fitting placements (of classes with
+// copies left) by each of them in turn; none at all ends the branch. `word`
+// is the first word with an empty cell, which no placement here changes.
+template <int32_t W>
+[[gnu::noinline]] void choose_cell(searcher& s, int32_t depth, int32_t word) {
+    const packing_plan& plan = *s.plan;
+    const int32_t* cover = plan.cover_list.data();
+    int32_t best_cell = -1;
+    int32_t best_count = INT32_MAX;
+    for (int32_t w = word; w < plan.words && best_count > 0; ++w) {
+        for (uint64_t empty = ~s.occupancy[static_cast<size_t>(w)]; empty != 0 && best_count > 0;
+             empty &= empty - 1) {
+            const int32_t c = w * 64 + std::countr_zero(empty);
+            int32_t count = 0;
+            const int32_t end = plan.cover_start[static_cast<size_t>(c) + 1];
+            for (int32_t i = plan.cover_start[static_cast<size_t>(c)]; i < end && count < best_count; ++i) {
+                const int32_t p = cover[i];
+                if (s.remaining[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] != 0 &&
+                    !clashes<W>(s, p))
+                    ++count;
+            }
+            if (count < best_count) {
+                best_count = count;
+                best_cell = c;
+            }
+        }
+    }
+    if (best_count == 0) return;
+    const int32_t end = plan.cover_start[static_cast<size_t>(best_cell) + 1];
+    for (int32_t i = plan.cover_start[static_cast<size_t>(best_cell)]; i < end; ++i) {
+        const int32_t p = cover[i];
+        const int32_t k = plan.placement_class[static_cast<size_t>(p)];
+        if (s.remaining[static_cast<size_t>(k)] == 0 || clashes<W>(s, p)) continue;
+        const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
+        uint64_t* at = s.occupancy.data() +
+                       plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
+        for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
+        --s.remaining[static_cast<size_t>(k)];
+        s.chosen[static_cast<size_t>(depth)] = p;
+        ++s.nodes;
+        if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
+        descend<W>(s, depth + 1, word);
+        ++s.remaining[static_cast<size_t>(k)];
+        for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
+    }
+}
+
+template <int32_t W>
 void descend(searcher& s, int32_t depth, int32_t word) {
     uint64_t* occupancy = s.occupancy.data();
     while (occupancy[word] == ~uint64_t{0}) ++word;
@@ -236,9 +308,15 @@ void descend(searcher& s, int32_t depth, int32_t word) {
         s.complete(depth);
         return;
     }
-    if (depth == s.stop_depth) {
-        s.keep_unit(depth);
-        return;
+    if (depth < s.top_depth) {
+        if (depth == s.stop_depth) {
+            s.keep_unit(depth);
+            return;
+        }
+        if (depth < plan.choice_depth) {
+            choose_cell<W>(s, depth, word);
+            return;
+        }
     }
     uint64_t* window = occupancy + word;
     const uint64_t* masks = plan.masks.data();
@@ -310,7 +388,7 @@ unit_list walk_units(const packing_plan& plan, int32_t wanted) {
         units.store.clear();
         s.reset();
         s.nodes = 0;
-        s.stop_depth = depth;
+        s.set_stop(depth);
         s.unit_store = &units.store;
         search_from(s, 0);
         units.walk_nodes = s.nodes;
