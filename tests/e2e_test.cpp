@@ -26,47 +26,20 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+using e2e::read_file;
+using e2e::scratch_folder;
+using e2e::write_file;
 
 constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
 
 // ---------------------------------------------------------------------------
 // Folders and processes
-
-// A fresh folder under the system's temporary directory, removed with all it
-// holds when the object goes.
-class scratch_folder {
-  public:
-    scratch_folder() {
-        std::string pattern = (fs::temp_directory_path() / "pellatro-e2e-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-            return;
-        }
-        path_ = pattern;
-    }
-    ~scratch_folder() {
-        if (path_.empty()) return;
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A stream given as CLOSED starts the program without it.
 constexpr int CLOSED = -1;

@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/e2e_support.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -27,29 +26,19 @@ struct shell_run {
     std::string file;
 };
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Runs the program with `args` through the shell, started by `start` (which
 // ends with an exec), in a fresh folder, and returns what it left.
 shell_run run_through_shell(const std::string& start, const std::string& args) {
-    std::string folder = (fs::temp_directory_path() / "pellatro-jobs-XXXXXX").string();
-    if (mkdtemp(folder.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-        return {};
-    }
+    const e2e::scratch_folder scratch;
+    const std::string folder = scratch.path().string();
     const std::string command =
         "cd '" + folder + "' && " + start + " '" PELLATRO_EXECUTABLE "' " + args + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     shell_run run;
     if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    const fs::path path(folder);
-    run.out = read_file(path / "out.txt");
-    run.err = read_file(path / "err.txt");
-    run.file = read_file(path / "PellatroSolutions.txt");
-    fs::remove_all(path);
+    run.out = e2e::read_file(scratch / "out.txt");
+    run.err = e2e::read_file(scratch / "err.txt");
+    run.file = e2e::read_file(scratch / "PellatroSolutions.txt");
     return run;
 }
 

@@ -23,47 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::read_file;
+using e2e::scratch_folder;
+using e2e::write_file;
+
 constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
 const fs::path PUZZLES = fs::path(PELLATRO_SOURCE_DIR) / "puzzles";
-
-// A fresh folder, removed with all it holds when the object goes.
-class scratch_folder {
-  public:
-    scratch_folder() {
-        std::string pattern = (fs::temp_directory_path() / "pellatro-puzzle-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-            return;
-        }
-        path_ = pattern;
-    }
-    ~scratch_folder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::set<std::string> entries_of(const fs::path& folder) {
     std::set<std::string> names;
