@@ -34,7 +34,6 @@ namespace {
 
 using e2e::read_file;
 using e2e::scratch_folder;
-using e2e::write_file;
 
 constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
 

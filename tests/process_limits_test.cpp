@@ -31,7 +31,6 @@ namespace {
 
 using e2e::read_file;
 using e2e::scratch_folder;
-using e2e::write_file;
 
 constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
 constexpr const char* OUT_OF_MEMORY = "pellatro: out of memory\n";
