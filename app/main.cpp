@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/driver.h"
 #include "app/puzzle_run.h"
+#include "model/memory_spare.h"
 #include "model/process.h"
 #include "model/standard_streams.h"
 
@@ -35,6 +36,10 @@ int run_command(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!keep_memory_for_failure()) {
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
+    }
     try {
         return run_command(argc, argv);
     } catch (const std::bad_alloc&) {

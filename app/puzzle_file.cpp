@@ -27,8 +27,10 @@ constexpr size_t MAX_FILE_BYTES = size_t{16} << 20;
 
 constexpr const char* CELL_LIMIT_TEXT = "4096";
 static_assert(PUZZLE_MAX_CELLS == 4096, "CELL_LIMIT_TEXT spells the limit");
-constexpr const char* ENTRY_LIMIT_TEXT = "64";
-static_assert(PUZZLE_MAX_ENTRIES == 64, "ENTRY_LIMIT_TEXT spells the limit");
+constexpr const char* ENTRY_LIMIT_TEXT = "61";
+static_assert(PUZZLE_MAX_ENTRIES == 61, "ENTRY_LIMIT_TEXT spells the limit");
+constexpr const char* NAME_LIMIT_TEXT = "1024";
+static_assert(PUZZLE_MAX_NAME_BYTES == 1024, "NAME_LIMIT_TEXT spells the limit");
 
 int32_t clamp_position(uint32_t value) {
     return value > 0x7fffffffU ? 0x7fffffff : static_cast<int32_t>(value);
@@ -361,7 +363,7 @@ bool check_keys(const toml::table& table, std::initializer_list<std::string_view
     }
     if (first == nullptr) return true;
     return fail_at(first->source().begin,
-                   "unknown key '" + std::string(first->str()) + "'" + where + " (" + known_text + ")",
+                   "unknown key " + quoted_always(first->str()) + where + " (" + known_text + ")",
                    error);
 }
 
@@ -381,8 +383,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     const std::string_view name_text = name->as_string()->get();
     if (name_text.size() != 1 || !piece_name_character(name_text[0])) {
         return fail_at(
-            *name, "a piece's name is one character, 1-9, A-Z or a-z, not \"" + std::string(name_text) + "\"",
-            error);
+            *name, "a piece's name is one character, 1-9, A-Z or a-z, not " + quoted_always(name_text), error);
     }
     piece.name = name_text[0];
 
@@ -487,7 +488,8 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const toml::parse_error& fault = parsed.error();
-        fail_at(fault.source().begin, std::string(fault.description()), error);
+        // The library's words may quote the file, line ends and all.
+        fail_at(fault.source().begin, escaped_controls(fault.description()), error);
         return std::nullopt;
     }
     const toml::table& top = parsed.table();
@@ -503,6 +505,13 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
         puzzle.name = name->as_string()->get();
         if (!printable_line(puzzle.name)) {
             fail_at(*name, "the name must be one line of printable characters", error);
+            return std::nullopt;
+        }
+        if (puzzle.name.size() > static_cast<size_t>(PUZZLE_MAX_NAME_BYTES)) {
+            fail_at(*name,
+                    "the name has " + std::to_string(puzzle.name.size()) + " bytes, beyond the limit of " +
+                        NAME_LIMIT_TEXT,
+                    error);
             return std::nullopt;
         }
     } else {

@@ -1,5 +1,6 @@
 #include "app/puzzle_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -141,6 +142,14 @@ void print_summary(puzzle_run& run, const packing_result& result, int32_t start_
     write_to_file(run.file, "\n" + summary);
 }
 
+// Whether the two names lead to one file, through links of either kind.
+bool same_file(const char* one, const char* other) {
+    struct stat first {};
+    struct stat second {};
+    return stat(one, &first) == 0 && stat(other, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 int run_puzzle_program(const puzzle_run_request& request) {
@@ -154,6 +163,11 @@ int run_puzzle_program(const puzzle_run_request& request) {
     std::vector<packing_piece_facts> facts;
     const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts);
 
+    if (same_file(request.puzzle_path, request.solutions_path)) {
+        std::fprintf(stderr, "pellatro: cannot append the record to %s: it is the puzzle file\n",
+                     quoted_name(request.solutions_path).c_str());
+        return EXIT_SOLUTIONS_FILE;
+    }
     solutions_file_t file;
     if (!open_solutions_file(file, request.solutions_path)) {
         std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(request.solutions_path).c_str(),

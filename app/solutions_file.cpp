@@ -37,7 +37,7 @@ int create_locked(const char* path) {
 }
 
 // A descriptor for appending to `path`, created when absent, with the run's
-// lock on it; -1 with errno set.
+// lock on it when it is a regular file; -1 with errno set.
 int open_locked(const char* path) {
     int fd = open(path, APPEND_FLAGS);
     if (fd < 0 && errno == ENOENT) {
@@ -48,6 +48,12 @@ int open_locked(const char* path) {
         fd = open(path, APPEND_FLAGS | O_CREAT, NEW_FILE_MODE);
     }
     if (fd < 0) return -1;
+    // Only a regular file holds records that a reader could see half
+    // written: a FIFO, a device or a socket is written without the lock,
+    // so that runs on /dev/null never queue and a FIFO's reader, which
+    // takes no lock either, gets its record while it is written.
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) return fd;
     if (lock_solutions_file(fd, path)) return fd;
     const int error = errno;
     close(fd);

@@ -14,7 +14,8 @@ struct solutions_file_t {
 };
 
 // Opens the file at `path` for appending only, created when absent, and
-// takes the run's lock on it, starting the record on a line of its own;
+// takes the run's lock on it when it is a regular file (a FIFO or a device
+// is written without one), starting the record on a line of its own;
 // false with errno set on failure, with the file closed again. A file this
 // run creates is locked before it appears under its name, so that a viewer
 // finds either no file or one it must wait for. A FIFO waits here for its

@@ -10,9 +10,14 @@
 #include "model/piece_record.h"
 
 // The largest box the general search takes (16 x 16 x 16), counted over the
-// box's bounding cuboid, and the most piece entries a puzzle file may hold.
+// box's bounding cuboid, and the most piece entries a puzzle file may hold:
+// one for each name a piece may have (1-9, A-Z and a-z).
 constexpr int32_t PUZZLE_MAX_CELLS = 4096;
-constexpr int32_t PUZZLE_MAX_ENTRIES = 64;
+constexpr int32_t PUZZLE_MAX_ENTRIES = 9 + 26 + 26;
+
+// The longest puzzle name, in bytes: the record's banner line carries it, and
+// a reader of the record takes lines far longer than this.
+constexpr int32_t PUZZLE_MAX_NAME_BYTES = 1024;
 
 struct puzzle_piece {
     char name;                    // one of 1-9, A-Z, a-z; unique in the file

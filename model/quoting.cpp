@@ -69,3 +69,15 @@ std::string quoted_name(std::string_view name) {
     }
     return std::string(name);
 }
+
+std::string escaped_controls(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (is_control(static_cast<unsigned char>(c))) {
+            append_escape(out, static_cast<unsigned char>(c));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -14,3 +14,8 @@ std::string quoted_name(std::string_view name);
 
 // `name` always in quotes: for a message that marks its names with them.
 std::string quoted_always(std::string_view name);
+
+// `text` with each control character written as the $'...' notation writes
+// it (\n, \r, \001): for a message that passes on text it did not write
+// itself, such as a library's description of a fault.
+std::string escaped_controls(std::string_view text);

@@ -108,6 +108,13 @@ line_status next_line(line_source& s, std::string_view& line) {
         const size_t limit = s.newline_at == SIZE_MAX ? bytes.size() : s.newline_at;
         size_t banner = std::string_view::npos;
         if (banner_from < limit) banner = bytes.substr(0, limit).find(RUN_BANNER, banner_from);
+        // A banner line is never cut: the puzzle's name in it may hold the
+        // banner's words. (A banner found inside the line means the line's
+        // own first bytes are in the buffer, so its start can be judged.)
+        if (banner != std::string_view::npos && bytes.compare(s.start, RUN_BANNER.size(), RUN_BANNER) == 0) {
+            banner = std::string_view::npos;
+            banner_from = limit;
+        }
         if (banner != std::string_view::npos || s.newline_at != SIZE_MAX || s.at_end) {
             if (banner == std::string_view::npos && s.newline_at == SIZE_MAX && s.start == bytes.size()) {
                 return line_status::end;

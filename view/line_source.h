@@ -56,7 +56,8 @@ void start_lines(line_source& source, const byte_input& input, uint64_t offset, 
 // The next line, without its line feed (nor a carriage return before it). A
 // banner inside a line is where a cut record ends and the next begins: the
 // line stops before it, and the banner is read next as a line of its own, with
-// the same number. The line stays valid until the next call. `fault` with
+// the same number. A line that starts with the banner is not cut so: a
+// puzzle's name may hold the banner's words. The line stays valid until the next call. `fault` with
 // `source.fault` set when the input cannot be read or a line is longer than
 // LINE_MAX_BYTES.
 line_status next_line(line_source& source, std::string_view& line);

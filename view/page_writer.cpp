@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/quoting.h"
+
 namespace {
 
 constexpr int32_t NAME_TRIES = 100;  // fresh names tried before giving up
@@ -60,26 +62,26 @@ bool write_file_atomically(const std::string& path, const std::string& content, 
     int fd = -1;
     for (int32_t attempt = 0; attempt < NAME_TRIES && fd < 0; ++attempt) {
         if (!temporary_name(path, temp)) {
-            error = path + ": cannot make a temporary name: " + std::strerror(errno);
+            error = quoted_name(path) + ": cannot make a temporary name: " + std::strerror(errno);
             return false;
         }
         fd = open_new_file(temp);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        error = path + ": cannot write: " + std::strerror(errno);
+        error = quoted_name(path) + ": cannot write: " + std::strerror(errno);
         return false;
     }
     const bool written = write_all(fd, content);
     const int write_errno = errno;
     const int close_failed = close(fd);
     if (!written || close_failed != 0) {
-        error = path + ": cannot write: " + std::strerror(!written ? write_errno : errno);
+        error = quoted_name(path) + ": cannot write: " + std::strerror(!written ? write_errno : errno);
         unlink(temp.c_str());
         return false;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot rename into place: " + std::strerror(errno);
+        error = quoted_name(path) + ": cannot rename into place: " + std::strerror(errno);
         unlink(temp.c_str());
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/index.h"
+#include "model/puzzle.h"
 #include "view/vector_at.h"
 
 namespace {
@@ -157,7 +158,8 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
         return false;
     }
     if (!is_piece_name(e.name) || entry_named(h, e.name) >= 0) {
-        error = fault_at(line_number, "piece name '%c' is not a new name of 1-9, A-Z or a-z", e.name);
+        error = fault_at(line_number, "piece name %s is not a new name of 1-9, A-Z or a-z",
+                         shown_char(e.name).c_str());
         return false;
     }
     char same = 0;
@@ -240,8 +242,9 @@ bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_hea
         }
         if (line.empty()) break;
         if (!parse_piece_line(line, source.line_number, h, error)) return false;
-        if (h.entries.size() > 62) {
-            error = fault_at(source.line_number, "more than 62 pieces: each needs a name of its own");
+        if (h.entries.size() > static_cast<size_t>(PUZZLE_MAX_ENTRIES)) {
+            error = fault_at(source.line_number, "more than %d pieces: each needs a name of its own",
+                             PUZZLE_MAX_ENTRIES);
             return false;
         }
     }
@@ -291,12 +294,10 @@ bool read_picture(line_source& source, const puzzle_header& h, puzzle_solution& 
                 expected_blank[col] = c;
                 const int32_t index = x + size.x * (y + size.y * z);
                 if (c == HOLE_CHAR) continue;
-                const auto u = static_cast<unsigned char>(c);
                 const int32_t entry = entry_named(h, c);
                 if (entry < 0) {
-                    error = fault_at(source.line_number, "column %zu: %s%c%s is no piece of this puzzle",
-                                     col + 1, u >= 0x20 && u < 0x7f ? "'" : "byte ",
-                                     u >= 0x20 && u < 0x7f ? c : '?', u >= 0x20 && u < 0x7f ? "'" : "");
+                    error = fault_at(source.line_number, "column %zu: %s is no piece of this puzzle", col + 1,
+                                     shown_char(c).c_str());
                     return false;
                 }
                 at(entry_at, index) = entry;
@@ -347,7 +348,7 @@ bool read_placements(line_source& source, const puzzle_header& h, const std::vec
         }
         const int32_t entry = entry_named(h, name);
         if (entry < 0) {
-            error = fault_at(n, "placement of a piece this puzzle has not: %s", std::string(1, name).c_str());
+            error = fault_at(n, "placement of a piece this puzzle has not: %s", shown_char(name).c_str());
             return false;
         }
         placed_copy copy{entry, {}};

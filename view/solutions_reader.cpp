@@ -39,18 +39,6 @@ next_kind record_line(solution_reader& r, std::string_view& line, read_error& er
     return next_kind::line;
 }
 
-// A character as a message shows it: 'c' when printable, else its byte value.
-std::string shown_char(char c) {
-    char buf[16];
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u < 0x7f) {
-        std::snprintf(buf, sizeof buf, "'%c'", c);
-    } else {
-        std::snprintf(buf, sizeof buf, "byte 0x%02X", static_cast<unsigned>(u));
-    }
-    return buf;
-}
-
 // The start of a line for quoting it, cut and made printable.
 std::string quoted_line(std::string_view line) {
     constexpr size_t QUOTE_MAX = 40;
@@ -126,14 +114,17 @@ bool parse_picture_line(std::string_view line, int64_t line_number, int32_t y, s
     return true;
 }
 
-// Steps over the rest of a damaged record, up to the next banner or the end:
-// false with `error` set when the input itself fails.
-bool skip_rest_of_record(solution_reader& r, read_error& error) {
+// Steps over the rest of a damaged record, up to the next banner or the end,
+// counting the lines stepped over: false with `error` set when the input
+// itself fails.
+bool skip_rest_of_record(solution_reader& r, int64_t& skipped, read_error& error) {
     std::string_view line;
+    skipped = 0;
     for (;;) {
         const next_kind got = record_line(r, line, error);
         if (got == next_kind::fault) return false;
         if (got == next_kind::end_of_record) return true;
+        ++skipped;
     }
 }
 
@@ -284,9 +275,11 @@ bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_e
         r.header_lines.clear();
         r.holes.clear();
         read_error fault;
+        bool header_read = true;
         if (is_puzzle_banner(line)) {
             run.kind = record_kind::puzzle;
-            if (read_puzzle_header(r.lines, line, run.puzzle, fault)) {
+            header_read = read_puzzle_header(r.lines, line, run.puzzle, fault);
+            if (header_read) {
                 while (next_puzzle_solution(r, run.puzzle, filling, fault)) {
                 }
             }
@@ -302,7 +295,11 @@ bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_e
         run.intact = fault.what.empty();
         if (!run.intact) {
             run.damage = fault;
-            if (!skip_rest_of_record(r, error)) return false;
+            int64_t skipped = 0;
+            if (!skip_rest_of_record(r, skipped, error)) return false;
+            // Nothing after the fault: the record ends in it, as a kill or a
+            // full disk leaves a record whose run was writing a solution.
+            run.cut_short = header_read && skipped == 0;
         }
         runs.push_back(std::move(run));
     }
@@ -352,16 +349,17 @@ bool open_solutions_file(const std::string& path, opened_input& input, read_erro
         return false;
     }
     input.fd = fd;
-    // A run holds an exclusive lock while it appends its record; the shared
-    // lock waits for it to finish. Where the file system has no locks, the
-    // file is read without one.
-    if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    struct stat st {};
+    input.regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A run holds an exclusive lock while it appends its record to a
+    // regular file; the shared lock waits for it to finish. A FIFO or a
+    // device is read without one, as a run writes it without one. Where
+    // the file system has no locks, the file is read without one.
+    if (input.regular && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         if (on_wait != nullptr) on_wait(context, path);
         while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
         }
     }
-    struct stat st {};
-    input.regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (!input.regular && !S_ISDIR(st.st_mode)) {
         // Read once, kept on the side for the pages: a pipe cannot be read again.
         std::FILE* spool = std::tmpfile();
@@ -410,8 +408,19 @@ bool read_file_text(const std::string& path, std::string& text, read_error& erro
     return ok;
 }
 
+namespace {
+
+// Whether what a record holds is good to use: all of it, or, when it was
+// cut short in a solution, all before that solution (its pieces, and its
+// whole solutions when it has any; `pieces_only` asks for the pieces alone).
+bool usable(const run_record& run, bool pieces_only) {
+    return run.intact || (run.cut_short && (pieces_only || run.solution_count > 0));
+}
+
+}  // namespace
+
 bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::vector<record_action>& plan,
-                      read_error& error) {
+                      read_error& error, bool pieces_only) {
     plan.assign(runs.size(), record_action::skip);
     if (runs.empty()) {
         error = {0, "no run record"};
@@ -420,7 +429,7 @@ bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::v
     if (all_runs) {
         bool any = false;
         for (size_t i = 0; i < runs.size(); ++i) {
-            if (!runs[i].intact) {
+            if (!usable(runs[i], false)) {
                 plan[i] = record_action::report;
             } else if (runs[i].solution_count > 0) {
                 plan[i] = record_action::draw;
@@ -434,11 +443,11 @@ bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::v
         return true;
     }
     const run_record& newest = runs.back();
-    if (!newest.intact) {
+    if (!usable(newest, pieces_only)) {
         error = newest.damage;
         return false;
     }
-    if (newest.solution_count == 0) {
+    if (newest.solution_count == 0 && !pieces_only) {
         char what[120];
         std::snprintf(what, sizeof what,
                       "the newest run record (run %zu) has no solution; --all shows older runs", runs.size());
@@ -446,7 +455,7 @@ bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::v
         return false;
     }
     for (size_t i = 0; i + 1 < runs.size(); ++i) {
-        if (!runs[i].intact) plan[i] = record_action::report;
+        if (!usable(runs[i], false)) plan[i] = record_action::report;
     }
     plan.back() = record_action::draw;
     return true;
@@ -459,4 +468,10 @@ std::string format_read_error(const std::string& path, const read_error& error) 
 
 std::string format_damaged_record(const std::string& path, const run_record& run, int32_t run_number) {
     return format_read_error(path, run.damage) + "; run " + std::to_string(run_number) + " is not drawn";
+}
+
+std::string format_cut_record(const std::string& path, const run_record& run, int32_t run_number) {
+    return format_read_error(path, run.damage) + "; run " + std::to_string(run_number) +
+           " was cut short there, in Solution " + std::to_string(run.solution_count + 1) +
+           ", and is drawn up to Solution " + std::to_string(run.solution_count);
 }

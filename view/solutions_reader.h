@@ -37,6 +37,9 @@ struct run_record {
     int32_t solution_count = 0;  // whole solutions before any damage
     bool intact = true;          // else `damage` is set at its first fault
     read_error damage;
+    // Damaged only in that it ends in the fault, within a solution (a run
+    // killed while writing one): what comes before the fault is good.
+    bool cut_short = false;
     record_kind kind = record_kind::built_in;
     puzzle_header puzzle;  // the box and pieces of a puzzle run's record
 };
@@ -116,9 +119,11 @@ enum class record_action : uint8_t {
 
 // Decides for every record of `runs`, for the newest record alone or for
 // every record when `all_runs` is set: true with one entry per record in
-// `plan`; false with `error` set when nothing may be drawn.
+// `plan`; false with `error` set when nothing may be drawn. A record cut
+// short in a solution is drawn up to that solution. With `pieces_only`, only
+// the newest record's pieces are wanted: it may have no solution.
 bool plan_run_records(const std::vector<run_record>& runs, bool all_runs, std::vector<record_action>& plan,
-                      read_error& error);
+                      read_error& error, bool pieces_only = false);
 
 // "FILE:LINE: what", or "FILE: what" for line 0.
 std::string format_read_error(const std::string& path, const read_error& error);
@@ -126,3 +131,7 @@ std::string format_read_error(const std::string& path, const read_error& error);
 // The report line of a damaged record that is left out: the fault, then
 // which run is not drawn.
 std::string format_damaged_record(const std::string& path, const run_record& run, int32_t run_number);
+
+// The line said of a record cut short that is drawn: the fault, then how far
+// the record is drawn.
+std::string format_cut_record(const std::string& path, const run_record& run, int32_t run_number);

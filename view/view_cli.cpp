@@ -102,6 +102,23 @@ std::string written_option(const char* word) {
     return std::string(w.substr(0, w.find('=')));
 }
 
+// The long options that the word `written` ("--s", without any "=value")
+// may stand for, as "--solution or --stl"; empty when fewer than two.
+std::string options_abbreviated(std::string_view written) {
+    std::vector<std::string> names;
+    const std::string_view prefix = written.substr(2);
+    for (const option* o = LONG_OPTIONS; o->name != nullptr; ++o) {
+        if (std::string_view(o->name).substr(0, prefix.size()) == prefix) names.push_back(o->name);
+    }
+    if (names.size() < 2) return "";
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
+        text += "--" + names[i];
+    }
+    return text;
+}
+
 // The input file: true, or false with `error` set.
 bool take_operand(const char* arg, bool& have_input, view_options& options, std::string& error) {
     if (have_input) {
@@ -150,8 +167,8 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
             case OPTION_SOLUTION: {
                 solution_range range{};
                 if (!parse_solution_range(optarg, range)) {
-                    error = "option --solution needs N or N-M, numbers from 1 with N at most M, not '" +
-                            std::string(optarg) + "'";
+                    error = "option --solution needs N or N-M, numbers from 1 with N at most M, not " +
+                            quoted_always(optarg);
                     return args_outcome::bad;
                 }
                 options.solutions.push_back(range);
@@ -166,8 +183,8 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
                 break;
             case OPTION_CELL_MM:
                 if (!parse_cell_mm(optarg, cell_mm)) {
-                    error = "option --cell-mm needs millimetres above 0 and at most 1000, not '" +
-                            std::string(optarg) + "'";
+                    error = "option --cell-mm needs millimetres above 0 and at most 1000, not " +
+                            quoted_always(optarg);
                     return args_outcome::bad;
                 }
                 have_cell_mm = true;
@@ -187,6 +204,9 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
                     // A known long option given a value it does not take.
                     const std::string_view w = word;
                     error = "option " + quoted_always(w.substr(0, w.find('='))) + " takes no value";
+                } else if (is_long(word) && !options_abbreviated(written_option(word)).empty()) {
+                    error = "option " + quoted_always(written_option(word)) + " is ambiguous: it may be " +
+                            options_abbreviated(written_option(word));
                 } else if (is_long(word)) {
                     error = "unknown option " + quoted_always(word);
                 } else {
@@ -300,12 +320,14 @@ bool write_named(const std::string& path, const std::string& content, std::FILE*
 }
 
 // The pages of one built-in run's record: every solution, or those chosen.
-bool draw_built_in_record(const view_options& options, const page_source& source, solution_reader& reader,
-                          std::FILE* out, std::FILE* err) {
+bool draw_built_in_record(const view_options& options, const page_source& source, const run_record& run,
+                          solution_reader& reader, std::FILE* out, std::FILE* err) {
     solution_picture solution{};
     read_error error;
-    // One page at a time: read, drawn, written and let go before the next.
-    while (next_run_solution(reader, solution, error)) {
+    // One page at a time: read, drawn, written and let go before the next;
+    // none of a solution that a cut left unfinished.
+    while (static_cast<int32_t>(reader.header_lines.size()) < run.solution_count &&
+           next_run_solution(reader, solution, error)) {
         if (!options.solutions.empty() && !chosen(options.solutions, solution.solution_number)) continue;
         const std::string path = join_path(
             options.output_dir, page_name(solution.run_number, solution.solution_number, options.all_runs));
@@ -328,7 +350,8 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
     start_index(pages, run.puzzle, source, run_number, options.all_runs, run.solution_count);
     puzzle_solution solution;
     read_error error;
-    while (next_puzzle_solution(reader, run.puzzle, solution, error)) {
+    while (static_cast<int32_t>(reader.header_lines.size()) < run.solution_count &&
+           next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
         if (index ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
             const std::string path =
@@ -377,7 +400,8 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     if (read) {
         start_lines(lines, byte_input{input.fd, {}, input.regular}, 0, 1);
         lines.spool_fd = input.spool_fd;
-        read = scan_run_records(lines, runs, error) && plan_run_records(runs, options.all_runs, plan, error);
+        read = scan_run_records(lines, runs, error) &&
+               plan_run_records(runs, options.all_runs, plan, error, !options.stl_dir.empty());
     }
     if (!read) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
@@ -389,14 +413,15 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     flock(input.fd, LOCK_UN);
     const byte_input again =
         input.spool_fd >= 0 ? byte_input{input.spool_fd, {}, true} : byte_input{input.fd, {}, true};
-    // A chosen solution that no record drawn has is an error before any page.
+    // A chosen solution that no record drawn has is an error before any page:
+    // each number asked for, the first of a range, must be reached.
     if (!options.solutions.empty()) {
         int32_t most = 0;
-        int32_t wanted = INT32_MAX;
+        int32_t wanted = 0;
         for (size_t i = 0; i < runs.size(); ++i) {
             if (plan[i] == record_action::draw) most = std::max(most, runs[i].solution_count);
         }
-        for (const solution_range& r : options.solutions) wanted = std::min(wanted, r.first);
+        for (const solution_range& r : options.solutions) wanted = std::max(wanted, r.first);
         if (wanted > most) {
             std::fprintf(err, "%s: %s: no record drawn has a Solution %d (the most it has is %d)\n", PROGRAM,
                          quoted_name(options.input).c_str(), wanted, most);
@@ -420,10 +445,14 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         if (!options.stl_dir.empty()) {
             done = write_piece_files(options, runs[i], out, err);
         } else {
+            if (runs[i].cut_short) {
+                std::fprintf(err, "%s: %s\n", PROGRAM,
+                             format_cut_record(quoted_name(options.input), runs[i], run_number).c_str());
+            }
             start_run_solutions(again, scanned, runs[i], run_number, reader);
             done = runs[i].kind == record_kind::puzzle
                        ? draw_puzzle_record(options, source, runs[i], reader, out, err)
-                       : draw_built_in_record(options, source, reader, out, err);
+                       : draw_built_in_record(options, source, runs[i], reader, out, err);
         }
         if (!done) {
             close_solutions_file(input);

@@ -537,9 +537,10 @@ TEST_F(ViewProgram, RefusesEndlessAndForeignInputAtOnce) {
     }
 }
 
-// Many banners on one line: each starts a record of its own, found without
-// going back over the line, so a 5.4 MB line reads in a small part of the
-// bound (a scan from the line's start at every banner took minutes).
+// Many banners on one line: a banner line is never cut at the banners in
+// it, so this is one line of 5.4 MB, refused for its length without going
+// back over it at every banner (a scan from the line's start at every
+// banner took minutes).
 TEST_F(ViewProgram, ReadsALineOfManyBannersInLinearTime) {
     constexpr int32_t BANNERS = 320000;
     std::string text;
@@ -549,8 +550,7 @@ TEST_F(ViewProgram, ReadsALineOfManyBannersInLinearTime) {
     const program_result r = run_program(VIEW, {"b.txt"}, dir);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pellatro-view: b.txt:1: the newest run record (run " + std::to_string(BANNERS) +
-                         ") has no solution; --all shows older runs\n");
+    EXPECT_EQ(r.err, "pellatro-view: b.txt: line 1 is longer than 1048576 bytes: not a solutions file\n");
     EXPECT_LT(seconds, 10.0);
 }
 

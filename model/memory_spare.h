@@ -1,0 +1,13 @@
+// Room kept aside so that running out of memory can always be reported.
+// Throwing std::bad_alloc itself needs a little memory; the C++ runtime
+// keeps an emergency pool for it, but takes that pool at start-up from the
+// same heap, and under a tight enough limit (`ulimit -v` of a few MB) it
+// gets none, so that the first failed allocation would end the program in
+// std::terminate instead of in the program's own out-of-memory line.
+#pragma once
+
+// Takes a small spare block and installs a new-handler that gives it back
+// and throws std::bad_alloc, so that the exception has room. False when
+// even the spare cannot be had: the program must then report that it is
+// out of memory and end, having begun nothing. Called first thing in main.
+bool keep_memory_for_failure();
