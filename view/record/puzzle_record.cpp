@@ -1,4 +1,4 @@
-#include "view/puzzle_record.h"
+#include "view/record/puzzle_record.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,7 +6,7 @@
 
 #include "model/index.h"
 #include "model/puzzle.h"
-#include "view/vector_at.h"
+#include "view/record/vector_at.h"
 
 namespace {
 
