@@ -365,8 +365,7 @@ bool check_keys(const toml::table& table, std::initializer_list<std::string_view
     }
     if (first == nullptr) return true;
     return fail_at(first->source().begin,
-                   "unknown key " + quoted_always(first->str()) + where + " (" + known_text + ")",
-                   error);
+                   "unknown key " + quoted_always(first->str()) + where + " (" + known_text + ")", error);
 }
 
 struct read_context {
@@ -385,8 +384,9 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     if (!name->is_string()) return fail_at(*name, "a piece's name must be a string", error);
     const std::string_view name_text = name->as_string()->get();
     if (name_text.size() != 1 || !piece_name_character(name_text[0])) {
-        return fail_at(
-            *name, "a piece's name is one character, 1-9, A-Z or a-z, not " + quoted_always(name_text), error);
+        return fail_at(*name,
+                       "a piece's name is one character, 1-9, A-Z or a-z, not " + quoted_always(name_text),
+                       error);
     }
     piece.name = name_text[0];
 

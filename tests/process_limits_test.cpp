@@ -24,13 +24,22 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "process_launch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using e2e::console;
+using e2e::ended_within;
+using e2e::launch;
+using e2e::program;
 using e2e::read_file;
+using e2e::run_in;
+using e2e::run_result;
 using e2e::scratch_folder;
+using e2e::start;
+using e2e::wait_into;
 
 constexpr const char* SOLUTIONS_NAME = "PellatroSolutions.txt";
 constexpr const char* OUT_OF_MEMORY = "pellatro: out of memory\n";
@@ -42,131 +51,6 @@ bool ends_with_whole_record(const std::string& file) {
     return last != std::string::npos && file.find('\n', last + 1) == file.size() - 1 &&
            file.compare(file.size() - 10, 10, " / second\n") == 0;
 }
-
-enum class program { solver, viewer };
-
-// Where standard output goes.
-enum class console {
-    captured,     // a file, read back
-    closed,       // no descriptor at all
-    full_device,  // /dev/full: every write fails with ENOSPC
-    reader_gone,  // a pipe whose reading end is already closed
-};
-
-struct launch {
-    program which = program::solver;
-    std::vector<std::string> args;
-    rlim_t memory_kib = RLIM_INFINITY;  // as `ulimit -v` counts it
-    console out = console::captured;
-    bool error_closed = false;
-    rlim_t file_size = RLIM_INFINITY;  // bytes, as `ulimit -f` sets it in blocks
-};
-
-// The descriptor for standard output of `kind`; -1 for none.
-int console_descriptor(console kind, const fs::path& capture) {
-    switch (kind) {
-        case console::captured: return open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        case console::closed: return -1;
-        case console::full_device: return open("/dev/full", O_WRONLY | O_CLOEXEC);
-        case console::reader_gone: {
-            std::array<int, 2> ends{};
-            if (pipe2(ends.data(), O_CLOEXEC) != 0) return -1;
-            close(ends[0]);
-            return ends[1];
-        }
-    }
-    return -1;
-}
-
-struct run_result {
-    std::string out;
-    std::string err;
-    int status = -1;  // -1 when the program did not exit normally
-    int signal = 0;
-};
-
-// Starts a program in `folder`, standard input from /dev/null, its output
-// streams into the files `out` and `err`.
-pid_t start(const fs::path& folder, const launch& how, const fs::path& out, const fs::path& err) {
-    std::string name = how.which == program::solver ? "pellatro" : "pellatro-view";
-    const char* executable = how.which == program::solver ? PELLATRO_EXECUTABLE : PELLATRO_VIEW_EXECUTABLE;
-    std::vector<std::string> words = how.args;
-    std::vector<char*> argv{name.data()};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const std::string folder_text = folder.string();
-    const rlimit limit{how.memory_kib * 1024, how.memory_kib * 1024};
-    const rlimit size_limit{how.file_size, how.file_size};
-    const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out_fd = console_descriptor(how.out, out);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (in_fd < 0 || (out_fd < 0 && how.out != console::closed) || err_fd < 0 ||
-            chdir(folder_text.c_str()) != 0) {
-            _exit(126);
-        }
-        if (how.memory_kib != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-        if (how.file_size != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(126);
-        signal(SIGPIPE, SIG_DFL);
-        dup2(in_fd, STDIN_FILENO);
-        if (how.out == console::closed) {
-            close(STDOUT_FILENO);
-        } else {
-            dup2(out_fd, STDOUT_FILENO);
-        }
-        if (how.error_closed) {
-            close(STDERR_FILENO);
-        } else {
-            dup2(err_fd, STDERR_FILENO);
-        }
-        execv(executable, argv.data());
-        _exit(127);
-    }
-    for (const int fd : {in_fd, out_fd, err_fd}) {
-        if (fd >= 0) close(fd);
-    }
-    return pid;
-}
-
-void wait_into(pid_t pid, run_result& result) {
-    int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0) {
-        if (errno != EINTR) return;
-    }
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-}
-
-// Runs a program to its end in `folder`; its streams are kept beside it in
-// a folder of their own.
-run_result run_in(const fs::path& folder, const launch& how) {
-    scratch_folder streams;
-    run_result result;
-    const pid_t pid = start(folder, how, streams / "out", streams / "err");
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
-        return result;
-    }
-    wait_into(pid, result);
-    result.out = read_file(streams / "out");
-    result.err = read_file(streams / "err");
-    return result;
-}
-
-// AddressSanitizer reserves terabytes of address space at start: no limit on
-// it leaves such a build room to start at all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ADDRESS_SPACE_RESERVED_AT_START = true;
-#else
-constexpr bool ADDRESS_SPACE_RESERVED_AT_START = false;
-#endif
-
-#define SKIP_UNDER_ADDRESS_SANITIZER()                                                                   \
-    if (ADDRESS_SPACE_RESERVED_AT_START) {                                                               \
-        GTEST_SKIP() << "the address sanitizer maps terabytes of shadow memory at start, so no program " \
-                        "of this build can run under a limit on its address space";                      \
-    }
 
 // ---------------------------------------------------------------------------
 // Memory limits
@@ -301,20 +185,6 @@ TEST(MemoryLimit, EveryLimitLeavesTheRecordWholeOrAbsent) {
 // ---------------------------------------------------------------------------
 // A FIFO for the solutions file
 
-// Polls up to about `tenths` tenths of a second for the process to end.
-bool ended_within(pid_t pid, int tenths, run_result& result) {
-    for (int i = 0; i < tenths; ++i) {
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid) {
-            result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-            result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-            return true;
-        }
-        usleep(100000);
-    }
-    return false;
-}
-
 // Polls for about ten seconds until a writer has the FIFO open on `reader`.
 bool wait_for_writer(int reader) {
     for (int i = 0; i < 1000; ++i) {
@@ -422,6 +292,8 @@ const message_case MESSAGE_CASES[] = {
     {"ViewerInput", {program::viewer, {"two\nlines"}}, "'two'$'\\n''lines'"},
     {"ViewerSecondInput", {program::viewer, {"one", "two\nlines"}}, "'two'$'\\n''lines'"},
     {"ViewerUnknownOption", {program::viewer, {"--two\nlines"}}, "'--two'$'\\n''lines'"},
+    {"ViewerSolutionValue", {program::viewer, {"--solution", "1\n2"}}, "'1'$'\\n''2'"},
+    {"ViewerCellMmValue", {program::viewer, {"--stl", ".", "--cell-mm", "1\r2"}}, "'1'$'\\r''2'"},
 };
 
 void PrintTo(const message_case& c, std::ostream* out) { *out << c.name; }

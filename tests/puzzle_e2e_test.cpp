@@ -188,6 +188,20 @@ const bad_file_case BAD_FILES[] = {
     // The reader's own words would change with its version; the place is ours to keep.
     {"TomlSyntax", "box = [1, 1, 2]]\n" + std::string(GOOD_PIECES), "pellatro: bad.toml:1:16: ", true},
     {"TomlDuplicateKey", "box = [1, 1, 2]\nbox = [1, 1, 2]\n", "pellatro: bad.toml:2:", true},
+    // The reader quotes what it saw, line end included: the message stays one line.
+    {"TomlMessageQuotingALineEnd", "box = [1, 1, 2]\nmirror = tru\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:2:", true},
+    {"TomlMessageQuotingACarriageReturn", "box = [1, 1, 2]\r\nmirror = tru\r\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:2:", true},
+    {"KeyWithALineEnd", "box = [1, 1, 2]\n\"a\\nb\" = 1\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:2:1: unknown key 'a'$'\\n''b' (a puzzle file has name, box, mirror and "
+     "[[piece]])\n"},
+    {"PieceNameWithALineEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\\nb\"\nsize = [1, 1, 2]\n",
+     "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not 'a'$'\\n''b'\n"},
+    // A record line carries the name; 2 MB of it was taken, and its record refused.
+    {"PuzzleNameBeyondTheLimit",
+     "name = \"" + std::string(size_t{2} << 20, 'x') + "\"\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:1:8: the name has 2097152 bytes, beyond the limit of 1024\n"},
     {"UnknownTopLevelKey", "box = [1, 1, 2]\nmirorr = true\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, box, mirror and [[piece]])\n"},
     {"UnknownKeyInAPiece", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\n  colour = \"red\"\n",
@@ -306,7 +320,12 @@ TEST_P(BadPuzzleFile, OneLineWithThePlaceStatusOneAndNoSolutionsFile) {
     if (bad.prefix_only) {
         EXPECT_EQ(result.err.rfind(bad.err, 0), 0U) << result.err;
         EXPECT_EQ(lines_of(result.err).size(), 1U) << result.err;
+        ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.back(), '\n');
+        const bool control_inside = std::any_of(result.err.begin(), result.err.end() - 1, [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+        EXPECT_FALSE(control_inside) << result.err;
     } else {
         EXPECT_EQ(result.err, bad.err);
     }

@@ -106,6 +106,17 @@ TEST_F(PuzzleViewProgram, RefusesABadChoiceBeforeWritingAnything) {
          {"--solution", "4", "in.txt"},
          1,
          "pellatro-view: in.txt: no record drawn has a Solution 4 (the most it has is 3)\n"},
+        // The first number was reached, so the second was left unsaid and status 0.
+        {"a second solution the record has not",
+         {"--solution", "1", "--solution", "9999", "in.txt"},
+         1,
+         "pellatro-view: in.txt: no record drawn has a Solution 9999 (the most it has is 3)\n"},
+        // Two options begin so: "unknown option" named neither.
+        {"a shortening of two options",
+         {"--s", "2", "in.txt"},
+         2,
+         "pellatro-view: option '--s' is ambiguous: it may be --solution or --stl (try 'pellatro-view "
+         "--help')\n"},
         {"solution 0",
          {"--solution", "0", "in.txt"},
          2,

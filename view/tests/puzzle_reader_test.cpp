@@ -110,6 +110,17 @@ TEST(PuzzleReader, RefusesEachDamagedRecordAtItsLine) {
          {{8, " c a b"}},
          "F:8: picture line 2 of Solution 1 has 6 characters, expected 10"},
         {"letter of no piece", {{8, " L T Q T  "}}, "F:8: column 6: 'Q' is no piece of this puzzle"},
+        // Control characters of the record stay out of the one line that reports them.
+        {"piece named with a control character",
+         {{3,
+           "Piece \x1b has 4 cells, 1 copy, 12 orientations, 30 placements, cells 0,0,0 1,0,0 2,0,0 0,1,0"}},
+         "F:3: piece name byte 0x1B is not a new name of 1-9, A-Z or a-z"},
+        {"control character in the picture",
+         {{8, " L T \a T  "}},
+         "F:8: column 6: byte 0x07 is no piece of this puzzle"},
+        {"control character placed",
+         {{10, "Placed \x1b:0,1,2,4"}},
+         "F:10: placement of a piece this puzzle has not: byte 0x1B"},
         {"separator filled", {{8, " L T T TT "}}, "F:8: column 9 must be blank"},
         // Cells 3 and 4 exchanged: L becomes a straight rod, the picture agreeing.
         {"copy not its piece's shape",

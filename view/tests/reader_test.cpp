@@ -343,7 +343,8 @@ TEST(SolutionsReader, ReportsFilesThatCannotBeRead) {
 struct record_expected {
     int64_t banner_line;
     int32_t solution_count;
-    std::string damage;  // empty for an intact record
+    std::string damage;      // empty for an intact record
+    bool cut_short = false;  // the damage ends the record: what comes before it is drawn
 };
 
 struct cut_case {
@@ -367,22 +368,27 @@ std::vector<cut_case> cut_cases() {
     return {
         {"banner on the cut picture line",
          head + ex[0].substr(0, 36) + whole,
-         {{1, 0, short_line}, {41, 1, ""}}},
+         {{1, 0, short_line, true}, {41, 1, ""}}},
         {"banner on the line after the cut",
          head + ex[0].substr(0, 36) + "\n" + whole,
-         {{1, 0, short_line}, {42, 1, ""}}},
+         {{1, 0, short_line, true}, {42, 1, ""}}},
         {"cut between picture lines",
          head + ex[0] + "\n" + ex[1] + "\n" + whole,
-         {{1, 0, two_lines}, {43, 1, ""}}},
+         {{1, 0, two_lines, true}, {43, 1, ""}}},
         {"cut at the end of a picture line",
          head + ex[0] + "\n" + ex[1] + whole,
-         {{1, 0, two_lines}, {42, 1, ""}}},
+         {{1, 0, two_lines, true}, {42, 1, ""}}},
         {"cut in a solution header",
          run_prelude_text() + "Solution" + whole,
-         {{1, 0, "F:40: malformed solution header \"Solution\": expected \"Solution N\""}, {40, 1, ""}}},
+         {{1, 0, "F:40: malformed solution header \"Solution\": expected \"Solution N\"", true},
+          {40, 1, ""}}},
         {"second solution cut",
          first_solution + "Solution 2\n" + ex[0].substr(0, 10) + whole,
-         {{1, 1, "F:47: picture line 1 of Solution 2 has 10 characters, expected 64"}, {47, 1, ""}}},
+         {{1, 1, "F:47: picture line 1 of Solution 2 has 10 characters, expected 64", true}, {47, 1, ""}}},
+        // A fault with more of the record after it is damage, not a cut.
+        {"second solution short in its first line",
+         first_solution + "Solution 2\n" + ex[0].substr(0, 10) + "\n" + ex[1] + "\n" + whole,
+         {{1, 1, "F:47: picture line 1 of Solution 2 has 10 characters, expected 64"}, {49, 1, ""}}},
         // Nothing drawn is lost when the cut falls in the summary.
         {"cut in the summary", whole.substr(0, whole.size() - 10) + whole, {{1, 1, ""}, {w, 1, ""}}},
         {"cut in the piece list",
@@ -390,7 +396,7 @@ std::vector<cut_case> cut_cases() {
          {{1, 0, ""}, {4, 1, ""}, {4 + w, 1, ""}}},
         {"damaged between intact records",
          whole + head + ex[0].substr(0, 36) + whole,
-         {{1, 1, ""}, {1 + w, 0, middle_cut}, {41 + w, 1, ""}}},
+         {{1, 1, ""}, {1 + w, 0, middle_cut, true}, {41 + w, 1, ""}}},
     };
 }
 
@@ -406,6 +412,7 @@ TEST(SolutionsReader, JudgesEveryRunRecordOnItsOwn) {
             EXPECT_EQ(runs[r].banner_line, e.banner_line) << c.name << ", run " << r + 1;
             EXPECT_EQ(runs[r].solution_count, e.solution_count) << c.name << ", run " << r + 1;
             EXPECT_EQ(runs[r].intact, e.damage.empty()) << c.name << ", run " << r + 1;
+            EXPECT_EQ(runs[r].cut_short, e.cut_short) << c.name << ", run " << r + 1;
             if (!e.damage.empty()) {
                 EXPECT_EQ(format_read_error("F", runs[r].damage), e.damage) << c.name;
             }
