@@ -13,6 +13,17 @@ constexpr const char* RECORD_BANNER_START = "Pellatro Solver, ";
 constexpr const char* RECORD_BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
 static_assert(std::string_view(RECORD_BANNER).starts_with(RECORD_BANNER_START));
 
+// What both programs print after their name and version under --version, as
+// GNU programs do, and the end of their --help: where bugs go.
+constexpr const char* VERSION_NOTICE =
+    "Copyright (C) 2026-2027 the pellatro authors.\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr const char* BUG_REPORT_LINES =
+    "Report bugs to: <https://example.org/pellatro/issues>\n"
+    "pellatro home page: <https://example.org/pellatro>\n";
+
 // Exit statuses. Each failure is also one line on standard error.
 constexpr int EXIT_OK = 0;
 // The solutions file cannot be opened or written (pellatro), or read and
