@@ -29,6 +29,8 @@ constexpr const char* CELL_LIMIT_TEXT = "4096";
 static_assert(PUZZLE_MAX_CELLS == 4096, "CELL_LIMIT_TEXT spells the limit");
 constexpr const char* ENTRY_LIMIT_TEXT = "64";
 static_assert(PUZZLE_MAX_ENTRIES == 64, "ENTRY_LIMIT_TEXT spells the limit");
+constexpr const char* GROUP_LIMIT_TEXT = "4096";
+static_assert(PUZZLE_MAX_GROUP == 4096, "GROUP_LIMIT_TEXT spells the limit");
 
 int32_t clamp_position(uint32_t value) {
     return value > 0x7fffffffU ? 0x7fffffff : static_cast<int32_t>(value);
@@ -248,10 +250,11 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
         }
         const bool optional = c == '+' && kind == shape_kind::box;
         if (c != '#' && c != '.' && !optional) {
-            const char* drawn = kind == shape_kind::box
-                                    ? "the box is drawn with # (a cell to fill), + (a cell that may stay empty) "
-                                      "and . (a hole) only, not "
-                                    : "a shape is drawn with # (a cell) and . (a hole) only, not ";
+            const char* drawn =
+                kind == shape_kind::box
+                    ? "the box is drawn with # (a cell to fill), + (a cell that may stay empty) "
+                      "and . (a hole) only, not "
+                    : "a shape is drawn with # (a cell) and . (a hole) only, not ";
             return fail_at(place_in_string(text, node, value, i), drawn + character_at(value, i), error);
         }
         if (c != '.') {
@@ -270,7 +273,10 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
         ++x;
     }
     if (shape.cells.empty()) {
-        return fail_at(node, std::string(what) + (kind == shape_kind::box ? " has no cells (no # or +)" : " has no cells (no #)"), error);
+        return fail_at(node,
+                       std::string(what) +
+                           (kind == shape_kind::box ? " has no cells (no # or +)" : " has no cells (no #)"),
+                       error);
     }
     const cube_pos origin{static_cast<int32_t>(low[0]), static_cast<int32_t>(low[1]),
                           static_cast<int32_t>(low[2])};
@@ -358,7 +364,7 @@ bool piece_name_character(char c) {
 // The tables
 
 const char* const TOP_KEYS_TEXT = "a puzzle file has name, box, mirror and [[piece]]";
-const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, and count";
+const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count and group";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
 
@@ -426,7 +432,8 @@ bool read_count(const toml::node& count, puzzle_piece& piece, puzzle_file_error&
 bool read_piece(const read_context& context, const toml::table& table, puzzle_piece& piece,
                 shape_cells& shape) {
     puzzle_file_error& error = context.error;
-    if (!check_keys(table, {"name", "shape", "size", "count"}, " in a piece", PIECE_KEYS_TEXT, error))
+    if (!check_keys(table, {"name", "shape", "size", "count", "group"}, " in a piece", PIECE_KEYS_TEXT,
+                    error))
         return false;
     const toml::node* name = table.get("name");
     if (name == nullptr) return fail_at(table, "a piece needs a name", error);
@@ -459,7 +466,19 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     piece.cells = shape.cells;
 
     piece.count = 1;
-    if (const toml::node* count = table.get("count")) return read_count(*count, piece, error);
+    if (const toml::node* count = table.get("count")) {
+        if (!read_count(*count, piece, error)) return false;
+    }
+
+    piece.group = 0;
+    if (const toml::node* group = table.get("group")) {
+        const int64_t number = group->is_integer() ? group->as_integer()->get() : 0;
+        if (number < 1 || number > PUZZLE_MAX_GROUP) {
+            return fail_at(*group, std::string("group must be a whole number from 1 to ") + GROUP_LIMIT_TEXT,
+                           error);
+        }
+        piece.group = static_cast<int32_t>(number);
+    }
     return true;
 }
 
@@ -527,8 +546,8 @@ bool pieces_match_box(const puzzle_definition& puzzle, puzzle_file_error& error)
     const int64_t must = all - static_cast<int64_t>(puzzle.optional_cells.size());
     if (fewest == most && must == all) {
         if (fewest == all) return true;
-        error.what = "the pieces have " + std::to_string(fewest) + " cells and the box " + std::to_string(all) +
-                     ": they must be the same";
+        error.what = "the pieces have " + std::to_string(fewest) + " cells and the box " +
+                     std::to_string(all) + ": they must be the same";
         return false;
     }
     if (fewest > all) {

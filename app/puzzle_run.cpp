@@ -68,7 +68,8 @@ std::string box_line(const puzzle_definition& puzzle) {
                              optional);
     }
     return format_text("Box %dx%dx%d, %s, %zu rotations, mirror images counted %s\n", puzzle.size.x,
-                       puzzle.size.y, puzzle.size.z, cells.c_str(), rotations, puzzle.mirror ? "as one" : "apart");
+                       puzzle.size.y, puzzle.size.z, cells.c_str(), rotations,
+                       puzzle.mirror ? "as one" : "apart");
 }
 
 std::string copies_text(const puzzle_piece& piece) {
@@ -80,9 +81,9 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
                        size_t entry) {
     const puzzle_piece& piece = puzzle.pieces[entry];
     const packing_piece_facts& fact = facts[entry];
-    std::string line = format_text("Piece %c has %zu cells, %s, %d orientations, %d placements", piece.name,
-                                   piece.cells.size(), copies_text(piece).c_str(), fact.orientations,
-                                   fact.placements);
+    std::string line =
+        format_text("Piece %c has %zu cells, %s, %d orientations, %d placements", piece.name,
+                    piece.cells.size(), copies_text(piece).c_str(), fact.orientations, fact.placements);
     if (fact.same_shape_as >= 0) {
         line +=
             format_text(", same shape as %c", puzzle.pieces[static_cast<size_t>(fact.same_shape_as)].name);

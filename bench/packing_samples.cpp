@@ -51,7 +51,8 @@ puzzle_definition shaped_puzzle(const std::string& name, const std::string& box,
     puzzle_definition p{name, {0, 0, 0}, drawn_cells(all), true, mirror, {}, {}};
     // drawn_cells skips the lines the drawing starts with: both drawings start alike.
     for (const cube_pos& c : drawn_cells(optional)) {
-        if (std::find(p.box_cells.begin(), p.box_cells.end(), c) != p.box_cells.end()) p.optional_cells.push_back(c);
+        if (std::find(p.box_cells.begin(), p.box_cells.end(), c) != p.box_cells.end())
+            p.optional_cells.push_back(c);
     }
     for (const cube_pos& c : p.box_cells) {
         p.size = {std::max(p.size.x, c.x + 1), std::max(p.size.y, c.y + 1), std::max(p.size.z, c.z + 1)};
@@ -63,8 +64,8 @@ void add_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>
     puzzle.pieces.push_back({name, cells, count});
 }
 
-void add_ranged_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells, int32_t fewest,
-                      int32_t most) {
+void add_ranged_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells,
+                      int32_t fewest, int32_t most) {
     puzzle.pieces.push_back({name, cells, fewest, most - fewest});
 }
 

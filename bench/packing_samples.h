@@ -20,8 +20,8 @@ puzzle_definition shaped_puzzle(const std::string& name, const std::string& box,
 
 void add_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells, int32_t count);
 // A piece of fewest to most copies.
-void add_ranged_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells, int32_t fewest,
-                      int32_t most);
+void add_ranged_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells,
+                      int32_t fewest, int32_t most);
 
 puzzle_definition soma_cube(bool mirror);
 puzzle_definition slothouber_graatsma();

@@ -13,6 +13,8 @@
 // box's bounding cuboid, and the most piece entries a puzzle file may hold.
 constexpr int32_t PUZZLE_MAX_CELLS = 4096;
 constexpr int32_t PUZZLE_MAX_ENTRIES = 64;
+// The largest group number a piece may be given.
+constexpr int32_t PUZZLE_MAX_GROUP = 4096;
 
 struct puzzle_piece {
     char name;                    // one of 1-9, A-Z, a-z; unique in the file
@@ -21,8 +23,8 @@ struct puzzle_piece {
     // Copies beyond `count` that may be placed as well: the number placed is
     // within [count, count + optional_copies]; count + optional_copies >= 1.
     int32_t optional_copies = 0;
-    // The group its copies belong to, 0 for none: pieces of one group need
-    // not come apart from one another (a BurrTools file's group numbers).
+    // The group its copies belong to, from 1, or 0 for none: a part of a
+    // disassembly whose pieces all share one group needs no taking apart.
     int32_t group = 0;
 
     int32_t most_copies() const { return count + optional_copies; }

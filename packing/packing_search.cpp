@@ -194,8 +194,10 @@ void describe(const packing_plan& plan, const int32_t* placements, int32_t piece
     std::sort(b.first_of_piece.begin(), b.first_of_piece.end());
     if (plan.has_choice) {
         std::fill(b.taken.begin(), b.taken.end(), 0);
-        for (int32_t d = 0; d < pieces; ++d) ++b.taken[static_cast<size_t>(plan.placement_class[static_cast<size_t>(placements[d])])];
-        for (int32_t k = 0; k < plan.classes; ++k) share_copies(plan, k, b.taken[static_cast<size_t>(k)], b.share);
+        for (int32_t d = 0; d < pieces; ++d)
+            ++b.taken[static_cast<size_t>(plan.placement_class[static_cast<size_t>(placements[d])])];
+        for (int32_t k = 0; k < plan.classes; ++k)
+            share_copies(plan, k, b.taken[static_cast<size_t>(k)], b.share);
     } else {
         std::copy(plan.entry_count.begin(), plan.entry_count.end(), b.share.begin());
     }

@@ -111,12 +111,13 @@ std::vector<cube_matrix> self_maps(const std::vector<cube_pos>& cells, bool with
     return out;
 }
 
-std::vector<cube_matrix> box_symmetries(const std::vector<cube_pos>& cells, const std::vector<cube_pos>& optional,
-                                        bool with_reflections) {
+std::vector<cube_matrix> box_symmetries(const std::vector<cube_pos>& cells,
+                                        const std::vector<cube_pos>& optional, bool with_reflections) {
     std::vector<cube_matrix> maps = self_maps(cells, with_reflections);
     if (optional.empty()) return maps;
     cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
-    for (const cube_pos& c : cells) corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
+    for (const cube_pos& c : cells)
+        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
     std::vector<cube_pos> wanted = optional;
     std::sort(wanted.begin(), wanted.end(), cell_before);
     std::vector<cube_matrix> out;

@@ -51,5 +51,5 @@ std::vector<cube_matrix> self_maps(const std::vector<cube_pos>& cells, bool with
 // The maps of self_maps(cells) that also map `optional` (a subset of
 // `cells`) onto itself: the symmetries of a box with cells that may stay
 // empty.
-std::vector<cube_matrix> box_symmetries(const std::vector<cube_pos>& cells, const std::vector<cube_pos>& optional,
-                                        bool with_reflections);
+std::vector<cube_matrix> box_symmetries(const std::vector<cube_pos>& cells,
+                                        const std::vector<cube_pos>& optional, bool with_reflections);

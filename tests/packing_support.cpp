@@ -107,8 +107,8 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
     for (const puzzle_piece& piece : puzzle.pieces) {
         const cube_matrix flip_x{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         const int32_t image = class_of_shape(transform_cells(flip_x, piece.cells));
-        reflections = reflections && image >= 0 &&
-                      range_of_class[image] == range_of_class[class_of_shape(piece.cells)];
+        reflections =
+            reflections && image >= 0 && range_of_class[image] == range_of_class[class_of_shape(piece.cells)];
     }
     if (!reflections) matrices.resize(cube_rotations().size());
     std::set<filling_key> orbit;
@@ -184,12 +184,13 @@ std::string puzzle_toml(const puzzle_definition& puzzle) {
     }
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
     for (const puzzle_piece& piece : puzzle.pieces) {
+        std::string count = std::to_string(piece.count);
+        if (piece.optional_copies > 0) {
+            count.insert(0, 1, '[');
+            count.append(", ").append(std::to_string(piece.most_copies())).append("]");
+        }
         out += "\n[[piece]]\nname = \"" + std::string(1, piece.name) + "\"\nshape = \"\"\"\n" +
-               drawing(piece.cells) + "\"\"\"\ncount = " +
-               (piece.optional_copies > 0
-                    ? "[" + std::to_string(piece.count) + ", " + std::to_string(piece.most_copies()) + "]"
-                    : std::to_string(piece.count)) +
-               "\n";
+               drawing(piece.cells) + "\"\"\"\ncount = " + count + "\n";
     }
     return out;
 }

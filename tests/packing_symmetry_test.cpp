@@ -131,7 +131,8 @@ std::vector<symmetry_case> cases() {
     add_ranged_piece(roomy, 'u', cuboid_cells(1, 1, 1), 0, 6);
     add_piece(roomy, 'I', cuboid_cells(1, 1, 2), 1);
     out.push_back({"flat, room to spare, entries of one shape", roomy, true, true});
-    out.push_back({"flat, room to spare, entries of one shape, mirror", with_mirror(roomy, true), true, true});
+    out.push_back(
+        {"flat, room to spare, entries of one shape, mirror", with_mirror(roomy, true), true, true});
     // A chiral pair: reflections count with equal ranges, not with unequal ones.
     puzzle_definition pair = shaped_puzzle("chiral pair", "##\n#+\n\n##\n##\n\n+#\n##", true);
     add_ranged_piece(pair, 'A', RIGHT_SCREW, 0, 1);
