@@ -23,7 +23,7 @@ fail() { echo "check_layers_test: $*" >&2; failures=$((failures + 1)); }
 
 # file | include line | expected: pass, or fail
 cases=(
-    'pieces/a.cpp|#include "model/board.h"|pass'
+    'pieces/a.cpp|#include "geometry/board.h"|pass'
     'search/a.cpp|#include "pieces/catalogue.h"|pass'
     'packing/a.cpp|#include "pieces/catalogue.h"|pass'
     'app/a.cpp|#include "search/search_loop.h"|pass'
@@ -33,7 +33,12 @@ cases=(
     'bench/a.cpp|#include "app/driver.h"|pass'
     'search/a.cpp|#include "beside.h"|pass'
     'search/a.cpp|#include <vector>|pass'
-    'model/a.cpp|#include "pieces/catalogue.h"|fail'
+    'process/a.cpp|#include "geometry/index.h"|fail'
+    'geometry/a.h|#include "run_state/run_stats.h"|fail'
+    'geometry/a.h|#include "pieces/catalogue.h"|fail'
+    'run_state/a.cpp|#include "pieces/catalogue.h"|fail'
+    'packing/a.cpp|#include "run_state/board_state.h"|fail'
+    'view/a.cpp|#include "run_state/search_state.h"|fail'
     'pieces/a.h|#include "search/search_loop.h"|fail'
     'search/a.cpp|#include "dedupe/duplicates.h"|fail'
     'search/a.cpp|#include "packing/packing_search.h"|fail'
@@ -42,7 +47,7 @@ cases=(
     'report/a.cpp|#include "app/driver.h"|fail'
     'view/a.cpp|#include "search/search_loop.h"|fail'
     'view/a.cpp|  #  include "dedupe/duplicates.h"|fail'
-    'tools/a.cpp|#include "model/board.h"|fail'
+    'tools/a.cpp|#include "geometry/board.h"|fail'
 )
 n=0
 for entry in "${cases[@]}"; do

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/piece_shapes.h"
 
 namespace {

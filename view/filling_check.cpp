@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/assembly_plan.h"
 #include "view/piece_shapes.h"
 

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/assembly_plan.h"
 #include "view/cube_views.h"
 #include "view/page_layout.h"

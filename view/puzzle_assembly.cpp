@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/vector_at.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/iso_geometry.h"
 #include "view/piece_colours.h"
 #include "view/svg_text.h"

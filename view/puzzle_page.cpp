@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/piece_colours.h"
 #include "view/puzzle_assembly.h"
 #include "view/puzzle_drawing.h"

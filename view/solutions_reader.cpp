@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/filling_check.h"
 #include "view/piece_shapes.h"
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/assembly_plan.h"
 #include "view/page_layout.h"
 #include "view/page_render.h"
