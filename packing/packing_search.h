@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // What the piece list shows of one entry of the puzzle file.
 struct packing_piece_facts {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 struct fixture_copy {
     char copy;   // as the layers draw it
