@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/process.h"
-#include "model/quoting.h"
+#include "process/program_notice.h"
+#include "process/quoting.h"
 #include "search/parallel_search.h"
 
 #ifndef PELLATRO_VERSION

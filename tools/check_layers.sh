@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
-#   model <- pieces <- search, packing, dedupe, report <- app (driver, solutions file, main)
-#   view on model and pieces only; tests and bench may include any layer.
-# model includes no other folder; search, packing, dedupe and report never include one
-# another; nothing outside app, tests and bench includes app.
+#   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report <- app
+#   view on process, geometry and pieces only; tests and bench may include any layer.
+# Inside view/ the stages go the same way: record <- steps <- drawing <- output
+# <- the command line (the files at the top of view/); view/tests and view/fuzz
+# may include any stage, and a file in any other folder of view/ is an error.
+# process includes no other folder; the built-in run's state (run_state) is seen only
+# by pieces, search, dedupe, report and app, never by packing or view; search, packing,
+# dedupe and report never include one another; nothing outside app, tests and bench
+# includes app.
 # Prints one line per include against the arrows and fails if there is any.
 # The files are those git tracks, so the check needs a git work tree; it fails,
 # rather than passing on nothing, when git cannot list them or lists none.
@@ -12,16 +17,31 @@ cd "$(dirname "$0")/.."
 
 allowed() {
     case "$1" in
-        model) echo "model" ;;
-        pieces) echo "model pieces" ;;
-        search) echo "model pieces search" ;;
-        dedupe) echo "model pieces dedupe" ;;
-        report) echo "model pieces report" ;;
-        packing) echo "model pieces packing" ;;
-        app) echo "model pieces search packing dedupe report app" ;;
-        view) echo "model pieces view" ;;
+        process) echo "process" ;;
+        geometry) echo "process geometry" ;;
+        run_state) echo "process geometry run_state" ;;
+        pieces) echo "process geometry run_state pieces" ;;
+        search) echo "process geometry run_state pieces search" ;;
+        dedupe) echo "process geometry run_state pieces dedupe" ;;
+        report) echo "process geometry run_state pieces report" ;;
+        packing) echo "process geometry pieces packing" ;;
+        app) echo "process geometry run_state pieces search packing dedupe report app" ;;
+        view) echo "process geometry pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
+    esac
+}
+
+# The stages of view/ by rank, a later one including only earlier ones or its own.
+view_stage() {
+    case "$1" in
+        view/record/*) echo 1 ;;
+        view/steps/*) echo 2 ;;
+        view/drawing/*) echo 3 ;;
+        view/output/*) echo 4 ;;
+        view/tests/* | view/fuzz/*) echo 9 ;;
+        view/*/*) echo 0 ;;
+        view/*) echo 5 ;;
     esac
 }
 
@@ -41,12 +61,27 @@ while IFS= read -r file; do
     layer="${file%%/*}"
     permitted="$(allowed "$layer")"
     [[ "$permitted" == "*" ]] && continue
+    stage=""
+    if [[ "$layer" == view ]]; then
+        stage="$(view_stage "$file")"
+        if [[ "$stage" == 0 ]]; then
+            echo "$file: ${file%/*}/ is not a stage of view/" >&2
+            status=1
+            continue
+        fi
+    fi
     while IFS=: read -r line target; do
         folder="${target%%/*}"
         [[ "$folder" == "$target" ]] && continue  # a header beside the source, no folder
         if [[ " $permitted " != *" $folder "* ]]; then
             echo "$file:$line: $layer/ may not include $target" >&2
             status=1
+        elif [[ -n "$stage" && "$folder" == view ]]; then
+            target_stage="$(view_stage "$target")"
+            if [[ "$target_stage" == 0 || "$target_stage" -gt "$stage" ]]; then
+                echo "$file:$line: ${file%/*}/ may not include $target" >&2
+                status=1
+            fi
         fi
     done < <(awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*"[^"]*"/) {
                       text = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", text); sub(/"$/, "", text)

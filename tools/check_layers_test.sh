@@ -21,9 +21,16 @@ plant() { # DIR FILE LINE [git]
 
 fail() { echo "check_layers_test: $*" >&2; failures=$((failures + 1)); }
 
-# file | include line | expected: pass, or fail
+# file | include line | expected: pass, or fail | the folder the failure names
+# (the top folder when left out)
 cases=(
-    'pieces/a.cpp|#include "model/board.h"|pass'
+    'geometry/a.h|#include "process/checks.h"|pass'
+    'run_state/a.h|#include "geometry/board.h"|pass'
+    'pieces/a.cpp|#include "run_state/search_state.h"|pass'
+    'pieces/a.cpp|#include "geometry/board.h"|pass'
+    'search/a.cpp|#include "run_state/board_state.h"|pass'
+    'packing/a.cpp|#include "geometry/puzzle.h"|pass'
+    'view/a.cpp|#include "process/quoting.h"|pass'
     'search/a.cpp|#include "pieces/catalogue.h"|pass'
     'packing/a.cpp|#include "pieces/catalogue.h"|pass'
     'app/a.cpp|#include "search/search_loop.h"|pass'
@@ -33,7 +40,12 @@ cases=(
     'bench/a.cpp|#include "app/driver.h"|pass'
     'search/a.cpp|#include "beside.h"|pass'
     'search/a.cpp|#include <vector>|pass'
-    'model/a.cpp|#include "pieces/catalogue.h"|fail'
+    'process/a.cpp|#include "geometry/index.h"|fail'
+    'geometry/a.h|#include "run_state/run_stats.h"|fail'
+    'geometry/a.h|#include "pieces/catalogue.h"|fail'
+    'run_state/a.cpp|#include "pieces/catalogue.h"|fail'
+    'packing/a.cpp|#include "run_state/board_state.h"|fail'
+    'view/a.cpp|#include "run_state/search_state.h"|fail'
     'pieces/a.h|#include "search/search_loop.h"|fail'
     'search/a.cpp|#include "dedupe/duplicates.h"|fail'
     'search/a.cpp|#include "packing/packing_search.h"|fail'
@@ -42,11 +54,25 @@ cases=(
     'report/a.cpp|#include "app/driver.h"|fail'
     'view/a.cpp|#include "search/search_loop.h"|fail'
     'view/a.cpp|  #  include "dedupe/duplicates.h"|fail'
-    'tools/a.cpp|#include "model/board.h"|fail'
+    'tools/a.cpp|#include "geometry/board.h"|fail'
+    'view/record/a.cpp|#include "view/record/line_source.h"|pass'
+    'view/steps/a.cpp|#include "view/record/puzzle_record.h"|pass'
+    'view/drawing/a.cpp|#include "view/steps/assembly_plan.h"|pass'
+    'view/output/a.cpp|#include "view/drawing/svg_text.h"|pass'
+    'view/a.cpp|#include "view/output/page_writer.h"|pass'
+    'view/tests/a.cpp|#include "view/view_cli.h"|pass'
+    'view/steps/a.cpp|#include "pieces/catalogue.h"|pass'
+    'view/record/a.cpp|#include "view/steps/assembly_plan.h"|fail|view/record'
+    'view/drawing/a.h|#include "view/output/page_render.h"|fail|view/drawing'
+    'view/output/a.cpp|#include "view/view_cli.h"|fail|view/output'
+    'view/output/a.cpp|#include "view/tests/run_program.h"|fail|view/output'
+    'view/steps/a.cpp|#include "view/other/x.h"|fail|view/steps'
+    'view/steps/a.cpp|#include "search/search_loop.h"|fail|view'
 )
 n=0
 for entry in "${cases[@]}"; do
-    IFS='|' read -r file line expected <<<"$entry"
+    IFS='|' read -r file line expected folder <<<"$entry"
+    folder="${folder:-${file%%/*}}"
     n=$((n + 1))
     tree="$scratch/case$n"
     plant "$tree" "$file" "$line" git
@@ -58,11 +84,18 @@ for entry in "${cases[@]}"; do
         target="${line#*\"}" && target="${target%\"}"
         if [[ $status -eq 0 ]]; then
             fail "$file with '$line' should fail, passed"
-        elif [[ "$output" != *"$file:2: ${file%%/*}/ may not include $target"* ]]; then
+        elif [[ "$output" != *"$file:2: $folder/ may not include $target"* ]]; then
             fail "$file with '$line' failed without naming it: $output"
         fi
     fi
 done
+
+# A folder of view/ that is no stage fails whatever it includes.
+plant "$scratch/no-stage" 'view/extra/a.cpp' '#include <vector>' git
+status=0
+output="$(bash "$scratch/no-stage/tools/check_layers.sh" 2>&1)" || status=$?
+[[ $status -ne 0 && "$output" == *"view/extra/a.cpp: view/extra/ is not a stage of view/"* ]] ||
+    fail "a file in view/extra/ should fail and say so; status $status: $output"
 
 # Outside a work tree git lists nothing: the check must say so and fail.
 plant "$scratch/no-git" 'search/a.cpp' '#include "app/driver.h"'

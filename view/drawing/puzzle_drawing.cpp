@@ -1,0 +1,253 @@
+#include "view/drawing/puzzle_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "geometry/index.h"
+#include "view/drawing/iso_geometry.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/svg_text.h"
+#include "view/record/vector_at.h"
+
+namespace {
+
+// The step a face kind looks out along, in the drawing's cells.
+constexpr std::array<cube_pos, FACE_KINDS> FACE_NORMAL = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
+
+// The face kinds as a drawing shows them, whatever side of the box they are.
+constexpr std::array<const char*, FACE_KINDS> FACE_SIDE_NAMES = {"top", "front", "right"};
+
+cube_pos plus(const cube_pos& a, const cube_pos& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// What a drawing shows: for each cell of the turned box (0-based), the copy
+// drawn there, or -1.
+struct shown_cells {
+    cube_pos size;
+    std::vector<int32_t> copy;
+
+    int32_t at_cell(const cube_pos& c) const {
+        if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= size.x || c.y >= size.y || c.z >= size.z) return -1;
+        return copy[static_cast<size_t>(c.x + size.x * (c.y + size.y * c.z))];
+    }
+};
+
+// The corners of the box [0, s.x] x [0, s.y] x [0, s.z] on the page: where
+// a frame with its origin at (0, 0) puts it.
+view_box extent_of(const iso_frame& frame, const cube_pos& s) {
+    double left = 1e300;
+    double top = 1e300;
+    double right = -1e300;
+    double bottom = -1e300;
+    for (int32_t k = 0; k < 8; ++k) {
+        const screen_point p =
+            iso_project(frame, (k & 1) != 0 ? s.x : 0, (k & 2) != 0 ? s.y : 0, (k & 4) != 0 ? s.z : 0);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+void append_edge(std::string& path, const face_outline& f, size_t k) {
+    const screen_point& p = f.corners[k];
+    const screen_point& q = f.corners[(k + 1) % 4];
+    appendf(path, "M%.1f %.1fL%.1f %.1f", p.x, p.y, q.x, q.y);
+}
+
+// Draws `shown` in painter's order: a cell can hide only cells of a smaller
+// x - y + z, and cells of one such sum never overlap on the page.
+void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rgb_colour>& colour_of_copy,
+                const std::vector<char>& name_of_copy, const std::vector<bool>& full_copy,
+                const std::vector<cube_pos>& board_of_view_cell, const iso_frame& frame,
+                const drawing_request& request) {
+    const cube_pos s = shown.size;
+    std::string edges;
+    std::string faded_edges;
+    // Faces that say nothing of themselves go in one path per colour and
+    // depth: far fewer bytes, and the same picture, since faces of one depth
+    // never overlap.
+    const bool grouped = !request.faces_marked && request.font <= 0.0;
+    std::vector<std::pair<rgb_colour, std::string>> groups;
+    for (int32_t depth = 1 - s.y; depth <= s.x + s.z - 2; ++depth) {
+        for (auto& [colour, path] : groups) {
+            if (!path.empty())
+                appendf(svg, "<path class=\"cells\" fill=\"%s\" d=\"%s\"/>\n", colour_hex(colour).c_str(),
+                        path.c_str());
+            path.clear();
+        }
+        for (int32_t z = 0; z < s.z; ++z) {
+            for (int32_t y = s.y - 1; y >= 0; --y) {
+                const int32_t x = depth + y - z;
+                if (x < 0 || x >= s.x) continue;
+                const cube_pos cell = {x, y, z};
+                const int32_t copy = shown.at_cell(cell);
+                if (copy < 0) continue;
+                const bool full = full_copy[static_cast<size_t>(copy)];
+                const rgb_colour base = colour_of_copy[static_cast<size_t>(copy)];
+                for (int32_t face = FACE_KINDS - 1; face >= 0; --face) {
+                    const cube_pos& normal = at(FACE_NORMAL, face);
+                    if (shown.at_cell(plus(cell, normal)) >= 0) continue;
+                    const face_outline f = cell_face(frame, {x + 1, y + 1, z + 1}, face);
+                    const rgb_colour fill = full ? shaded(base, face) : faded(shaded(base, face));
+                    const char name = name_of_copy[static_cast<size_t>(copy)];
+                    if (request.faces_marked) {
+                        const cube_pos& b = board_of_view_cell[static_cast<size_t>(x + s.x * (y + s.y * z))];
+                        appendf(svg,
+                                "<g class=\"face\" data-view=\"%s\" data-cell=\"%d,%d,%d\" data-side=\"%s\" "
+                                "data-piece=\"%c\">",
+                                request.view, b.x + 1, b.y + 1, b.z + 1, at(FACE_SIDE_NAMES, face), name);
+                    }
+                    if (grouped) {
+                        auto group = std::find_if(groups.begin(), groups.end(),
+                                                  [&](const auto& g) { return g.first == fill; });
+                        if (group == groups.end()) group = groups.insert(groups.end(), {fill, std::string()});
+                        appendf(group->second, "M%.1f %.1fL%.1f %.1fL%.1f %.1fL%.1f %.1fz", f.corners[0].x,
+                                f.corners[0].y, f.corners[1].x, f.corners[1].y, f.corners[2].x,
+                                f.corners[2].y, f.corners[3].x, f.corners[3].y);
+                    } else {
+                        appendf(
+                            svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>",
+                            f.corners[0].x, f.corners[0].y, f.corners[1].x, f.corners[1].y, f.corners[2].x,
+                            f.corners[2].y, f.corners[3].x, f.corners[3].y, colour_hex(fill).c_str());
+                    }
+                    if (request.font > 0.0 && full) {
+                        appendf(
+                            svg,
+                            "<text transform=\"matrix(%.3f %.3f %.3f %.3f %.1f %.1f)\" font-size=\"%.1f\" "
+                            "fill=\"%s\">%c</text>",
+                            f.across.x, f.across.y, f.down.x, f.down.y, f.centre.x, f.centre.y, request.font,
+                            colour_hex(label_colour(fill)).c_str(), name);
+                    }
+                    if (request.faces_marked) svg += "</g>";
+                    if (!grouped) svg += "\n";
+                    for (size_t k = 0; k < 4; ++k) {
+                        const cube_pos n = {f.edge_neighbours[k].x - 1, f.edge_neighbours[k].y - 1,
+                                            f.edge_neighbours[k].z - 1};
+                        // Inside one copy's flat side no edge is drawn.
+                        const bool inside = shown.at_cell(n) == copy && shown.at_cell(plus(n, normal)) < 0;
+                        if (!inside) append_edge(full ? edges : faded_edges, f, k);
+                    }
+                }
+            }
+        }
+    }
+    for (auto& [colour, path] : groups) {
+        if (!path.empty())
+            appendf(svg, "<path class=\"cells\" fill=\"%s\" d=\"%s\"/>\n", colour_hex(colour).c_str(),
+                    path.c_str());
+    }
+    if (!faded_edges.empty()) appendf(svg, "<path class=\"dim-edges\" d=\"%s\"/>\n", faded_edges.c_str());
+    if (!edges.empty()) appendf(svg, "<path class=\"piece-edges\" d=\"%s\"/>\n", edges.c_str());
+    if (!request.outline_full) return;
+    // The full copies' edges as if they stood alone, dashed over everything,
+    // so that a piece that nearer ones hide still shows where it goes.
+    std::string outline;
+    for (int32_t z = 0; z < s.z; ++z) {
+        for (int32_t y = 0; y < s.y; ++y) {
+            for (int32_t x = 0; x < s.x; ++x) {
+                const cube_pos cell = {x, y, z};
+                const int32_t copy = shown.at_cell(cell);
+                if (copy < 0 || !full_copy[static_cast<size_t>(copy)]) continue;
+                for (int32_t face = 0; face < FACE_KINDS; ++face) {
+                    const cube_pos& normal = at(FACE_NORMAL, face);
+                    if (shown.at_cell(plus(cell, normal)) == copy) continue;
+                    const face_outline f = cell_face(frame, {x + 1, y + 1, z + 1}, face);
+                    for (size_t k = 0; k < 4; ++k) {
+                        const cube_pos n = {f.edge_neighbours[k].x - 1, f.edge_neighbours[k].y - 1,
+                                            f.edge_neighbours[k].z - 1};
+                        const bool inside =
+                            shown.at_cell(n) == copy && shown.at_cell(plus(n, normal)) != copy;
+                        if (!inside) append_edge(outline, f, k);
+                    }
+                }
+            }
+        }
+    }
+    if (!outline.empty()) appendf(svg, "<path class=\"new-outline\" d=\"%s\"/>\n", outline.c_str());
+}
+
+}  // namespace
+
+cube_pos turned_size(const cube_pos& size, int32_t turn) {
+    return turn % 2 == 0 ? size : cube_pos{size.y, size.x, size.z};
+}
+
+cube_pos board_from_view(const cube_pos& size, const cube_pos& view, int32_t turn) {
+    // One quarter turn takes board (x, y) of a box X wide to view (y, X - 1 - x).
+    cube_pos c = view;
+    for (int32_t t = turn; t > 0; --t) {
+        const cube_pos before = turned_size(size, t - 1);  // the box before this turn
+        c = {before.x - 1 - c.y, c.x, c.z};
+    }
+    return c;
+}
+
+view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
+                      const std::vector<copy_look>& looks, const drawing_request& request, double margin) {
+    const cube_pos size = header.size;
+    const cube_pos view_size = turned_size(size, request.turn);
+    shown_cells shown{view_size, std::vector<int32_t>(static_cast<size_t>(cuboid_cells(size)), -1)};
+    std::vector<cube_pos> board_of(shown.copy.size());
+    for (int32_t z = 0; z < view_size.z; ++z) {
+        if (request.only_z >= 0 && z != request.only_z) continue;
+        for (int32_t y = 0; y < view_size.y; ++y) {
+            for (int32_t x = 0; x < view_size.x; ++x) {
+                const cube_pos b = board_from_view(size, {x, y, z}, request.turn);
+                const auto v = static_cast<size_t>(x + view_size.x * (y + view_size.y * z));
+                board_of[v] = b;
+                const int32_t copy = at(solution.copy_at, b.x + size.x * (b.y + size.y * b.z));
+                if (copy >= 0 && looks[static_cast<size_t>(copy)] != copy_look::hidden) shown.copy[v] = copy;
+            }
+        }
+    }
+    std::vector<rgb_colour> colours;
+    std::vector<char> names;
+    std::vector<bool> full;
+    for (size_t i = 0; i < solution.copies.size(); ++i) {
+        const int32_t entry = solution.copies[i].entry;
+        colours.push_back(entry_colour(request.colour_entry >= 0 ? request.colour_entry : entry));
+        names.push_back(at(header.entries, entry).name);
+        full.push_back(looks[i] == copy_look::full);
+    }
+    // A layer drawn alone is a box one cell high.
+    cube_pos drawn = view_size;
+    int32_t lift = 0;
+    if (request.only_z >= 0) {
+        drawn.z = 1;
+        lift = request.only_z;
+    }
+    const iso_frame unit = {0.0, 0.0, request.cell};
+    const view_box extent = extent_of(unit, drawn);
+    const iso_frame frame = {margin - extent.x, margin - extent.y + lift * request.cell, request.cell};
+    draw_shown(svg, shown, colours, names, full, board_of, frame, request);
+    return {0.0, 0.0, extent.width + 2 * margin, extent.height + 2 * margin};
+}
+
+view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, double cell,
+                    double margin) {
+    cube_pos size = {1, 1, 1};
+    for (const cube_pos& c : entry.cells)
+        size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
+    // The piece as a filling of its own bounding box.
+    puzzle_header header;
+    header.size = size;
+    header.entries.push_back(puzzle_entry{entry.name, 1, entry.cells, {}});
+    puzzle_solution alone;
+    alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
+    placed_copy copy{0, {}};
+    for (const cube_pos& c : entry.cells) {
+        const int32_t index = c.x + size.x * (c.y + size.y * c.z);
+        at(alone.copy_at, index) = 0;
+        copy.cells.push_back(index);
+    }
+    alone.copies.push_back(copy);
+    drawing_request request;
+    request.view = "legend";
+    request.cell = cell;
+    request.faces_marked = false;
+    request.colour_entry = entry_index;
+    const std::vector<copy_look> looks = {copy_look::full};
+    return draw_filling(svg, header, alone, looks, request, margin);
+}

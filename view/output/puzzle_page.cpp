@@ -1,0 +1,297 @@
+#include "view/output/puzzle_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+
+#include "geometry/index.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/puzzle_drawing.h"
+#include "view/drawing/svg_text.h"
+#include "view/record/vector_at.h"
+#include "view/steps/puzzle_assembly.h"
+
+namespace {
+
+constexpr const char* PUZZLE_STYLE =
+    "html{background:#f6f4ef}"
+    "body{margin:0 auto;padding:16px 20px 40px;max-width:1160px;color:#2b3140;"
+    "font-family:'DejaVu Sans','Liberation Sans',Arial,sans-serif}"
+    "h1{font-size:26px;margin:12px 0 4px;color:#1d2230;overflow-wrap:anywhere}"
+    "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
+    "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
+    ".subtitle{color:#5a6070}a{color:#1f5fa8}"
+    "svg{display:block;width:100%;height:auto}"
+    "figure{margin:0}"
+    "figcaption{font-size:13px;line-height:1.4;margin-top:4px}"
+    ".overview{display:flex;flex-wrap:wrap;gap:8px 28px;align-items:flex-start}"
+    ".overview>figure{flex:1 1 300px}"
+    ".legend{flex:1 1 240px;display:grid;grid-template-columns:repeat(auto-fill,minmax(110px,1fr));gap:10px "
+    "14px;"
+    "align-content:start}"
+    ".legend figcaption{font-size:12px}"
+    ".layers{display:grid;gap:12px 20px}"
+    ".corner-views{display:grid;grid-template-columns:repeat(auto-fill,minmax(160px,1fr));gap:12px 20px}"
+    ".step-list{list-style:none;margin:0;padding:0;display:grid;"
+    "grid-template-columns:repeat(auto-fill,minmax(180px,1fr));gap:20px 20px}"
+    ".step,figure{break-inside:avoid}"
+    ".picture{overflow-x:auto;max-width:100%}"
+    ".picture pre{font-family:'DejaVu Sans Mono','Liberation Mono',monospace;font-size:13px;line-height:1.35;"
+    "margin:0;font-weight:700}"
+    ".face polygon,svg>polygon,.cells{stroke:rgba(20,24,36,.22);stroke-width:.6;stroke-linejoin:round}"
+    "svg text{font-family:'DejaVu Sans','Liberation "
+    "Sans',Arial,sans-serif;font-weight:700;text-anchor:middle;"
+    "dominant-baseline:central}"
+    ".piece-edges{fill:none;stroke:#1d2230;stroke-width:1.6;stroke-linecap:round}"
+    ".step .piece-edges{stroke-width:1.2}"
+    ".dim-edges{fill:none;stroke:#a9adb6;stroke-width:.8;stroke-linecap:round}"
+    ".new-outline{fill:none;stroke:#1d2230;stroke-width:1;stroke-dasharray:3 2.5}"
+    ".move{font-weight:700}"
+    ".step-number{font-size:14px;fill:#1d2230;text-anchor:start}"
+    "@page{margin:14mm}"
+    "@media print{html{background:#fff}body{max-width:none;padding:0}h2{break-after:avoid}"
+    ".step-list{display:block}"
+    ".step{display:inline-block;box-sizing:border-box;width:24%;padding:0 10px 14px 0;vertical-align:top}"
+    ".step figcaption{font-size:10px}svg{max-height:200mm}.picture{overflow:visible}}";
+
+// An SVG element around a drawing, at most its natural size wide.
+std::string wrap_drawing(const std::string& id, const view_box& box, const std::string& label,
+                         const std::string& body) {
+    std::string out;
+    appendf(out,
+            "<svg id=\"%s\" viewBox=\"0 0 %.0f %.0f\" style=\"max-width:%.0fpx\" role=\"img\" "
+            "aria-label=\"%s\">\n",
+            id.c_str(), box.width, box.height, box.width, html_escape(label).c_str());
+    out += body;
+    out += "</svg>\n";
+    return out;
+}
+
+std::string counted(int32_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Where a copy lies, 1-based, for a step's caption.
+std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
+    cube_pos low = {size.x, size.y, size.z};
+    cube_pos high = {-1, -1, -1};
+    for (const int32_t index : copy.cells) {
+        const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+        low = {std::min(low.x, c.x), std::min(low.y, c.y), std::min(low.z, c.z)};
+        high = {std::max(high.x, c.x), std::max(high.y, c.y), std::max(high.z, c.z)};
+    }
+    char text[160];
+    const auto span = [](int32_t a, int32_t b) {
+        return a == b ? std::to_string(a + 1) : std::to_string(a + 1) + " to " + std::to_string(b + 1);
+    };
+    std::snprintf(text, sizeof text, "it takes x %s, y %s, z %s", span(low.x, high.x).c_str(),
+                  span(low.y, high.y).c_str(), span(low.z, high.z).c_str());
+    return text;
+}
+
+// The names of the placed pieces that touch copy `copy` face to face, each
+// once, in the record's order: those to move together with it.
+std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, int32_t copy,
+                            const std::vector<copy_look>& looks) {
+    const cube_pos size = h.size;
+    std::vector<bool> named(h.entries.size(), false);
+    for (const int32_t index : at(s.copies, copy).cells) {
+        const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+        const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
+                                               {c.x - 1, c.y, c.z},
+                                               {c.x, c.y + 1, c.z},
+                                               {c.x, c.y - 1, c.z},
+                                               {c.x, c.y, c.z + 1},
+                                               {c.x, c.y, c.z - 1}}};
+        for (const cube_pos& n : next) {
+            if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z) continue;
+            const int32_t other = at(s.copy_at, n.x + size.x * (n.y + size.y * n.z));
+            if (other < 0 || other == copy || at(looks, other) == copy_look::hidden) continue;
+            at(named, at(s.copies, other).entry) = true;
+        }
+    }
+    std::string out;
+    for (size_t e = 0; e < named.size(); ++e) {
+        if (!named[e]) continue;
+        if (!out.empty()) out += ", ";
+        out += h.entries[e].name;
+    }
+    return out.empty() ? "none placed yet" : "touching " + out;
+}
+
+constexpr std::array<const char*, 4> CORNER_NAMES = {
+    "From the front right (the corner of largest x, smallest y)",
+    "From the back right (largest x, largest y)",
+    "From the back left (smallest x, largest y)",
+    "From the front left (smallest x, smallest y)",
+};
+
+void write_picture(std::string& page, const puzzle_solution& s, const puzzle_header& h) {
+    page += "<div class=\"picture\"><pre>";
+    for (const std::string& line : s.lines) {
+        for (const char c : line) {
+            const int32_t entry = entry_named(h, c);
+            if (entry < 0) {
+                page += c == '<' ? std::string("&lt;") : std::string(1, c);
+                continue;
+            }
+            const rgb_colour fill = entry_colour(entry);
+            appendf(page, "<span style=\"background:%s;color:%s\">%c</span>", colour_hex(fill).c_str(),
+                    colour_hex(label_colour(fill)).c_str(), c);
+        }
+        page += "\n";
+    }
+    page += "</pre></div>\n";
+}
+
+}  // namespace
+
+double cell_for_width(const cube_pos& size, double width, double smallest, double largest) {
+    constexpr double COS30 = 0.86602540378443864676;
+    const double across = (size.x + size.y) * COS30;
+    return std::clamp(width / across, smallest, largest);
+}
+
+std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h, const page_source& source,
+                               const std::string& index_page) {
+    std::string page;
+    const std::string name = html_escape(h.name);
+    const std::string file = html_escape(source.file_name);
+    const cube_pos size = h.size;
+    const auto copies = static_cast<int32_t>(s.copies.size());
+    char box_words[96];
+    std::snprintf(box_words, sizeof box_words, "%d\u00d7%d\u00d7%d", size.x, size.y, size.z);
+    appendf(page,
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<title>%s: solution %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
+            name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE);
+    appendf(page, "<h1>%s: solution %d</h1>\n", name.c_str(), s.solution_number);
+    appendf(page,
+            "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64
+            ": %s filling the %s box (%s). "
+            "<a href=\"%s\">All solutions</a></p>\n",
+            s.run_number, source.run_count, file.c_str(), s.header_line,
+            counted(copies, "piece", "pieces").c_str(), box_words,
+            counted(h.box_cells, "cell", "cells").c_str(), html_escape(index_page).c_str());
+
+    const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
+    page += "<section class=\"overview\">\n";
+    {
+        // A large box takes the whole width, its legend below it.
+        drawing_request r;
+        r.view = "box";
+        r.cell = cell_for_width(size, 900.0, 14.0, 70.0);
+        r.font = r.cell * 0.42;
+        std::string body;
+        const view_box box = draw_filling(body, h, s, all, r, 12.0);
+        appendf(page, "<figure style=\"flex-basis:%.0fpx\">\n", std::min(box.width, 640.0));
+        page += wrap_drawing("box", box, "The assembled box", body);
+        page +=
+            "<figcaption>The assembled box, seen from the front right: x runs to the right and down, y to "
+            "the right and up, z up. Every cell face carries its piece's name.</figcaption>\n</figure>\n";
+    }
+    page += "<div class=\"legend\" id=\"legend\">\n";
+    for (size_t e = 0; e < h.entries.size(); ++e) {
+        const puzzle_entry& entry = h.entries[e];
+        std::string body;
+        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), 14.0, 4.0);
+        appendf(page, "<figure class=\"legend-piece\" data-piece=\"%c\">\n", entry.name);
+        page +=
+            wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
+        appendf(page, "<figcaption><b>%c</b>: %s, %s</figcaption>\n</figure>\n", entry.name,
+                counted(static_cast<int32_t>(entry.cells.size()), "cell", "cells").c_str(),
+                counted(entry.copies, "copy", "copies").c_str());
+    }
+    page += "</div>\n</section>\n";
+
+    // Layers of a large box two to a row in a wide window, so that their
+    // names stay readable; small ones four or more.
+    const double layer_cell = cell_for_width(size, 440.0, 8.0, 40.0);
+    const double layer_width = layer_cell * (size.x + size.y) * 0.8660254 + 12.0;
+    appendf(page,
+            "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\" "
+            "style=\"grid-template-columns:repeat(auto-fill,minmax(%.0fpx,1fr))\">\n",
+            std::clamp(layer_width * 0.55, 150.0, 440.0));
+    for (int32_t z = size.z - 1; z >= 0; --z) {
+        drawing_request r;
+        r.view = "layers";
+        r.cell = layer_cell;
+        r.font = r.cell * 0.5;
+        r.only_z = z;
+        std::string body;
+        const view_box box = draw_filling(body, h, s, all, r, 6.0);
+        appendf(page, "<figure>\n");
+        page +=
+            wrap_drawing("layer-" + std::to_string(z + 1), box, "Layer z = " + std::to_string(z + 1), body);
+        appendf(page, "<figcaption>z = %d%s</figcaption>\n</figure>\n", z + 1,
+                z == size.z - 1 ? " (top)"
+                : z == 0        ? " (bottom)"
+                                : "");
+    }
+    page += "</div>\n</section>\n";
+
+    page += "<section>\n<h2>As written in the file</h2>\n<p>One line per y, y = " + std::to_string(size.y) +
+            " first; the layers side by side, z = " + std::to_string(size.z) +
+            " on the left; a dot is a hole of the box.</p>\n";
+    write_picture(page, s, h);
+    page += "</section>\n";
+
+    page +=
+        "<section>\n<h2>Every side</h2>\n<p>The box seen from each of its four upper corners.</p>\n"
+        "<div class=\"corner-views\">\n";
+    for (int32_t turn = 0; turn < 4; ++turn) {
+        drawing_request r;
+        r.view = turn == 0 ? "corner-0" : turn == 1 ? "corner-1" : turn == 2 ? "corner-2" : "corner-3";
+        r.turn = turn;
+        r.cell = cell_for_width(turned_size(size, turn), 220.0, 5.0, 34.0);
+        r.font = r.cell >= 12.0 ? r.cell * 0.42 : 0.0;
+        std::string body;
+        const view_box box = draw_filling(body, h, s, all, r, 6.0);
+        page += "<figure>\n";
+        page += wrap_drawing(r.view, box, at(CORNER_NAMES, turn), body);
+        appendf(page, "<figcaption>%s</figcaption>\n</figure>\n", at(CORNER_NAMES, turn));
+    }
+    page += "</div>\n</section>\n";
+
+    const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
+    page +=
+        "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the box on a flat table, "
+        "with x running to the right and y away from you as in the drawings. Each step says how the new "
+        "piece goes in: lowered straight down where nothing placed before lies above it, else slid in from "
+        "a side where its path is free, else together with the pieces around it. Each drawing shows the new "
+        "piece in its colours and the pieces already placed faded; a dashed line marks the new piece's "
+        "outline where nearer pieces hide it. Cells are counted from 1.</p>\n"
+        "<ol class=\"step-list\">\n";
+    std::vector<copy_look> looks(static_cast<size_t>(copies), copy_look::hidden);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const assembly_step& step = steps[k];
+        if (k > 0) looks[static_cast<size_t>(steps[k - 1].copy)] = copy_look::faded;
+        looks[static_cast<size_t>(step.copy)] = copy_look::full;
+        const placed_copy& copy = at(s.copies, step.copy);
+        const char piece = at(h.entries, copy.entry).name;
+        drawing_request r;
+        r.view = "step";
+        r.outline_full = true;
+        r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
+        r.faces_marked = false;
+        std::string body;
+        // The step's number at the top left, where the drawing leaves room.
+        appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
+        const view_box box = draw_filling(body, h, s, looks, r, 4.0);
+        char title[96];
+        std::snprintf(title, sizeof title, "Step %zu of %zu: piece %c", k + 1, steps.size(), piece);
+        appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
+                static_cast<int32_t>(step.move));
+        page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
+        const std::string around =
+            step.move == step_move::together ? " (" + touching_pieces(h, s, step.copy, looks) + ")" : "";
+        appendf(
+            page,
+            "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s.</figcaption>\n</figure>\n</li>\n",
+            title, move_words(step.move), around.c_str(), copy_extent(size, copy).c_str());
+    }
+    page += "</ol>\n</section>\n</body>\n</html>\n";
+    return page;
+}

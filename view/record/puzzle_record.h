@@ -1,0 +1,84 @@
+// The record of a puzzle run: its box, its pieces and its solutions, each
+// solution checked against the pieces before anything draws it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/piece_record.h"
+#include "view/record/line_source.h"
+#include "view/record/read_error.h"
+
+// The banner of a puzzle run's record begins so, then the puzzle's name.
+constexpr std::string_view PUZZLE_BANNER = "Pellatro Solver, puzzle ";
+
+// The largest box: its bounding cuboid holds at most this many cells.
+constexpr int32_t BOX_MAX_CELLS = 4096;
+
+// The character a picture draws a hole of a shaped box with.
+constexpr char HOLE_CHAR = '.';
+
+struct puzzle_entry {
+    char name = '?';
+    int32_t copies = 0;
+    std::vector<cube_pos> cells;  // 0-based, as the record lists them
+    // The entry's cells after each of the 24 rotations, moved to the origin,
+    // as sorted keys: what any copy of it in a filling must match.
+    std::vector<std::vector<int64_t>> rotations;
+};
+
+struct puzzle_header {
+    std::string name;
+    cube_pos size = {0, 0, 0};  // the box's bounding cuboid along x, y, z
+    int32_t box_cells = 0;      // cells of the box itself, holes left out
+    int32_t rotations = 0;      // that map the box onto itself
+    bool mirror_as_one = false;
+    std::vector<puzzle_entry> entries;        // in the record's order
+    std::array<int8_t, 128> entry_of_char{};  // entry index + 1 of a name, 0 for none
+};
+
+// One copy of a piece in a filling: its entry and its cells, ascending.
+struct placed_copy {
+    int32_t entry;
+    std::vector<int32_t> cells;  // x + X * (y + Y * z), 0-based
+};
+
+struct puzzle_solution {
+    int32_t run_number = 0;
+    int32_t solution_number = 0;
+    int64_t header_line = 0;
+    std::vector<int32_t> copy_at;     // per cell of the bounding cuboid: copy index, or -1 for a hole
+    std::vector<placed_copy> copies;  // ascending by first cell
+    std::vector<std::string> lines;   // the picture as written, y = Y first
+};
+
+bool is_puzzle_banner(std::string_view line);
+
+// The entry named `c`, or -1 when no entry has that name.
+int32_t entry_named(const puzzle_header& header, char c);
+
+// The cells of the bounding cuboid.
+constexpr int32_t cuboid_cells(const cube_pos& size) { return size.x * size.y * size.z; }
+
+// Length of every picture line of a box of this size.
+constexpr int32_t puzzle_picture_width(const cube_pos& size) { return size.z * (2 * size.x + 3) - 1; }
+
+// Column (from 0) of the character of cell (x, y, z), 0-based, in its picture line.
+constexpr int32_t puzzle_picture_column(const cube_pos& size, int32_t x, int32_t z) {
+    return (size.z - 1 - z) * (2 * size.x + 3) + 2 * x + 1;
+}
+
+// Reads the box line, the piece lines and the empty line after them, the
+// banner (`banner`, its line number in `source`) already read. true, or
+// false with `error` set.
+bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_header& header,
+                        read_error& error);
+
+// Reads and checks the picture and the placements of solution `solution`,
+// whose "Solution N" line was read last. `holes` is the box's holes as the
+// record's first solution drew them (empty before it), filled by that one.
+bool read_puzzle_filling(line_source& source, const puzzle_header& header, std::vector<bool>& holes,
+                         puzzle_solution& solution, read_error& error);
