@@ -29,6 +29,8 @@ constexpr const char* CELL_LIMIT_TEXT = "4096";
 static_assert(PUZZLE_MAX_CELLS == 4096, "CELL_LIMIT_TEXT spells the limit");
 constexpr const char* ENTRY_LIMIT_TEXT = "64";
 static_assert(PUZZLE_MAX_ENTRIES == 64, "ENTRY_LIMIT_TEXT spells the limit");
+constexpr const char* GROUP_LIMIT_TEXT = "4096";
+static_assert(PUZZLE_MAX_GROUP == 4096, "GROUP_LIMIT_TEXT spells the limit");
 
 int32_t clamp_position(uint32_t value) {
     return value > 0x7fffffffU ? 0x7fffffff : static_cast<int32_t>(value);
@@ -343,7 +345,7 @@ bool piece_name_character(char c) {
 // The tables
 
 const char* const TOP_KEYS_TEXT = "a puzzle file has name, box, mirror and [[piece]]";
-const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, and count";
+const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count and group";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
 
@@ -373,7 +375,8 @@ struct read_context {
 bool read_piece(const read_context& context, const toml::table& table, puzzle_piece& piece,
                 shape_cells& shape) {
     puzzle_file_error& error = context.error;
-    if (!check_keys(table, {"name", "shape", "size", "count"}, " in a piece", PIECE_KEYS_TEXT, error))
+    if (!check_keys(table, {"name", "shape", "size", "count", "group"}, " in a piece", PIECE_KEYS_TEXT,
+                    error))
         return false;
     const toml::node* name = table.get("name");
     if (name == nullptr) return fail_at(table, "a piece needs a name", error);
@@ -418,6 +421,16 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
                 error);
         }
         piece.count = static_cast<int32_t>(copies);
+    }
+
+    piece.group = 0;
+    if (const toml::node* group = table.get("group")) {
+        const int64_t number = group->is_integer() ? group->as_integer()->get() : 0;
+        if (number < 1 || number > PUZZLE_MAX_GROUP) {
+            return fail_at(*group, std::string("group must be a whole number from 1 to ") + GROUP_LIMIT_TEXT,
+                           error);
+        }
+        piece.group = static_cast<int32_t>(number);
     }
     return true;
 }

@@ -13,11 +13,16 @@
 // box's bounding cuboid, and the most piece entries a puzzle file may hold.
 constexpr int32_t PUZZLE_MAX_CELLS = 4096;
 constexpr int32_t PUZZLE_MAX_ENTRIES = 64;
+// The largest group number a piece may be given.
+constexpr int32_t PUZZLE_MAX_GROUP = 4096;
 
 struct puzzle_piece {
     char name;                    // one of 1-9, A-Z, a-z; unique in the file
     std::vector<cube_pos> cells;  // 0-based, the smallest x, y and z all 0; connected face to face
     int32_t count;                // identical copies, at least 1
+    // The group its copies belong to, from 1, or 0 for none: a part of a
+    // disassembly whose pieces all share one group needs no taking apart.
+    int32_t group = 0;
 };
 
 struct puzzle_definition {

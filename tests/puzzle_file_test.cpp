@@ -149,4 +149,31 @@ TEST(PuzzleFile, PuzzleNamesOfPrintableCharactersOnly) {
     }
 }
 
+// A piece's group: a whole number from 1, given to all its copies; 0 when
+// the file gives none.
+TEST(PuzzleFile, GroupOfAPiece) {
+    struct group_case {
+        const char* value;  // nullptr: no group key
+        int32_t group;      // -1: refused
+    };
+    const group_case cases[] = {
+        {nullptr, 0}, {"1", 1},     {"7", 7},    {"4096", 4096}, {"0", -1},
+        {"-2", -1},   {"4097", -1}, {"1.5", -1}, {"\"a\"", -1},
+    };
+    for (const group_case& c : cases) {
+        std::string text = "box = [2, 1, 1]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 1]\ncount = 2\n";
+        if (c.value != nullptr) text += "group = " + std::string(c.value) + "\n";
+        puzzle_file_error error;
+        const std::optional<puzzle_definition> puzzle = parse_puzzle_text(text, "file", error);
+        if (c.group < 0) {
+            EXPECT_FALSE(puzzle.has_value()) << c.value;
+            EXPECT_EQ(error.line, 6) << c.value;
+            EXPECT_EQ(error.what, "group must be a whole number from 1 to 4096") << c.value;
+        } else {
+            ASSERT_TRUE(puzzle.has_value()) << error.what;
+            EXPECT_EQ(puzzle->pieces[0].group, c.group);
+        }
+    }
+}
+
 }  // namespace
