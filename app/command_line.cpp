@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/quoting.h"
 #include "parts/part_split.h"
+#include "process/quoting.h"
 #include "search/parallel_search.h"
 
 #ifndef PELLATRO_VERSION

@@ -8,8 +8,8 @@
 #include "app/driver.h"
 #include "app/merge_run.h"
 #include "app/puzzle_run.h"
-#include "model/process.h"
-#include "model/standard_streams.h"
+#include "process/exit_status.h"
+#include "process/standard_streams.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "app/driver.h"
 #include "app/puzzle_run.h"
 #include "app/solutions_file.h"
-#include "model/process.h"
-#include "model/quoting.h"
-#include "model/standard_streams.h"
 #include "parts/part_record.h"
+#include "process/exit_status.h"
+#include "process/quoting.h"
+#include "process/standard_streams.h"
 
 namespace {
 

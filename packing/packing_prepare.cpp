@@ -88,13 +88,19 @@ struct placement_listing {
 // By class and placement: 1 where the search tries the placement.
 using allowed_placements = std::vector<std::vector<uint8_t>>;
 
-// Numbers the box's cells in scan order (`axes` fastest first) and returns
-// them in that order.
+// Numbers the box's cells in scan order (`axes` fastest first), those that
+// must be filled first, and returns them in that order.
 std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& puzzle,
                                    const std::array<int32_t, 3>& axes) {
     const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
+    std::vector<uint8_t> optional(static_cast<size_t>(bounding), 0);
+    for (const cube_pos& c : puzzle.optional_cells)
+        optional[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = 1;
     std::vector<cube_pos> box = puzzle.box_cells;
     std::sort(box.begin(), box.end(), [&](const cube_pos& a, const cube_pos& b) {
+        const uint8_t optional_a = optional[static_cast<size_t>(puzzle_cell_index(puzzle.size, a))];
+        const uint8_t optional_b = optional[static_cast<size_t>(puzzle_cell_index(puzzle.size, b))];
+        if (optional_a != optional_b) return optional_a < optional_b;
         for (int32_t i = 2; i >= 0; --i) {
             const int32_t axis = axes[static_cast<size_t>(i)];
             if (coordinate(a, axis) != coordinate(b, axis)) return coordinate(a, axis) < coordinate(b, axis);
@@ -102,8 +108,13 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
         return false;
     });
     plan.cells = static_cast<int32_t>(box.size());
+    plan.must_cells = plan.cells - static_cast<int32_t>(puzzle.optional_cells.size());
     plan.words = (plan.cells + 63) / 64;
     plan.cell_of_puzzle_index.assign(static_cast<size_t>(bounding), -1);
+    plan.empty_picture.assign(static_cast<size_t>(bounding), -1);
+    for (const cube_pos& c : puzzle.optional_cells)
+        plan.empty_picture[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = -2;
+    plan.has_choice = plan.must_cells < plan.cells;
     for (int32_t i = 0; i < plan.cells; ++i) {
         const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
         plan.puzzle_index.push_back(index);
@@ -128,14 +139,18 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
         if (found == class_shape.end()) {
             class_shape.push_back(shape);
             plan.class_count.push_back(0);
+            plan.class_fewest.push_back(0);
             plan.class_entries.emplace_back();
         } else {
             facts[e].same_shape_as = plan.class_entries[static_cast<size_t>(k)].front();
         }
-        plan.class_count[static_cast<size_t>(k)] += piece.count;
+        plan.class_count[static_cast<size_t>(k)] += piece.most_copies();
+        plan.class_fewest[static_cast<size_t>(k)] += piece.count;
         plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
-        plan.entry_count.push_back(piece.count);
-        plan.pieces += piece.count;
+        plan.entry_count.push_back(piece.most_copies());
+        plan.entry_fewest.push_back(piece.count);
+        plan.pieces += piece.most_copies();
+        plan.has_choice = plan.has_choice || piece.optional_copies > 0;
         class_of_entry.push_back(k);
     }
     plan.classes = static_cast<int32_t>(class_shape.size());
@@ -204,16 +219,17 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
                                      mirror_canonical_shape(class_shape[static_cast<size_t>(k)]));
         const int32_t image = static_cast<int32_t>(found - class_shape.begin());
         if (found == class_shape.end() ||
-            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)]) {
+            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)] ||
+            plan.class_fewest[static_cast<size_t>(image)] != plan.class_fewest[static_cast<size_t>(k)]) {
             mirror_keeps_counts = false;
         } else {
             mirror_classes[static_cast<size_t>(k)] = image;
         }
     }
     plan.symmetry_count = 0;
-    for (const cube_matrix& m : self_maps(box, mirror_keeps_counts)) {
+    for (const cube_matrix& m : box_symmetries(box, puzzle.optional_cells, mirror_keeps_counts)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, m);
-        if (cells.empty()) continue;  // cannot happen: self_maps keeps only maps of the box onto itself
+        if (cells.empty()) continue;  // cannot happen: box_symmetries keeps only maps of the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
         const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
@@ -278,7 +294,9 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
     std::vector<std::pair<int32_t, int32_t>> best;
     for (int32_t k = 0; k < plan.classes; ++k) {
         const auto& list = listed[static_cast<size_t>(k)];
-        if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
+        if (plan.class_count[static_cast<size_t>(k)] != 1 || plan.class_fewest[static_cast<size_t>(k)] != 1 ||
+            list.empty())
+            continue;
         if (only_class >= 0 && k != only_class) continue;
         std::vector<int32_t> keep;
         for (int32_t g = 0; g < plan.symmetry_count; ++g) {
@@ -305,7 +323,9 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
     for (int32_t g = 0; g < plan.symmetry_count; ++g) {
         if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
     }
-    if (keep_first.size() > 1 && 1.0 / static_cast<double>(keep_first.size()) < best_share) {
+    // Cell 0 is covered in every filling only when it must be filled.
+    if (plan.must_cells > 0 && keep_first.size() > 1 &&
+        1.0 / static_cast<double>(keep_first.size()) < best_share) {
         plan.restricted_class = -1;
         plan.restricted_cell = 0;
         std::vector<std::pair<int32_t, int32_t>> members;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "model/quoting.h"
 #include "parts/part_checksum.h"
+#include "process/quoting.h"
 
 namespace {
 
