@@ -36,11 +36,13 @@ using solution_list = std::vector<int64_t>;
 struct describe_buffers {
     std::vector<std::pair<int32_t, int32_t>> first_of_piece;  // (first cell in the cuboid's order, depth)
     std::vector<int32_t> taken;                               // copies given out so far, by class
+    std::vector<int32_t> share;                               // by entry: the copies it is given
     packing_solution solution;
 
     void prepare(const packing_plan& plan) {
         first_of_piece.reserve(static_cast<size_t>(plan.pieces));
         taken.assign(static_cast<size_t>(plan.classes), 0);
+        share.assign(plan.entry_count.size(), 0);
         const size_t bounding = static_cast<size_t>(plan.size.x * plan.size.y * plan.size.z);
         solution.entry_of_cell.assign(bounding, -1);
         solution.copy_of_cell.assign(bounding, -1);
@@ -75,6 +77,7 @@ struct searcher {
     describe_buffers told;
     const packing_events* events = nullptr;
     int64_t* solutions_handed = nullptr;
+    int64_t unit = 0;  // the unit being searched, for the solutions handed on
     // Progress, only on the calling thread.
     int64_t progress_base = 0;
     double fraction_base = 0.0;
@@ -114,6 +117,8 @@ struct searcher {
     }
 
     void complete(int32_t depth);
+    void finish(int32_t depth, int32_t from);
+    void count(int32_t depth);
     void keep_unit(int32_t depth) {
         unit_store->push_back(depth);
         unit_store->insert(unit_store->end(), chosen.begin(), chosen.begin() + depth);
@@ -127,7 +132,7 @@ struct searcher {
 // Which images of the filling the search also finds: all of them when no
 // symmetry is broken, else those whose restricted class or cell gets one of
 // the placements the search tries there. Needs piece_of_cell filled.
-uint64_t searched_images(const searcher& s) {
+uint64_t searched_images(const searcher& s, int32_t depth) {
     const packing_plan& plan = *s.plan;
     if (plan.restricted_class < 0 && plan.restricted_cell < 0) {
         return plan.symmetry_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << plan.symmetry_count) - 1;
@@ -139,7 +144,7 @@ uint64_t searched_images(const searcher& s) {
         if (plan.restricted_cell >= 0) {
             p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
         } else {
-            for (int32_t d = 0; d < plan.pieces && p < 0; ++d) {
+            for (int32_t d = 0; d < depth && p < 0; ++d) {
                 const int32_t q = s.chosen[static_cast<size_t>(d)];
                 if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
             }
@@ -153,14 +158,28 @@ uint64_t searched_images(const searcher& s) {
     return mask;
 }
 
+// How many of a class's `placed` copies each of its entries is given, into
+// share: first each entry its fewest, then the rest to the entries in file
+// order, each up to its most.
+void share_copies(const packing_plan& plan, int32_t k, int32_t placed, std::vector<int32_t>& share) {
+    const std::vector<int32_t>& entries = plan.class_entries[static_cast<size_t>(k)];
+    int32_t left = placed - plan.class_fewest[static_cast<size_t>(k)];
+    for (int32_t e : entries) {
+        const int32_t fewest = plan.entry_fewest[static_cast<size_t>(e)];
+        const int32_t more = std::min(left, plan.entry_count[static_cast<size_t>(e)] - fewest);
+        share[static_cast<size_t>(e)] = fewest + more;
+        left -= more;
+    }
+}
+
 // The solution's pictures, into b.solution: per cell of the bounding cuboid
 // its entry and its copy. Copies are numbered by their first cell in the
 // cuboid's order; a class's copies go to its entries in file order, each
-// entry its count, in that order. Allocates nothing once `b` is prepared.
+// entry its share, in that order. Allocates nothing once `b` is prepared.
 void describe(const packing_plan& plan, const int32_t* placements, int32_t pieces, int64_t fillings,
               describe_buffers& b) {
     b.solution.fillings = fillings;
-    std::fill(b.solution.entry_of_cell.begin(), b.solution.entry_of_cell.end(), -1);
+    std::copy(plan.empty_picture.begin(), plan.empty_picture.end(), b.solution.entry_of_cell.begin());
     std::fill(b.solution.copy_of_cell.begin(), b.solution.copy_of_cell.end(), -1);
     b.first_of_piece.clear();
     for (int32_t d = 0; d < pieces; ++d) {
@@ -174,17 +193,26 @@ void describe(const packing_plan& plan, const int32_t* placements, int32_t piece
         b.first_of_piece.push_back({least, d});
     }
     std::sort(b.first_of_piece.begin(), b.first_of_piece.end());
+    if (plan.has_choice) {
+        std::fill(b.taken.begin(), b.taken.end(), 0);
+        for (int32_t d = 0; d < pieces; ++d)
+            ++b.taken[static_cast<size_t>(plan.placement_class[static_cast<size_t>(placements[d])])];
+        for (int32_t k = 0; k < plan.classes; ++k)
+            share_copies(plan, k, b.taken[static_cast<size_t>(k)], b.share);
+    } else {
+        std::copy(plan.entry_count.begin(), plan.entry_count.end(), b.share.begin());
+    }
     std::fill(b.taken.begin(), b.taken.end(), 0);
     for (size_t copy = 0; copy < b.first_of_piece.size(); ++copy) {
         const int32_t p = placements[b.first_of_piece[copy].second];
         const int32_t k = plan.placement_class[static_cast<size_t>(p)];
-        // The class's n-th copy goes to the entry whose counts cover n.
+        // The class's n-th copy goes to the entry whose shares cover n.
         int32_t n = b.taken[static_cast<size_t>(k)]++;
         int32_t entry = -1;
         for (int32_t e : plan.class_entries[static_cast<size_t>(k)]) {
             entry = e;
-            if (n < plan.entry_count[static_cast<size_t>(e)]) break;
-            n -= plan.entry_count[static_cast<size_t>(e)];
+            if (n < b.share[static_cast<size_t>(e)]) break;
+            n -= b.share[static_cast<size_t>(e)];
         }
         for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
              i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
@@ -207,8 +235,54 @@ void searcher::complete(int32_t depth) {
         keep_unit(depth);
         return;
     }
+    if (plan->has_choice) {
+        finish(depth, plan->first[static_cast<size_t>(plan->must_cells * plan->classes)]);
+        return;
+    }
+    count(depth);
+}
+
+// Every cell that must be filled is covered: the filling as it stands, when
+// each class is within its range, and each set of spare placements after
+// `from` (in their order, so that each set comes once) added to it.
+void searcher::finish(int32_t depth, int32_t from) {
+    bool within = true;
+    for (int32_t k = 0; k < plan->classes && within; ++k) {
+        within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
+                 plan->class_fewest[static_cast<size_t>(k)];
+    }
+    if (within) count(depth);
+    const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];
+    const size_t width = static_cast<size_t>(plan->window);
+    for (int32_t p = from; p < end; ++p) {
+        const size_t k = static_cast<size_t>(plan->placement_class[static_cast<size_t>(p)]);
+        if (remaining[k] == 0) continue;
+        const size_t base = static_cast<size_t>(
+            plan->cell_list[static_cast<size_t>(plan->cell_list_start[static_cast<size_t>(p)])] / 64);
+        const uint64_t* mask = plan->masks.data() + static_cast<size_t>(p) * width;
+        uint64_t clash = 0;
+        for (size_t j = 0; j < width; ++j) clash |= occupancy[base + j] & mask[j];
+        if (clash != 0) continue;
+        for (size_t j = 0; j < width; ++j) occupancy[base + j] |= mask[j];
+        --remaining[k];
+        chosen[static_cast<size_t>(depth)] = p;
+        ++nodes;
+        finish(depth + 1, p + 1);
+        ++remaining[k];
+        for (size_t j = 0; j < width; ++j) occupancy[base + j] &= ~mask[j];
+    }
+}
+
+// A filling found: its share of its class (0 when another filling stands
+// for the class), handed on or kept.
+void searcher::count(int32_t depth) {
     int64_t share = 1;
     if (plan->check != nullptr) {
+        // Cells that may stay empty belong to no piece.
+        if (plan->has_choice) {
+            std::fill(class_of_cell.begin(), class_of_cell.end(), -1);
+            std::fill(piece_of_cell.begin(), piece_of_cell.end(), -1);
+        }
         for (int32_t d = 0; d < depth; ++d) {
             const int32_t p = chosen[static_cast<size_t>(d)];
             const int32_t k = plan->placement_class[static_cast<size_t>(p)];
@@ -220,7 +294,7 @@ void searcher::complete(int32_t depth) {
             }
         }
         const packing_filling filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
-        share = plan->check(filling, plan->symmetries(), searched_images(*this), scratch.data());
+        share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
         if (share == 0) return;
     }
     fillings += share;
@@ -231,6 +305,7 @@ void searcher::complete(int32_t depth) {
         return;
     }
     describe(*plan, chosen.data(), depth, share, told);
+    told.solution.unit = unit;
     hand_on(told, *solutions_handed, *events);
 }
 
@@ -260,9 +335,13 @@ template <int32_t W>
     const int32_t* cover = plan.cover_list.data();
     int32_t best_cell = -1;
     int32_t best_count = INT32_MAX;
-    for (int32_t w = word; w < plan.words && best_count > 0; ++w) {
-        for (uint64_t empty = ~s.occupancy[static_cast<size_t>(w)]; empty != 0 && best_count > 0;
-             empty &= empty - 1) {
+    // Only the cells that must be filled are chosen.
+    const int32_t must_words = (plan.must_cells + 63) / 64;
+    const int32_t last_used = plan.must_cells % 64;
+    for (int32_t w = word; w < must_words && best_count > 0; ++w) {
+        uint64_t empty = ~s.occupancy[static_cast<size_t>(w)];
+        if (w == must_words - 1 && last_used != 0) empty &= (uint64_t{1} << last_used) - 1;
+        for (; empty != 0 && best_count > 0; empty &= empty - 1) {
             const int32_t c = w * 64 + std::countr_zero(empty);
             int32_t count = 0;
             const int32_t end = plan.cover_start[static_cast<size_t>(c) + 1];
@@ -304,7 +383,7 @@ void descend(searcher& s, int32_t depth, int32_t word) {
     while (occupancy[word] == ~uint64_t{0}) ++word;
     const int32_t cell = word * 64 + std::countr_one(occupancy[word]);
     const packing_plan& plan = *s.plan;
-    if (cell >= plan.cells) {
+    if (cell >= plan.must_cells) {
         s.complete(depth);
         return;
     }
@@ -372,16 +451,8 @@ void search_from(searcher& s, int32_t depth) {
     }
 }
 
-// The units of the top levels, each its depth and then its placements, and
-// where each starts; the nodes the walk itself placed.
-struct unit_list {
-    std::vector<int32_t> store;
-    std::vector<size_t> start;
-    int64_t walk_nodes = 0;
-};
-
-unit_list walk_units(const packing_plan& plan, int32_t wanted) {
-    unit_list units;
+packing_units walk_units(const packing_plan& plan, int32_t wanted) {
+    packing_units units;
     searcher s;
     s.prepare(plan);
     for (int32_t depth = 1;; ++depth) {
@@ -403,8 +474,8 @@ unit_list walk_units(const packing_plan& plan, int32_t wanted) {
     }
 }
 
-// Searches one unit from its placements on.
-void search_unit(searcher& s, const unit_list& units, size_t u) {
+// Makes the placements of unit u on a fresh board; returns its depth.
+int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
     s.reset();
     const size_t at_unit = units.start[u];
     const int32_t depth = units.store[at_unit];
@@ -413,7 +484,46 @@ void search_unit(searcher& s, const unit_list& units, size_t u) {
         s.chosen[static_cast<size_t>(d)] = p;
         s.place(p);
     }
-    search_from(s, depth);
+    return depth;
+}
+
+// Searches one unit from its placements on.
+void search_unit(searcher& s, const packing_units& units, size_t u) {
+    s.unit = static_cast<int64_t>(u);
+    search_from(s, enter_unit(s, units, u));
+}
+
+// One random path below unit u, branching as the search does: each node's
+// children are found by the walk one level down. Returns the path's sum of
+// products of branching counts, an unbiased estimate of the subtree's nodes.
+double probe_below(searcher& s, const packing_units& units, size_t u, uint64_t& state,
+                   std::vector<int32_t>& children) {
+    int32_t depth = enter_unit(s, units, u);
+    double weight = 1.0;
+    double total = 0.0;
+    for (;;) {
+        children.clear();
+        s.unit_store = &children;
+        s.set_stop(depth + 1);
+        search_from(s, depth);
+        // Each child is its depth and its depth + 1 placements; a complete
+        // filling at this depth is kept as one shorter entry, with no child.
+        const size_t entry = static_cast<size_t>(depth) + 2;
+        const size_t count = children.size() % entry == 0 ? children.size() / entry : 0;
+        if (count == 0) break;
+        weight *= static_cast<double>(count);
+        total += weight;
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int32_t p = children[(state % count) * entry + entry - 1];
+        s.chosen[static_cast<size_t>(depth)] = p;
+        s.place(p);
+        ++depth;
+    }
+    s.unit_store = nullptr;
+    s.set_stop(-1);
+    return total;
 }
 
 int32_t processors_allowed() {
@@ -431,7 +541,8 @@ struct unit_outcome {
 };
 
 struct shared_run {
-    const unit_list* units = nullptr;
+    const packing_units* units = nullptr;
+    const std::vector<size_t>* selection = nullptr;
     std::vector<unit_outcome> outcomes;
     std::atomic<size_t> next_unit{0};
     std::mutex lock;
@@ -441,12 +552,12 @@ struct shared_run {
 void work_units(shared_run& run, searcher& s) {
     for (;;) {
         const size_t u = run.next_unit.fetch_add(1, std::memory_order_relaxed);
-        if (u >= run.units->start.size()) return;
+        if (u >= run.selection->size()) return;
         solution_list found;
         s.found = &found;
         s.nodes = 0;
         s.fillings = 0;
-        search_unit(s, *run.units, u);
+        search_unit(s, *run.units, (*run.selection)[u]);
         {
             std::lock_guard<std::mutex> hold(run.lock);
             unit_outcome& out = run.outcomes[u];
@@ -461,7 +572,7 @@ void work_units(shared_run& run, searcher& s) {
 
 }  // namespace
 
-double estimate_search_size(const packing_plan& plan, int32_t probes) {
+double estimate_search_size(const packing_plan& plan, int32_t probes, const uint8_t* left_out) {
     searcher s;
     s.prepare(plan);
     const size_t width = static_cast<size_t>(plan.window);
@@ -475,12 +586,13 @@ double estimate_search_size(const packing_plan& plan, int32_t probes) {
         for (;;) {
             while (s.occupancy[static_cast<size_t>(word)] == ~uint64_t{0}) ++word;
             const int32_t cell = word * 64 + std::countr_one(s.occupancy[static_cast<size_t>(word)]);
-            if (cell >= plan.cells) break;
+            if (cell >= plan.must_cells) break;
             fitting.clear();
             const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
             for (int32_t k = 0; k < plan.classes; ++k) {
                 if (s.remaining[static_cast<size_t>(k)] == 0) continue;
                 for (int32_t p = first[k]; p < first[k + 1]; ++p) {
+                    if (left_out != nullptr && left_out[p] != 0) continue;
                     uint64_t clash = 0;
                     for (size_t j = 0; j < width; ++j) {
                         clash |= s.occupancy[static_cast<size_t>(word) + j] &
@@ -501,12 +613,46 @@ double estimate_search_size(const packing_plan& plan, int32_t probes) {
     return total / static_cast<double>(probes);
 }
 
+packing_units walk_packing_units(const packing_plan& plan, int32_t wanted) {
+    return walk_units(plan, wanted);
+}
+
+std::vector<double> estimate_unit_sizes(const packing_plan& plan, const packing_units& units,
+                                        int32_t probes) {
+    searcher s;
+    s.prepare(plan);
+    std::vector<int32_t> children;
+    std::vector<double> sizes(units.count(), 0.0);
+    for (size_t u = 0; u < units.count(); ++u) {
+        // A sequence of its own for each unit (splitmix64 of its number), never 0.
+        uint64_t state = (u + 1) * 0x9e3779b97f4a7c15ULL;
+        state = (state ^ (state >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        state = (state ^ (state >> 27)) * 0x94d049bb133111ebULL;
+        state = (state ^ (state >> 31)) | 1;
+        double total = 0.0;
+        for (int32_t probe = 0; probe < probes; ++probe) total += probe_below(s, units, u, state, children);
+        sizes[u] = total / static_cast<double>(std::max(1, probes));
+    }
+    return sizes;
+}
+
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
     const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
-    const unit_list units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
-    const size_t unit_count = units.start.size();
+    const packing_units units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
+    std::vector<size_t> all(units.count());
+    for (size_t u = 0; u < all.size(); ++u) all[u] = u;
+    packing_result result = run_packing_units(plan, units, all, jobs, events);
+    result.nodes += units.walk_nodes;
+    return result;
+}
+
+packing_result run_packing_units(const packing_plan& plan, const packing_units& units,
+                                 const std::vector<size_t>& selection, int32_t jobs,
+                                 const packing_events& events) {
+    const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
+    const size_t unit_count = selection.size();
     int64_t handed = 0;
-    packing_result result{0, 0, units.walk_nodes};
+    packing_result result{0, 0, 0};
 
     // Workers, as many as can be had; each with its buffers made here.
     std::vector<std::unique_ptr<searcher>> workers;
@@ -514,6 +660,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
     std::vector<std::thread> pool;
     if (threads > 1 && unit_count > 1) {
         run.units = &units;
+        run.selection = &selection;
         run.outcomes.resize(unit_count);
         for (int32_t t = 0; t < std::min<int32_t>(threads, static_cast<int32_t>(unit_count)); ++t) {
             try {
@@ -538,7 +685,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
         for (size_t u = 0; u < unit_count; ++u) {
             s.progress_base = result.nodes;
             s.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
-            search_unit(s, units, u);
+            search_unit(s, units, selection[u]);
         }
         result.nodes += s.nodes;
         result.fillings = s.fillings;
@@ -576,6 +723,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
                         static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
                 }
                 describe(plan, placements.data(), depth, found[i], told);
+                told.solution.unit = static_cast<int64_t>(selection[u]);
                 hand_on(told, handed, events);
             }
             if (events.on_progress != nullptr && result.nodes - reported >= PROGRESS_NODES) {

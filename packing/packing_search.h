@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // What the piece list shows of one entry of the puzzle file.
 struct packing_piece_facts {
@@ -21,11 +21,14 @@ struct packing_piece_facts {
 struct packing_solution {
     int64_t number;    // 1, 2, ... in search order, the same on any number of threads
     int64_t fillings;  // the fillings of the box that it stands for
+    int64_t unit;      // the unit (packing_units) it was found in
     // Per cell of the bounding cuboid (puzzle_cell_index): the piece entry
-    // covering it, or -1 for a hole of a shaped box.
+    // covering it, -1 for a hole of a shaped box, -2 for a cell that may stay
+    // empty and does.
     std::vector<int32_t> entry_of_cell;
     // Per cell: the copy covering it, numbered 0, 1, ... over the whole
-    // filling so that touching copies of one piece are told apart; -1 for a hole.
+    // filling so that touching copies of one piece are told apart; -1 where
+    // no copy lies.
     std::vector<int32_t> copy_of_cell;
 };
 
@@ -53,7 +56,8 @@ struct packing_plan;
 
 // A complete filling as the search hands it to the symmetry check, cells in
 // the search's own numbering: per cell its piece's class and the piece
-// (0 .. pieces - 1, one number per copy placed).
+// (0 .. pieces - 1, one number per copy placed), both -1 for a cell left
+// empty.
 struct packing_filling {
     int32_t cells;
     int32_t pieces;
@@ -62,8 +66,9 @@ struct packing_filling {
 };
 
 // The symmetries of the box that act on fillings (the rotations that map the
-// box onto itself, and with `mirror` its reflections when they map the
-// puzzle's classes onto classes of the same counts), the identity first:
+// box onto itself and its cells that may stay empty onto such cells, and with
+// `mirror` such reflections when they map the puzzle's classes onto classes
+// of the same ranges of copies), the identity first:
 // symmetry g sends cell c to cell_image[g * cells + c] and class k to
 // class_image[g * classes + k].
 struct packing_symmetries {
@@ -85,10 +90,20 @@ using packing_class_check = int64_t (*)(const packing_filling& filling, const pa
 
 constexpr int32_t packing_check_scratch(int32_t cells, int32_t pieces) { return 2 * cells + pieces; }
 
+// Where preparing the plan has got to: `done` of `total` parts of `step`.
+struct packing_preparing {
+    const char* step;
+    int32_t done;
+    int32_t total;
+};
+
 struct packing_options {
     // Without a check the search lists every filling as its own solution,
     // standing for one filling, and breaks no symmetry: the plain enumeration.
     packing_class_check check = nullptr;
+    // Called now and then while the plan is prepared, on the calling thread.
+    void* context = nullptr;
+    void (*on_preparing)(void* context, const packing_preparing& where) = nullptr;
 };
 
 struct packing_plan_deleter {
@@ -98,7 +113,7 @@ using packing_plan_ptr = std::unique_ptr<packing_plan, packing_plan_deleter>;
 
 // Precomputes orientations, placements and the box's symmetry; fills one
 // entry of `facts` per piece entry. Precondition: `puzzle` has passed the
-// puzzle file's checks (cell total equal to the box's, limits kept).
+// puzzle file's checks (the pieces' cells can match the box's, limits kept).
 // Without `options` (or without its check) the plan lists every filling; the
 // program's plan, with the symmetry check, comes from prepare_puzzle_search
 // in app/puzzle_search.h.
@@ -107,3 +122,32 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
 
 // Runs the whole search on `jobs` threads (1: this one alone).
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events);
+
+// The search's units: the top levels walked as the search walks them, down
+// to the first depth at which there are at least `wanted` branches (or to
+// the bottom of a smaller tree). A unit is the placements of one branch at
+// that depth, or of a complete filling above it; the units in order are the
+// search order, and searching all of them after the walk is the whole search.
+struct packing_units {
+    std::vector<int32_t> store;  // each unit: its depth, then its placements
+    std::vector<size_t> start;   // by unit: where it starts in `store`
+    int64_t walk_nodes = 0;      // the placements the walk made
+    size_t count() const { return start.size(); }
+};
+
+// The units of at least `wanted` branches; the same for the same plan and
+// `wanted`, whatever the machine or the threads.
+packing_units walk_packing_units(const packing_plan& plan, int32_t wanted);
+
+// An estimate of the nodes of each unit's subtree, from `probes` random
+// paths below it that branch as the search does (each path's product of
+// branching counts, averaged). The paths follow a fixed sequence of
+// pseudo-random numbers per unit, so the estimates are always the same.
+std::vector<double> estimate_unit_sizes(const packing_plan& plan, const packing_units& units, int32_t probes);
+
+// Searches the units listed in `selection` (ascending unit numbers) on `jobs`
+// threads and hands their solutions on in search order, numbered 1, 2, ...
+// among them. The nodes counted are those below the units, not the walk's.
+packing_result run_packing_units(const packing_plan& plan, const packing_units& units,
+                                 const std::vector<size_t>& selection, int32_t jobs,
+                                 const packing_events& events);

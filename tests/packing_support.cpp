@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "app/puzzle_search.h"
 #include "pieces/polycube.h"
 
@@ -92,9 +94,25 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
     if (puzzle.mirror) matrices.insert(matrices.end(), cube_reflections().begin(), cube_reflections().end());
     std::set<int32_t> box;
     for (const cube_pos& c : puzzle.box_cells) box.insert(puzzle_cell_index(puzzle.size, c));
-    std::map<int32_t, int32_t> wanted_counts;
-    for (const auto& piece : filling) ++wanted_counts[piece.first];
+    std::set<int32_t> optional;
+    for (const cube_pos& c : puzzle.optional_cells) optional.insert(puzzle_cell_index(puzzle.size, c));
     shape_classifier class_of_shape(puzzle);
+    // Reflections count only where every class has its mirror-image class
+    // with the same range of copies.
+    std::map<int32_t, std::pair<int32_t, int32_t>> range_of_class;
+    for (const puzzle_piece& piece : puzzle.pieces) {
+        auto& range = range_of_class[class_of_shape(piece.cells)];
+        range.first += piece.count;
+        range.second += piece.most_copies();
+    }
+    bool reflections = puzzle.mirror;
+    for (const puzzle_piece& piece : puzzle.pieces) {
+        const cube_matrix flip_x{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        const int32_t image = class_of_shape(transform_cells(flip_x, piece.cells));
+        reflections =
+            reflections && image >= 0 && range_of_class[image] == range_of_class[class_of_shape(piece.cells)];
+    }
+    if (!reflections) matrices.resize(cube_rotations().size());
     std::set<filling_key> orbit;
     for (const cube_matrix& m : matrices) {
         cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
@@ -113,9 +131,9 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
         };
         bool onto_box = true;
         for (int32_t c : box) onto_box = onto_box && box.count(image_index(c)) == 1;
+        for (int32_t c : optional) onto_box = onto_box && optional.count(image_index(c)) == 1;
         if (!onto_box) continue;
         filling_key image;
-        std::map<int32_t, int32_t> counts;
         bool valid = true;
         for (const auto& [klass, cells] : filling) {
             std::vector<int32_t> moved;
@@ -127,17 +145,16 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
             std::sort(moved.begin(), moved.end());
             const int32_t image_class = class_of_shape(shape);
             if (image_class < 0) valid = false;
-            ++counts[image_class];
             image.insert({image_class, moved});
         }
-        if (valid && counts == wanted_counts) orbit.insert(image);
+        if (valid) orbit.insert(image);
     }
     return orbit;
 }
 
 namespace {
 
-std::string drawing(const std::vector<cube_pos>& cells) {
+std::string drawing(const std::vector<cube_pos>& cells, const std::vector<cube_pos>& optional = {}) {
     cube_pos size{0, 0, 0};
     for (const cube_pos& c : cells)
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
@@ -146,8 +163,10 @@ std::string drawing(const std::vector<cube_pos>& cells) {
         if (z > 0) out += "\n";
         for (int32_t y = 0; y < size.y; ++y) {
             for (int32_t x = 0; x < size.x; ++x) {
-                const bool filled = std::find(cells.begin(), cells.end(), cube_pos{x, y, z}) != cells.end();
-                out += filled ? '#' : '.';
+                const cube_pos c{x, y, z};
+                const bool filled = std::find(cells.begin(), cells.end(), c) != cells.end();
+                const bool may = std::find(optional.begin(), optional.end(), c) != optional.end();
+                out += may ? '+' : filled ? '#' : '.';
             }
             out += "\n";
         }
@@ -160,41 +179,59 @@ std::string drawing(const std::vector<cube_pos>& cells) {
 std::string puzzle_toml(const puzzle_definition& puzzle) {
     std::string out = "name = \"" + puzzle.name + "\"\n";
     if (puzzle.box_is_shape) {
-        out += "box = \"\"\"\n" + drawing(puzzle.box_cells) + "\"\"\"\n";
+        out += "box = \"\"\"\n" + drawing(puzzle.box_cells, puzzle.optional_cells) + "\"\"\"\n";
     } else {
         out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +
                std::to_string(puzzle.size.z) + "]\n";
     }
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
     for (const puzzle_piece& piece : puzzle.pieces) {
+        std::string count = std::to_string(piece.count);
+        if (piece.optional_copies > 0) {
+            count.insert(0, 1, '[');
+            count.append(", ").append(std::to_string(piece.most_copies())).append("]");
+        }
         out += "\n[[piece]]\nname = \"" + std::string(1, piece.name) + "\"\nshape = \"\"\"\n" +
-               drawing(piece.cells) + "\"\"\"\ncount = " + std::to_string(piece.count) + "\n";
+               drawing(piece.cells) + "\"\"\"\ncount = " + count + "\n";
     }
     return out;
 }
 
-std::optional<std::pair<int64_t, int64_t>> oracle_counts(const puzzle_definition& puzzle) {
-    const char* counter = PELLATRO_COUNT_PUZZLE;
-    if (access(counter, R_OK) != 0) return std::nullopt;
-    if (std::system("python3 -c 'import tomllib' > /dev/null 2>&1") != 0) return std::nullopt;
+std::pair<int64_t, int64_t> oracle_counts(const puzzle_definition& puzzle) {
+    return oracle_counts_of_file(puzzle_toml(puzzle));
+}
+
+std::pair<int64_t, int64_t> oracle_counts_of_file(const std::string& text, const char* counter) {
+    const std::pair<int64_t, int64_t> failed{-1, -1};
     char path[] = "/tmp/pellatro-puzzle-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0) return std::nullopt;
-    const std::string text = puzzle_toml(puzzle);
+    if (fd < 0) {
+        ADD_FAILURE() << "no scratch file for the independent counter";
+        return failed;
+    }
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    std::optional<std::pair<int64_t, int64_t>> counts;
+    std::string answer;
+    int status = -1;
     if (written) {
-        const std::string command = std::string("python3 ") + counter + " " + path;
+        const std::string command = std::string("'") + counter + "' " + path + " 2>&1";
         if (std::FILE* pipe = popen(command.c_str(), "r")) {
-            long long fillings = 0;
-            long long solutions = 0;
-            if (std::fscanf(pipe, "fillings %lld, solutions %lld", &fillings, &solutions) == 2) {
-                counts = std::pair<int64_t, int64_t>{fillings, solutions};
-            }
-            pclose(pipe);
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) answer += buffer;
+            status = pclose(pipe);
         }
     }
     unlink(path);
-    return counts;
+    long long fillings = 0;
+    long long solutions = 0;
+    char end = '\0';
+    if (!written || status != 0 ||
+        std::sscanf(answer.c_str(), "fillings %lld, solutions %lld%c", &fillings, &solutions, &end) != 3 ||
+        end != '\n') {
+        ADD_FAILURE() << "the independent counter " << counter << " did not count the puzzle (status "
+                      << status << "): " << answer << "\nthe puzzle:\n"
+                      << text;
+        return failed;
+    }
+    return {fillings, solutions};
 }

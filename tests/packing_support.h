@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 #include "packing/packing_search.h"
 
 struct packing_run {
@@ -32,14 +32,20 @@ using filling_key = std::set<std::pair<int32_t, std::vector<int32_t>>>;
 filling_key key_of(const puzzle_definition& puzzle, const packing_solution& solution);
 
 // The images of a filling under every rotation (and with the puzzle's
-// `mirror`, every reflection) that maps the box's cells onto themselves,
-// leaving out images with a piece of no class of the puzzle, or with other
-// counts of the classes than the puzzle's.
+// `mirror`, when every class has its mirror-image class with the same range
+// of copies, every reflection) that maps the box's cells onto themselves and
+// its cells that may stay empty onto such cells, leaving out images with a
+// piece of no class of the puzzle.
 std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_key& filling);
 
 // The puzzle as a puzzle file.
 std::string puzzle_toml(const puzzle_definition& puzzle);
 
-// What count_puzzle.py says of the puzzle: fillings and solutions; nothing
-// when python3 with tomllib or the counter cannot be found.
-std::optional<std::pair<int64_t, int64_t>> oracle_counts(const puzzle_definition& puzzle);
+// What the slow independent counter (tests/oracle/count_puzzle.cpp) says of
+// the puzzle, written as a puzzle file: fillings and solutions. A counter that
+// cannot be run or answers otherwise fails the test that asked, and gives
+// {-1, -1}.
+std::pair<int64_t, int64_t> oracle_counts(const puzzle_definition& puzzle);
+// The same for a puzzle file's text, asking the counter at `counter`.
+std::pair<int64_t, int64_t> oracle_counts_of_file(const std::string& text,
+                                                  const char* counter = PELLATRO_COUNT_PUZZLE);

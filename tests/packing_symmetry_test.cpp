@@ -1,8 +1,8 @@
 // The symmetry breaking against the plain enumeration: every filling listed
 // with no symmetry broken, its classes worked out here from the pictures
 // alone, and the program's search must report one filling of each class,
-// standing for the class's size. A few puzzles are also counted by the slow
-// independent counter, when it and python3 are at hand.
+// standing for the class's size. The smaller puzzles are also counted by the
+// slow independent counter.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -118,6 +118,41 @@ std::vector<symmetry_case> cases() {
     add_piece(plus, 'L', drawn_cells("###\n#.."), 2);
     add_piece(plus, 'I', drawn_cells("##"), 2);
     out.push_back({"shaped flat, identical pieces", plus, true, false});
+    // Cells that may stay empty and ranges of copies.
+    puzzle_definition corners = shaped_puzzle("corners may stay empty", "+#\n##\n\n##\n#+", false);
+    add_ranged_piece(corners, 'V', V_TRICUBE, 1, 2);
+    add_ranged_piece(corners, 'd', cuboid_cells(1, 1, 2), 0, 3);
+    add_ranged_piece(corners, 'u', cuboid_cells(1, 1, 1), 0, 2);
+    out.push_back({"optional corners, ranges", corners, true, false});
+    out.push_back({"optional corners, ranges, mirror", with_mirror(corners, true), true, false});
+    puzzle_definition roomy = shaped_puzzle("room to spare", "####\n#++#\n####", false);
+    add_ranged_piece(roomy, 'L', drawn_cells("###\n#.."), 0, 2);
+    add_ranged_piece(roomy, 'J', drawn_cells("###\n..#"), 0, 2);
+    add_ranged_piece(roomy, 'u', cuboid_cells(1, 1, 1), 0, 6);
+    add_piece(roomy, 'I', cuboid_cells(1, 1, 2), 1);
+    out.push_back({"flat, room to spare, entries of one shape", roomy, true, true});
+    out.push_back(
+        {"flat, room to spare, entries of one shape, mirror", with_mirror(roomy, true), true, true});
+    // A chiral pair: reflections count with equal ranges, not with unequal ones.
+    puzzle_definition pair = shaped_puzzle("chiral pair", "##\n#+\n\n##\n##\n\n+#\n##", true);
+    add_ranged_piece(pair, 'A', RIGHT_SCREW, 0, 1);
+    add_ranged_piece(pair, 'B', LEFT_SCREW, 0, 1);
+    add_ranged_piece(pair, 'V', V_TRICUBE, 0, 2);
+    add_ranged_piece(pair, 'd', cuboid_cells(1, 1, 2), 0, 2);
+    add_ranged_piece(pair, 'u', cuboid_cells(1, 1, 1), 1, 3);
+    out.push_back({"chiral pair, ranges, mirror", pair, false, false});
+    puzzle_definition unequal = pair;
+    unequal.pieces[1].count = 1;
+    out.push_back({"chiral pair, unequal ranges, mirror", unequal, false, false});
+    // Only ranges, no cell that may stay empty, and no piece of one copy.
+    puzzle_definition ranged = cuboid_puzzle("ranges in a cube", 2, 2, 3, false);
+    add_ranged_piece(ranged, 'V', V_TRICUBE, 0, 4);
+    add_ranged_piece(ranged, 'd', cuboid_cells(1, 1, 2), 0, 6);
+    out.push_back({"cuboid, ranges only", ranged, true, false});
+    // Spare cells only, pieces that fit wholly on them.
+    puzzle_definition spare = shaped_puzzle("spare layer", "##\n##\n\n++\n++", false);
+    add_ranged_piece(spare, 'd', cuboid_cells(1, 1, 2), 2, 4);
+    out.push_back({"spare layer", spare, true, false});
     return out;
 }
 
@@ -166,13 +201,9 @@ void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs) {
     }
 
     if (c.ask_counter) {
-        const auto counted = oracle_counts(c.puzzle);
-        if (!counted) {
-            std::printf("independent counter not run: python3 with tomllib or the counter is missing\n");
-            return;
-        }
-        EXPECT_EQ(counted->first, static_cast<int64_t>(fillings.size()));
-        EXPECT_EQ(counted->second, static_cast<int64_t>(class_size.size()));
+        const auto [counted_fillings, counted_solutions] = oracle_counts(c.puzzle);
+        EXPECT_EQ(counted_fillings, static_cast<int64_t>(fillings.size()));
+        EXPECT_EQ(counted_solutions, static_cast<int64_t>(class_size.size()));
     }
 }
 

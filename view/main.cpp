@@ -1,9 +1,9 @@
 // pellatro-view: HTML pictures of the solutions that pellatro found.
 #include <cstdio>
 
-#include "model/memory_spare.h"
-#include "model/process.h"
-#include "model/standard_streams.h"
+#include "process/exit_status.h"
+#include "process/memory_spare.h"
+#include "process/standard_streams.h"
 #include "view/view_cli.h"
 
 int main(int argc, char** argv) {

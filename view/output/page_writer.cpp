@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/quoting.h"
+#include "process/quoting.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "model/index.h"
-#include "model/puzzle.h"
+#include "geometry/index.h"
+#include "geometry/puzzle.h"
 #include "view/record/vector_at.h"
 
 namespace {

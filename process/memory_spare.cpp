@@ -1,4 +1,4 @@
-#include "model/memory_spare.h"
+#include "process/memory_spare.h"
 
 #include <atomic>
 #include <cstdlib>
