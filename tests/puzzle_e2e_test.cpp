@@ -287,7 +287,7 @@ const bad_file_case BAD_FILES[] = {
     {"RangesTooLargeForTheBox", "box = \"#++\"\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\ncount = [2, 3]\n",
      "pellatro: bad.toml:1:7: the pieces have at least 4 cells and the box only 3 (# and +)\n"},
     {"PieceNamedPlus", "box = [1, 1, 2]\n[[piece]]\nname = \"+\"\nsize = [1, 1, 2]\n",
-     "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not \"+\"\n"},
+     "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not '+'\n"},
     {"CellTotalTooSmall", "box = [3, 3, 3]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\ncount = 13\n",
      "pellatro: bad.toml:1:7: the pieces have 26 cells and the box 27: they must be the same\n"},
     {"CellTotalOfAShapedBox", "box = \"\"\"\n#.#\n\"\"\"\n" + std::string(GOOD_PIECES) + "count = 2\n",
