@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/puzzle_convert.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
+#include "app/puzzle_source.h"
 #include "app/solutions_file.h"
 #include "model/process.h"
 #include "model/quoting.h"
@@ -157,11 +159,13 @@ void print_summary(puzzle_run& run, const packing_result& result, int32_t start_
 int run_puzzle_program(const puzzle_run_request& request) {
     const int32_t start_ms = run_clock();
     puzzle_file_error fault;
-    const std::optional<puzzle_definition> puzzle = read_puzzle_file(request.puzzle_path, fault);
+    const std::optional<puzzle_definition> puzzle =
+        read_puzzle_source(request.puzzle_path, request.problem, fault);
     if (!puzzle) {
         report_puzzle_file_error(request.puzzle_path, fault);
         return EXIT_PUZZLE_FILE;
     }
+    if (request.convert_path != nullptr) return write_converted_puzzle(*puzzle, request.convert_path);
     std::vector<packing_piece_facts> facts;
     const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts);
 

@@ -11,8 +11,11 @@ struct puzzle_run_request {
     const char* solutions_path;  // the solutions file the record is appended to
     int32_t jobs;                // threads of the search
     bool quiet;                  // the console shows the summary only
+    const char* problem;         // a BurrTools file's problem, nullptr for the first
+    const char* convert_path;    // nullptr, or where to write the puzzle instead of searching
 };
 
 // The whole run; returns the exit status. A bad puzzle file is one line on
-// standard error and status 1, before the solutions file is opened.
+// standard error and status 1, before the solutions file is opened. With
+// `convert_path` the puzzle is written there and nothing else is done.
 int run_puzzle_program(const puzzle_run_request& request);
