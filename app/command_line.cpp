@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/puzzle_convert.h"
-#include "model/quoting.h"
+#include "process/quoting.h"
 #include "search/parallel_search.h"
 
 #ifndef PELLATRO_VERSION

@@ -10,8 +10,8 @@
 
 #include "app/puzzle_file.h"
 #include "app/xmpuzzle_file.h"
-#include "model/process.h"
-#include "model/quoting.h"
+#include "process/exit_status.h"
+#include "process/quoting.h"
 
 namespace {
 

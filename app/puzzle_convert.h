@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 enum class puzzle_format { toml, xmpuzzle };
 

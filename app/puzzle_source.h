@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/puzzle_file.h"
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // Reads and checks the puzzle at `path`. `problem` (nullptr for the first)
 // chooses a problem of a BurrTools file; a TOML file has none to choose.

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/puzzle_file.h"
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // Whether `bytes` are a BurrTools file rather than a TOML puzzle file:
 // gzip's magic bytes, or XML's opening '<' after any blanks.
