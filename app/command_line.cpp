@@ -9,6 +9,7 @@
 
 #include "app/puzzle_convert.h"
 #include "parts/part_split.h"
+#include "process/program_notice.h"
 #include "process/quoting.h"
 #include "search/parallel_search.h"
 
@@ -262,8 +263,13 @@ void print_usage() {
         "string or size = [X, Y, Z], and an optional count of identical copies (N, or\n"
         "[MIN, MAX] for a range). In a shape string # is a cell and . a hole, and in\n"
         "the box + is a cell that may stay empty; a line is a row along x, the lines\n"
-        "go along y and an empty line starts the next layer along z. See pellatro(1).\n",
+        "go along y and an empty line starts the next layer along z. See pellatro(1).\n"
+        "\n",
         stdout);
+    std::fputs(BUG_REPORT_LINES, stdout);
 }
 
-void print_version() { std::fputs("pellatro " PELLATRO_VERSION "\n", stdout); }
+void print_version() {
+    std::fputs("pellatro " PELLATRO_VERSION "\n", stdout);
+    std::fputs(VERSION_NOTICE, stdout);
+}

@@ -210,13 +210,9 @@ TEST(XmpuzzleConversion, BothWaysTheSamePuzzleAndTheSameCounts) {
             EXPECT_EQ(run.result.solutions, original.result.solutions);
             EXPECT_EQ(run.result.fillings, original.result.fillings);
         }
-        const auto counted = oracle_counts(puzzle);
-        if (!counted) {
-            std::printf("independent counter not run: python3 with tomllib or the counter is missing\n");
-            continue;
-        }
-        EXPECT_EQ(counted->first, original.result.fillings);
-        EXPECT_EQ(counted->second, original.result.solutions);
+        const auto [counted_fillings, counted_solutions] = oracle_counts(puzzle);
+        EXPECT_EQ(counted_fillings, original.result.fillings);
+        EXPECT_EQ(counted_solutions, original.result.solutions);
     }
 }
 
