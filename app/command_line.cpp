@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "process/quoting.h"
-#include "search/parallel_search.h"
+#include "threads/unit_threads.h"
 
 #ifndef PELLATRO_VERSION
 #error "PELLATRO_VERSION must be defined by the build"
