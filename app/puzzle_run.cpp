@@ -116,6 +116,11 @@ void show_progress(void* context, const packing_progress& progress) {
                          {progress.nodes, progress.solutions, progress.fraction_done});
 }
 
+void show_preparing(void* context, const packing_preparing& where) {
+    update_preparing_line(*static_cast<progress_line*>(context), run_clock(),
+                          {where.step, where.done, where.total});
+}
+
 // The banner, the box and the pieces, then an empty line; on the console
 // also each piece that fits nowhere in the box. True when every piece fits
 // somewhere, so that a filling may exist.
@@ -163,7 +168,10 @@ int run_puzzle_program(const puzzle_run_request& request) {
         return EXIT_PUZZLE_FILE;
     }
     std::vector<packing_piece_facts> facts;
-    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts);
+    progress_line preparing{};
+    if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
+    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts, &preparing, show_preparing);
+    clear_progress_line(preparing);
 
     solutions_file_t file;
     if (!open_solutions_file(file, request.solutions_path)) {
