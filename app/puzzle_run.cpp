@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,9 +185,18 @@ int run_puzzle_program(const puzzle_run_request& request) {
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
     packing_result result{0, 0, 0};
-    if (print_listing(run, facts)) {
-        const packing_events events{&run, print_solution, show_progress};
-        result = run_puzzle_search(*plan, request.jobs, events);
+    try {
+        if (print_listing(run, facts)) {
+            const packing_events events{&run, print_solution, show_progress};
+            result = run_puzzle_search(*plan, request.jobs, events);
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory this thread needs: the record goes, and the run ends here.
+        clear_progress_line(run.progress);
+        discard_solutions_record(file);
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 #include <thread>
+#include <vector>
 
 // The most threads a search runs on (--jobs).
 constexpr int32_t MAX_JOBS = 1024;
@@ -35,8 +35,12 @@ class unit_queue {
         const int64_t unit = next_.fetch_add(1, std::memory_order_relaxed);
         return unit < count_ ? unit : -1;
     }
-    // Whether unit `unit` is still to be taken.
-    bool untaken(int64_t unit) const { return next_.load(std::memory_order_relaxed) <= unit; }
+    // Takes unit `unit` when it is the next one; false when another thread
+    // has taken it (or it does not exist).
+    bool claim(int64_t unit) {
+        int64_t expected = unit;
+        return unit < count_ && next_.compare_exchange_strong(expected, unit + 1, std::memory_order_relaxed);
+    }
     // No unit is handed out any more.
     void close() { next_.store(count_, std::memory_order_relaxed); }
     int64_t count() const { return count_; }
