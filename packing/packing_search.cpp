@@ -85,8 +85,8 @@ struct searcher {
     // Where solutions go: straight on (numbered here), or, on a worker, in
     // chunks to the calling thread.
     shared_run* run = nullptr;
-    size_t unit = 0;        // the worker's unit
-    solution_list chunk;    // the worker's solutions not yet handed over
+    size_t slot = 0;      // the worker's unit, by its place among the units searched
+    solution_list chunk;  // the worker's solutions not yet handed over
     int64_t chunk_solutions = 0;
     // The unit is given up (memory ran out or the run stops): every node
     // above returns at once, top_depth sending each through that test.
@@ -98,6 +98,7 @@ struct searcher {
     describe_buffers told;
     const packing_events* events = nullptr;
     int64_t* solutions_handed = nullptr;
+    int64_t unit = 0;  // the unit being searched, for the solutions handed on
     // Solutions to count but not hand on, on this thread: those of a unit
     // that a worker handed over before it ran out of memory.
     int64_t skip = 0;
@@ -335,6 +336,7 @@ void searcher::count(int32_t depth) {
         return;
     }
     describe(*plan, chosen.data(), depth, share, told);
+    told.solution.unit = unit;
     hand_on(told, *solutions_handed, *events);
 }
 
@@ -481,16 +483,8 @@ void search_from(searcher& s, int32_t depth) {
     }
 }
 
-// The units of the top levels, each its depth and then its placements, and
-// where each starts; the nodes the walk itself placed.
-struct unit_list {
-    std::vector<int32_t> store;
-    std::vector<size_t> start;
-    int64_t walk_nodes = 0;
-};
-
-unit_list walk_units(const packing_plan& plan, int32_t wanted) {
-    unit_list units;
+packing_units walk_units(const packing_plan& plan, int32_t wanted) {
+    packing_units units;
     searcher s;
     s.prepare(plan);
     for (int32_t depth = 1;; ++depth) {
@@ -512,8 +506,8 @@ unit_list walk_units(const packing_plan& plan, int32_t wanted) {
     }
 }
 
-// Searches one unit from its placements on.
-void search_unit(searcher& s, const unit_list& units, size_t u) {
+// Makes the placements of unit u on a fresh board; returns its depth.
+int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
     s.reset();
     const size_t at_unit = units.start[u];
     const int32_t depth = units.store[at_unit];
@@ -522,7 +516,46 @@ void search_unit(searcher& s, const unit_list& units, size_t u) {
         s.chosen[static_cast<size_t>(d)] = p;
         s.place(p);
     }
-    search_from(s, depth);
+    return depth;
+}
+
+// Searches one unit from its placements on.
+void search_unit(searcher& s, const packing_units& units, size_t u) {
+    s.unit = static_cast<int64_t>(u);
+    search_from(s, enter_unit(s, units, u));
+}
+
+// One random path below unit u, branching as the search does: each node's
+// children are found by the walk one level down. Returns the path's sum of
+// products of branching counts, an unbiased estimate of the subtree's nodes.
+double probe_below(searcher& s, const packing_units& units, size_t u, uint64_t& state,
+                   std::vector<int32_t>& children) {
+    int32_t depth = enter_unit(s, units, u);
+    double weight = 1.0;
+    double total = 0.0;
+    for (;;) {
+        children.clear();
+        s.unit_store = &children;
+        s.set_stop(depth + 1);
+        search_from(s, depth);
+        // Each child is its depth and its depth + 1 placements; a complete
+        // filling at this depth is kept as one shorter entry, with no child.
+        const size_t entry = static_cast<size_t>(depth) + 2;
+        const size_t count = children.size() % entry == 0 ? children.size() / entry : 0;
+        if (count == 0) break;
+        weight *= static_cast<double>(count);
+        total += weight;
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int32_t p = children[(state % count) * entry + entry - 1];
+        s.chosen[static_cast<size_t>(depth)] = p;
+        s.place(p);
+        ++depth;
+    }
+    s.unit_store = nullptr;
+    s.set_stop(-1);
+    return total;
 }
 
 // What a unit's worker has handed this thread.
@@ -536,12 +569,14 @@ struct unit_outcome {
     unit_state state = unit_state::searching;
 };
 
-// The units, their outcomes, and who waits for whom. This thread hands on
-// the solutions of unit `head`, and of no other, in search order; the
-// workers take units in turn from `queue`. Under `lock`: the outcomes,
+// The units, their outcomes, and who waits for whom, by slot (the place of
+// a unit among those searched). This thread hands on the solutions of slot
+// `head`, and of no other, in search order; the workers take slots in turn
+// from `queue`. Under `lock`: the outcomes,
 // `waiting_bytes` and the writes of `head`.
 struct shared_run {
-    const unit_list* units = nullptr;
+    const packing_units* units = nullptr;
+    const std::vector<size_t>* selection = nullptr;  // the units searched, by slot
     std::vector<std::unique_ptr<searcher>> workers;
     std::vector<unit_outcome> outcomes;
     unit_queue queue;
@@ -573,14 +608,14 @@ void searcher::keep(int64_t share, int32_t depth) {
     chunk.push_back(depth);
     chunk.insert(chunk.end(), chosen.begin(), chosen.begin() + depth);
     ++chunk_solutions;
-    if (run->head.load(std::memory_order_relaxed) == unit) hand_over(false);
+    if (run->head.load(std::memory_order_relaxed) == slot) hand_over(false);
 }
 
 // Hands the chunk over; then, unless the unit is over, pauses while this
 // thread is on an earlier unit and more than WAITING_BYTES wait.
 void searcher::hand_over(bool last) {
     std::unique_lock<std::mutex> hold(run->lock);
-    unit_outcome& out = run->outcomes[unit];
+    unit_outcome& out = run->outcomes[slot];
     if (!chunk.empty()) {
         try {
             out.chunks.push_back(std::move(chunk));
@@ -596,7 +631,7 @@ void searcher::hand_over(bool last) {
     }
     if (last) return;
     run->for_workers.wait(hold, [this] {
-        return run->head.load(std::memory_order_relaxed) == unit || run->waiting_bytes <= WAITING_BYTES ||
+        return run->head.load(std::memory_order_relaxed) == slot || run->waiting_bytes <= WAITING_BYTES ||
                run->stopping.load(std::memory_order_relaxed);
     });
     if (run->stopping.load(std::memory_order_relaxed)) abandon();
@@ -620,15 +655,15 @@ void work_units(void* context, int32_t helper) noexcept {
     for (;;) {
         const int64_t u = run.queue.take();
         if (u < 0) return;
-        s.unit = static_cast<size_t>(u);
+        s.slot = static_cast<size_t>(u);
         s.nodes = 0;
         s.fillings = 0;
         s.abandoned = false;
         s.set_stop(-1);
-        search_unit(s, *run.units, s.unit);
+        search_unit(s, *run.units, (*run.selection)[s.slot]);
         if (!s.abandoned) s.hand_over(true);
         std::lock_guard<std::mutex> hold(run.lock);
-        unit_outcome& out = run.outcomes[s.unit];
+        unit_outcome& out = run.outcomes[s.slot];
         out.nodes = s.nodes;
         out.fillings = s.fillings;
         out.state = s.abandoned ? unit_state::failed : unit_state::done;
@@ -649,28 +684,31 @@ void stop_workers(void* context) {
 }
 
 // Hands on the solutions of a list of chunks, in order.
-void hand_on_chunks(const packing_plan& plan, const std::vector<solution_list>& chunks,
+void hand_on_chunks(const packing_plan& plan, const std::vector<solution_list>& chunks, int64_t unit,
                     std::vector<int32_t>& placements, describe_buffers& told, int64_t& handed,
                     const packing_events& events) {
     for (const solution_list& found : chunks) {
         for (size_t i = 0; i < found.size(); i += 2 + static_cast<size_t>(found[i + 1])) {
             const int32_t depth = static_cast<int32_t>(found[i + 1]);
             for (int32_t d = 0; d < depth; ++d) {
-                placements[static_cast<size_t>(d)] = static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
+                placements[static_cast<size_t>(d)] =
+                    static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
             }
             describe(plan, placements.data(), depth, found[i], told);
+            told.solution.unit = unit;
             hand_on(told, handed, events);
         }
     }
 }
 
 // The units on this thread alone, in order.
-void search_units_alone(searcher& s, const unit_list& units, packing_result& result) {
-    const size_t unit_count = units.start.size();
+void search_units_alone(searcher& s, const packing_units& units, const std::vector<size_t>& selection,
+                        packing_result& result) {
+    const size_t unit_count = selection.size();
     for (size_t u = 0; u < unit_count; ++u) {
         s.progress_base = result.nodes;
         s.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
-        search_unit(s, units, u);
+        search_unit(s, units, selection[u]);
     }
     result.nodes += s.nodes;
     result.fillings = s.fillings;
@@ -682,8 +720,9 @@ void search_units_alone(searcher& s, const unit_list& units, packing_result& res
 // solutions the worker did not hand over.
 void search_units_on_workers(shared_run& run, searcher& own, const packing_plan& plan,
                              const packing_events& events, packing_result& result) {
-    const unit_list& units = *run.units;
-    const size_t unit_count = units.start.size();
+    const packing_units& units = *run.units;
+    const std::vector<size_t>& selection = *run.selection;
+    const size_t unit_count = selection.size();
     describe_buffers told;
     told.prepare(plan);
     std::vector<int32_t> placements(static_cast<size_t>(plan.pieces));
@@ -693,8 +732,9 @@ void search_units_on_workers(shared_run& run, searcher& own, const packing_plan&
     auto offer_progress = [&](size_t units_done) {
         if (events.on_progress == nullptr || result.nodes - reported < PROGRESS_NODES) return;
         reported = result.nodes;
-        events.on_progress(events.context, {result.nodes, handed,
-                                            static_cast<double>(units_done) / static_cast<double>(unit_count)});
+        events.on_progress(
+            events.context,
+            {result.nodes, handed, static_cast<double>(units_done) / static_cast<double>(unit_count)});
     };
     for (size_t u = 0; u < unit_count; ++u) {
         {
@@ -717,7 +757,7 @@ void search_units_on_workers(shared_run& run, searcher& own, const packing_plan&
             const unit_state state = out.state;
             hold.unlock();
             if (!taken.empty()) run.for_workers.notify_all();
-            hand_on_chunks(plan, taken, placements, told, handed, events);
+            hand_on_chunks(plan, taken, static_cast<int64_t>(selection[u]), placements, told, handed, events);
             taken.clear();
             if (state != unit_state::searching) break;
             offer_progress(u);
@@ -731,7 +771,7 @@ void search_units_on_workers(shared_run& run, searcher& own, const packing_plan&
             own.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
             own.nodes = 0;
             own.fillings = 0;
-            search_unit(own, units, u);
+            search_unit(own, units, selection[u]);
             result.nodes += own.nodes;
             result.fillings += own.fillings;
         }
@@ -782,13 +822,46 @@ double estimate_search_size(const packing_plan& plan, int32_t probes, const uint
     return total / static_cast<double>(probes);
 }
 
+packing_units walk_packing_units(const packing_plan& plan, int32_t wanted) {
+    return walk_units(plan, wanted);
+}
+
+std::vector<double> estimate_unit_sizes(const packing_plan& plan, const packing_units& units,
+                                        int32_t probes) {
+    searcher s;
+    s.prepare(plan);
+    std::vector<int32_t> children;
+    std::vector<double> sizes(units.count(), 0.0);
+    for (size_t u = 0; u < units.count(); ++u) {
+        // A sequence of its own for each unit (splitmix64 of its number), never 0.
+        uint64_t state = (u + 1) * 0x9e3779b97f4a7c15ULL;
+        state = (state ^ (state >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        state = (state ^ (state >> 27)) * 0x94d049bb133111ebULL;
+        state = (state ^ (state >> 31)) | 1;
+        double total = 0.0;
+        for (int32_t probe = 0; probe < probes; ++probe) total += probe_below(s, units, u, state, children);
+        sizes[u] = total / static_cast<double>(std::max(1, probes));
+    }
+    return sizes;
+}
 
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
     const int32_t threads = searching_threads(jobs);
-    const unit_list units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
-    const size_t unit_count = units.start.size();
+    const packing_units units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
+    std::vector<size_t> all(units.count());
+    for (size_t u = 0; u < all.size(); ++u) all[u] = u;
+    packing_result result = run_packing_units(plan, units, all, jobs, events);
+    result.nodes += units.walk_nodes;
+    return result;
+}
+
+packing_result run_packing_units(const packing_plan& plan, const packing_units& units,
+                                 const std::vector<size_t>& selection, int32_t jobs,
+                                 const packing_events& events) {
+    const int32_t threads = searching_threads(jobs);
+    const size_t unit_count = selection.size();
     int64_t handed = 0;
-    packing_result result{0, 0, units.walk_nodes};
+    packing_result result{0, 0, 0};
     searcher own;
     own.prepare(plan);
     own.events = &events;
@@ -798,6 +871,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
     // made here; none at all is the plain run.
     shared_run run;
     run.units = &units;
+    run.selection = &selection;
     helper_threads pool(stop_workers, &run);
     if (threads > 1 && unit_count > 1) {
         const int32_t wanted = std::min<int32_t>(threads, static_cast<int32_t>(unit_count));
@@ -817,7 +891,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
         pool.start(static_cast<int32_t>(run.workers.size()), work_units, &run);
     }
     if (pool.count() == 0) {
-        search_units_alone(own, units, result);
+        search_units_alone(own, units, selection, result);
     } else {
         search_units_on_workers(run, own, plan, events, result);
         pool.join();
