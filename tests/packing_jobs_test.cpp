@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench/packing_samples.h"
 #include "app/puzzle_search.h"
+#include "bench/packing_samples.h"
 #include "tests/allocation_faults.h"
 #include "tests/packing_support.h"
 #include "threads/unit_threads.h"
@@ -62,7 +62,6 @@ TEST(PackingJobs, ProgressGrowsWithinTheRun) {
         }
     }
 }
-
 
 // A solution handler that throws on several threads: the exception reaches
 // the caller with the workers stopped and joined (not std::terminate), and
