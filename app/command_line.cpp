@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "parts/part_split.h"
+#include "process/program_notice.h"
 #include "process/quoting.h"
 #include "search/parallel_search.h"
 
@@ -240,8 +241,13 @@ void print_usage() {
         "table for each piece with a one-character name (1-9, A-Z, a-z), a shape\n"
         "string or size = [X, Y, Z], and an optional count of identical copies. In a\n"
         "shape string # is a cell and . a hole; a line is a row along x, the lines go\n"
-        "along y and an empty line starts the next layer along z. See pellatro(1).\n",
+        "along y and an empty line starts the next layer along z. See pellatro(1).\n"
+        "\n",
         stdout);
+    std::fputs(BUG_REPORT_LINES, stdout);
 }
 
-void print_version() { std::fputs("pellatro " PELLATRO_VERSION "\n", stdout); }
+void print_version() {
+    std::fputs("pellatro " PELLATRO_VERSION "\n", stdout);
+    std::fputs(VERSION_NOTICE, stdout);
+}
