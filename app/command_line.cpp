@@ -11,7 +11,7 @@
 #include "parts/part_split.h"
 #include "process/program_notice.h"
 #include "process/quoting.h"
-#include "search/parallel_search.h"
+#include "threads/unit_threads.h"
 
 #ifndef PELLATRO_VERSION
 #error "PELLATRO_VERSION must be defined by the build"
