@@ -9,13 +9,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/driver.h"
+#include "app/puzzle_convert.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
+#include "app/puzzle_source.h"
 #include "app/solutions_file.h"
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
@@ -208,11 +211,13 @@ int run_puzzle_program(const puzzle_run_request& request) {
     const int32_t start_ms = run_clock();
     const auto started = std::chrono::steady_clock::now();
     puzzle_file_error fault;
-    const std::optional<puzzle_definition> puzzle = read_puzzle_file(request.puzzle_path, fault);
+    const std::optional<puzzle_definition> puzzle =
+        read_puzzle_source(request.puzzle_path, request.problem, fault);
     if (!puzzle) {
         report_puzzle_file_error(request.puzzle_path, fault);
         return EXIT_PUZZLE_FILE;
     }
+    if (request.convert_path != nullptr) return write_converted_puzzle(*puzzle, request.convert_path);
     std::vector<packing_piece_facts> facts;
     progress_line preparing{};
     if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
@@ -247,11 +252,22 @@ int run_puzzle_program(const puzzle_run_request& request) {
 
     if (share.part) print_line(run, part_header_line(share.header));
     packing_result result{0, 0, 0};
-    const bool searched = print_listing(run, facts);
-    if (searched) {
-        const packing_events events{&run, print_solution, show_progress};
-        result = share.part ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
-                            : run_puzzle_search(*plan, request.jobs, events);
+    bool searched = false;
+    try {
+        searched = print_listing(run, facts);
+        if (searched) {
+            const packing_events events{&run, print_solution, show_progress};
+            result = share.part
+                         ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
+                         : run_puzzle_search(*plan, request.jobs, events);
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory this thread needs: the record goes, and the run ends here.
+        clear_progress_line(run.progress);
+        discard_solutions_record(file);
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);

@@ -162,9 +162,8 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
         if (in.error() != 0) {
             message = "cannot read " + name + ": " + std::strerror(in.error());
         } else if (at_end) {
-            message = name + " is cut short, without the summary of part " +
-                      std::to_string(facts.header.part) + " of " + std::to_string(facts.header.parts) +
-                      ": run that part again";
+            message = name + " has no summary: part " + std::to_string(facts.header.part) + " of " +
+                      std::to_string(facts.header.parts) + " was cut short or is still running";
         } else {
             message = name + ":" + std::to_string(in.number()) + ": not a line of a part record";
         }
