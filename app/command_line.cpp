@@ -210,6 +210,10 @@ command_line_t parse_command_line(int argc, char** argv) {
     } else if (command.parts > 0 && command.puzzle_path == nullptr) {
         std::fprintf(stderr, "pellatro: option '--part' works with --puzzle only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (command.parts > 0 && command.convert_path != nullptr) {
+        std::fprintf(stderr, "pellatro: option '--part' searches a part, '--convert' searches nothing %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (command.puzzle_path == nullptr &&
                (command.problem != nullptr || command.convert_path != nullptr)) {
         const char* option = command.problem != nullptr ? "--problem" : "--convert";

@@ -181,6 +181,26 @@ TEST(MergeOfAllParts, QuietPrintsTheSummaryAloneAndAPieceThatFitsNowhereIsSaid) 
         "All branches exhausted, 0 solutions, 0 fillings\nTotal nodes = 0, total run time = HH:MM:SS\n");
 }
 
+// A BurrTools file splits and merges as a TOML file does.
+TEST(MergeOfAllParts, OfABurrToolsFileIsOneRunOfIt) {
+    scratch_folder folder;
+    const std::string soma = (PUZZLES / "soma-cube-mirror.toml").string();
+    ASSERT_EQ(run_in(folder.path(), {"--puzzle", soma, "--convert", "soma.xmpuzzle"}).status, 0);
+    const run_result whole = run_in(folder.path(), {"--puzzle", "soma.xmpuzzle", "--solutions", "whole.txt"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::vector<std::string> merge{"--merge", "--solutions", "merged.txt"};
+    for (const int32_t k : {1, 2, 3}) {
+        const run_result part =
+            run_in(folder.path(), {"--puzzle", "soma.xmpuzzle", "--part", std::to_string(k) + "/3", "-q"});
+        ASSERT_EQ(part.status, 0) << part.err;
+        merge.push_back(part_name(k, 3));
+    }
+    const run_result merged = run_in(folder.path(), merge);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(mask_times(merged.out), mask_times(whole.out));
+    EXPECT_EQ(mask_times(read_file(folder / "merged.txt")), mask_times(read_file(folder / "whole.txt")));
+}
+
 // A part run again replaces its file's record; one cut short is refused
 // until it is.
 TEST(PartRun, RunAgainReplacesTheRecordOfItsFile) {
@@ -283,6 +303,7 @@ TEST(PartUsage, OneLineStatusTwo) {
         {"--part", "1/3"},
         {"--merge"},
         {"--merge", "a", "--puzzle", soma},
+        {"--puzzle", soma, "--part", "1/2", "--convert", "x.toml"},
         {"a.txt"},
     };
     for (const std::vector<std::string>& args : cases) {

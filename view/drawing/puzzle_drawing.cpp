@@ -277,6 +277,23 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
         }
         appendf(svg, "<path class=\"box-frame\" d=\"%s\"/>\n", path.c_str());
     }
+    // The floor of each cell that may stay empty and does, lightly dotted,
+    // before the pieces so that those in front of it hide it.
+    std::string floors;
+    for (const int32_t index : solution.empty_cells) {
+        const cube_pos b = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+        for (int32_t z = 0; z < view_size.z; ++z) {
+            if (request.only_z >= 0 && z != request.only_z) continue;
+            for (int32_t y = 0; y < view_size.y; ++y) {
+                for (int32_t x = 0; x < view_size.x; ++x) {
+                    if (board_from_view(size, {x, y, z}, request.turn) != b) continue;
+                    const face_outline f = cell_face(frame, {x + 1, y + 1, z}, FACE_TOP);
+                    for (size_t k = 0; k < 4; ++k) append_edge(floors, f, k);
+                }
+            }
+        }
+    }
+    if (!floors.empty()) appendf(svg, "<path class=\"may-stay-empty\" d=\"%s\"/>\n", floors.c_str());
     draw_shown(svg, shown, colours, names, full, board_of, frame, request);
     return {0.0, 0.0, extent.width + 2 * margin, extent.height + 2 * margin};
 }
@@ -298,6 +315,14 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
         appendf(svg, "<rect class=\"box-frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n",
                 margin, margin, size.x * cell, size.y * cell);
     }
+    // The cells that may stay empty and do, lightly dotted.
+    std::string floors;
+    for (const int32_t index : solution.empty_cells) {
+        const double x0 = left(index % size.x);
+        const double y0 = top((index / size.x) % size.y);
+        appendf(floors, "M%.1f %.1fh%.1fv%.1fh%.1fz", x0, y0, cell, cell, -cell);
+    }
+    if (!floors.empty()) appendf(svg, "<path class=\"may-stay-empty\" d=\"%s\"/>\n", floors.c_str());
     std::string edges;
     std::string faded_edges;
     for (int32_t y = size.y - 1; y >= 0; --y) {
@@ -347,7 +372,11 @@ view_box draw_cells_alone(std::string& svg, const std::vector<cube_pos>& cells, 
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
     puzzle_header header;
     header.size = size;
+<<<<<<< HEAD
     header.entries.push_back(puzzle_entry{name, 1, cells, {}});
+=======
+    header.entries.push_back(puzzle_entry{entry.name, 1, 1, entry.cells, {}});
+>>>>>>> main
     puzzle_solution alone;
     alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
     placed_copy copy{0, {}};
