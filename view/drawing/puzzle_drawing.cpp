@@ -372,11 +372,7 @@ view_box draw_cells_alone(std::string& svg, const std::vector<cube_pos>& cells, 
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
     puzzle_header header;
     header.size = size;
-<<<<<<< HEAD
-    header.entries.push_back(puzzle_entry{name, 1, cells, {}});
-=======
-    header.entries.push_back(puzzle_entry{entry.name, 1, 1, entry.cells, {}});
->>>>>>> main
+    header.entries.push_back(puzzle_entry{name, 1, 1, cells, {}});
     puzzle_solution alone;
     alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
     placed_copy copy{0, {}};

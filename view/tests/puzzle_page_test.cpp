@@ -27,7 +27,7 @@ single_copy placed_alone(const std::vector<cube_pos>& legend,
                          const std::function<cube_pos(const cube_pos&)>& turn) {
     single_copy s;
     s.header.size = {4, 4, 4};
-    s.header.entries.push_back(puzzle_entry{'A', 1, legend, {}});
+    s.header.entries.push_back(puzzle_entry{'A', 1, 1, legend, {}});
     std::vector<cube_pos> cells;
     cube_pos low = {99, 99, 99};
     for (const cube_pos& c : legend) {
