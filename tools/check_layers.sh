@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
 #   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report <- app
+#   process <- threads (units on several threads) <- search, packing, app
 #   packing <- parts (a search split into parts, and the part files) <- app
 #   view on process, geometry and pieces only; tests and bench may include any layer.
 # Inside view/ the stages go the same way: record <- steps <- drawing <- output
@@ -22,12 +23,13 @@ allowed() {
         geometry) echo "process geometry" ;;
         run_state) echo "process geometry run_state" ;;
         pieces) echo "process geometry run_state pieces" ;;
-        search) echo "process geometry run_state pieces search" ;;
+        threads) echo "process threads" ;;
+        search) echo "process geometry run_state pieces threads search" ;;
         dedupe) echo "process geometry run_state pieces dedupe" ;;
         report) echo "process geometry run_state pieces report" ;;
-        packing) echo "process geometry pieces packing" ;;
-        parts) echo "process geometry pieces packing parts" ;;
-        app) echo "process geometry run_state pieces search packing parts dedupe report app" ;;
+        packing) echo "process geometry pieces threads packing" ;;
+        parts) echo "process geometry pieces threads packing parts" ;;
+        app) echo "process geometry run_state pieces threads search packing parts dedupe report app" ;;
         view) echo "process geometry pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
