@@ -11,13 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/driver.h"
 #include "app/puzzle_run.h"
 #include "app/solutions_file.h"
 #include "parts/part_record.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
-#include "process/standard_streams.h"
 
 namespace {
 
@@ -141,13 +139,5 @@ int run_merge_program(const merge_request& request) {
     std::fputs(request.quiet ? summary.c_str() : ("\n" + summary).c_str(), stdout);
     write_text(file, "\n" + summary);
 
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(error));
-    }
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+    return finish_run(file, request.solutions_path);
 }

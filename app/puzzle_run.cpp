@@ -273,13 +273,5 @@ int run_puzzle_program(const puzzle_run_request& request) {
     print_summary(run, result, start_ms);
     if (share.part) print_part_end(run, share, result, searched, started);
 
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(error));
-    }
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+    return finish_run(file, request.solutions_path);
 }

@@ -36,5 +36,10 @@ int close_solutions_file(solutions_file_t& file);
 // record is whole or absent.
 void discard_solutions_record(solutions_file_t& file);
 
+// Ends a run whose record is written: standard output flushed and checked,
+// the file closed; each failure one line on standard error (the file's
+// first, named by `path`). Returns the run's exit status.
+int finish_run(solutions_file_t& file, const char* path);
+
 // Writes one line to the console, then the same to the file.
 [[gnu::format(printf, 2, 3)]] void print_to_both(solutions_file_t& file, const char* format, ...);
