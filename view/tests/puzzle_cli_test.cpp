@@ -128,7 +128,8 @@ TEST_F(PuzzleViewProgram, RefusesABadChoiceBeforeWritingAnything) {
         {"cell size of nothing",
          {"--stl", "out", "--cell-mm", "0", "in.txt"},
          2,
-         "pellatro-view: option --cell-mm needs millimetres from 1 to 1000, not '0' (try 'pellatro-view --help')\n"},
+         "pellatro-view: option --cell-mm needs millimetres from 1 to 1000, not '0' (try 'pellatro-view "
+         "--help')\n"},
         {"cell size below a millimetre",
          {"--stl", "out", "--cell-mm", "0.5", "in.txt"},
          2,
@@ -147,12 +148,14 @@ TEST_F(PuzzleViewProgram, RefusesABadChoiceBeforeWritingAnything) {
         {"clearance below nothing",
          {"--stl", "out", "--clearance-mm", "-0.1", "in.txt"},
          2,
-         "pellatro-view: option --clearance-mm needs millimetres from 0 to 1000, not '-0.1' (try 'pellatro-view "
+         "pellatro-view: option --clearance-mm needs millimetres from 0 to 1000, not '-0.1' (try "
+         "'pellatro-view "
          "--help')\n"},
         {"clearance not a number",
          {"--stl", "out", "--clearance-mm", "nan", "in.txt"},
          2,
-         "pellatro-view: option --clearance-mm needs millimetres from 0 to 1000, not 'nan' (try 'pellatro-view "
+         "pellatro-view: option --clearance-mm needs millimetres from 0 to 1000, not 'nan' (try "
+         "'pellatro-view "
          "--help')\n"},
         {"clearance of half a cell",
          {"--stl", "out", "--cell-mm", "10", "--clearance-mm", "5", "in.txt"},
@@ -166,7 +169,8 @@ TEST_F(PuzzleViewProgram, RefusesABadChoiceBeforeWritingAnything) {
         {"a wall of nothing",
          {"--stl", "out", "--wall-mm", "0", "in.txt"},
          2,
-         "pellatro-view: option --wall-mm needs millimetres above 0 and at most 1000, not '0' (try 'pellatro-view "
+         "pellatro-view: option --wall-mm needs millimetres above 0 and at most 1000, not '0' (try "
+         "'pellatro-view "
          "--help')\n"},
         {"STL with a choice of solutions",
          {"--stl", "out", "--solution", "1", "in.txt"},
