@@ -364,7 +364,7 @@ struct kill_case {
     std::vector<std::string> viewer_args;
     int status;
     std::string err_end;               // how standard error ends; "" for nothing on it
-    std::vector<std::string> written;  // the files the viewer writes
+    std::vector<std::string> written;  // the lines of standard output: the files the viewer writes
 };
 
 const char* const CUT_IN_THIRD =
@@ -413,8 +413,10 @@ const kill_case KILL_CASES[] = {
      {"--stl", "."},
      0,
      "",
-     {"./piece-V.stl", "./piece-L.stl", "./piece-T.stl", "./piece-Z.stl", "./piece-A.stl", "./piece-B.stl",
-      "./piece-P.stl"}},
+     {"./piece-V.stl: print 1 copy", "./piece-L.stl: print 1 copy", "./piece-T.stl: print 1 copy",
+      "./piece-Z.stl: print 1 copy", "./piece-A.stl: print 1 copy", "./piece-B.stl: print 1 copy",
+      "./piece-P.stl: print 1 copy", "./box.stl: print 1, the tray for the box",
+      "./pieces.txt: what to print, and how many"}},
 };
 
 void PrintTo(const kill_case& c, std::ostream* out) { *out << c.name; }
