@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/puzzle_convert.h"
+#include "parts/part_split.h"
+#include "process/program_notice.h"
 #include "process/quoting.h"
-#include "search/parallel_search.h"
+#include "threads/unit_threads.h"
 
 #ifndef PELLATRO_VERSION
 #error "PELLATRO_VERSION must be defined by the build"
@@ -21,6 +24,10 @@ namespace {
 constexpr int OPTION_VERSION = 0x100;
 constexpr int OPTION_PUZZLE = 0x101;
 constexpr int OPTION_SOLUTIONS = 0x102;
+constexpr int OPTION_PART = 0x103;
+constexpr int OPTION_MERGE = 0x104;
+constexpr int OPTION_PROBLEM = 0x105;
+constexpr int OPTION_CONVERT = 0x106;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
@@ -33,8 +40,12 @@ constexpr const char SHORT_OPTIONS[] = "+:hj:q";
 // a line for a missing value (getopt_long answers ':' for it once
 // SHORT_OPTIONS starts with "+:").
 const option LONG_OPTIONS[] = {
+    {"convert", required_argument, nullptr, OPTION_CONVERT},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"merge", no_argument, nullptr, OPTION_MERGE},
+    {"part", required_argument, nullptr, OPTION_PART},
+    {"problem", required_argument, nullptr, OPTION_PROBLEM},
     {"puzzle", required_argument, nullptr, OPTION_PUZZLE},
     {"quiet", no_argument, nullptr, 'q'},
     {"solutions", required_argument, nullptr, OPTION_SOLUTIONS},
@@ -91,6 +102,38 @@ bool read_jobs(const char* text, int32_t& jobs) {
     return true;
 }
 
+namespace {
+
+// Reads a decimal number from 1 to `most`, digits only, up to `end`.
+bool read_count(const char* text, const char* end, int32_t most, int32_t& count) {
+    if (text == end) return false;
+    int32_t value = 0;
+    for (const char* c = text; c != end; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + (*c - '0');
+        if (value > most) return false;
+    }
+    if (value < 1) return false;
+    count = value;
+    return true;
+}
+
+}  // namespace
+
+bool read_part(const char* text, int32_t& part, int32_t& parts) {
+    if (text == nullptr) return false;
+    const char* slash = std::strchr(text, '/');
+    if (slash == nullptr) return false;
+    int32_t k = 0;
+    int32_t n = 0;
+    if (!read_count(text, slash, MAX_PARTS, k) ||
+        !read_count(slash + 1, slash + std::strlen(slash), MAX_PARTS, n) || k > n)
+        return false;
+    part = k;
+    parts = n;
+    return true;
+}
+
 command_line_t parse_command_line(int argc, char** argv) {
     command_line_t command;
     bool help = false;
@@ -99,12 +142,33 @@ command_line_t parse_command_line(int argc, char** argv) {
     for (;;) {
         const int word = optind;
         const int code = getopt_long(argc, argv, SHORT_OPTIONS, LONG_OPTIONS, nullptr);
-        if (code == -1) break;
+        if (code == -1) {
+            // Operands are part files, for --merge; options may follow them.
+            if (optind >= argc || std::strcmp(argv[optind - 1], "--") == 0) break;
+            command.part_files.push_back(argv[optind++]);
+            continue;
+        }
         switch (code) {
             case 'h': help = true; break;
             case OPTION_VERSION: version = true; break;
             case OPTION_PUZZLE: command.puzzle_path = optarg; break;
-            case OPTION_SOLUTIONS: command.solutions_path = optarg; break;
+            case OPTION_SOLUTIONS:
+                command.solutions_path = optarg;
+                command.solutions_given = true;
+                break;
+            case OPTION_MERGE: command.merge = true; break;
+            case OPTION_PART:
+                if (!read_part(optarg, command.part, command.parts)) {
+                    std::fprintf(stderr,
+                                 "pellatro: option '--part' takes K/N, part K of N parts, 1 <= K <= N <= %d, "
+                                 "not %s %s\n",
+                                 MAX_PARTS, quoted_always(optarg).c_str(), SEE_HELP);
+                    command.action = command_action::usage_error;
+                    return command;
+                }
+                break;
+            case OPTION_PROBLEM: command.problem = optarg; break;
+            case OPTION_CONVERT: command.convert_path = optarg; break;
             case 'q': command.quiet = true; break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
@@ -127,16 +191,41 @@ command_line_t parse_command_line(int argc, char** argv) {
                 return command;
         }
     }
-    if (optind < argc) {
-        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n", quoted_always(argv[optind]).c_str(),
-                     SEE_HELP);
+    // After "--" every word is a part file.
+    for (; optind < argc; ++optind) command.part_files.push_back(argv[optind]);
+    if (!command.merge && !command.part_files.empty()) {
+        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n",
+                     quoted_always(command.part_files.front()).c_str(), SEE_HELP);
         command.action = command_action::usage_error;
     } else if (help) {
         command.action = command_action::help;
     } else if (version) {
         command.action = command_action::version;
-    } else if (command.quiet && command.puzzle_path == nullptr) {
-        std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle only %s\n", SEE_HELP);
+    } else if (command.merge && command.puzzle_path != nullptr) {
+        std::fprintf(stderr, "pellatro: option '--merge' takes part files, not --puzzle %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.merge && command.part_files.empty()) {
+        std::fprintf(stderr, "pellatro: option '--merge' needs at least one part file %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.parts > 0 && command.puzzle_path == nullptr) {
+        std::fprintf(stderr, "pellatro: option '--part' works with --puzzle only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.parts > 0 && command.convert_path != nullptr) {
+        std::fprintf(stderr, "pellatro: option '--part' searches a part, '--convert' searches nothing %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.puzzle_path == nullptr &&
+               (command.problem != nullptr || command.convert_path != nullptr)) {
+        const char* option = command.problem != nullptr ? "--problem" : "--convert";
+        std::fprintf(stderr, "pellatro: option '%s' works with --puzzle only %s\n", option, SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (puzzle_format format{};
+               command.convert_path != nullptr && !format_of_name(command.convert_path, format)) {
+        std::fprintf(stderr, "pellatro: option '--convert' writes a .toml or .xmpuzzle file, not %s %s\n",
+                     quoted_always(command.convert_path).c_str(), SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.quiet && command.puzzle_path == nullptr && !command.merge) {
+        std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle or --merge only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
     }
     return command;
@@ -151,11 +240,23 @@ void print_usage() {
         "\n"
         "  -j, --jobs N            search on N threads, 1 to 1024 (default 1); the\n"
         "                          output is the same, only the times differ\n"
-        "      --puzzle FILE       solve the puzzle of the TOML file FILE instead:\n"
-        "                          every filling of its box, counted up to the box's\n"
-        "                          rotations; the summary gives \"N solutions\" and\n"
-        "                          \"M fillings\"\n"
-        "  -q, --quiet             with --puzzle, print the summary only\n"
+        "      --puzzle FILE       solve the puzzle of the TOML or BurrTools file FILE\n"
+        "                          instead: every filling of its box, counted up to\n"
+        "                          the box's rotations; the summary gives\n"
+        "                          \"N solutions\" and \"M fillings\"\n"
+        "      --problem N         with a BurrTools file, solve its problem N (from 1)\n"
+        "                          or the problem named N instead of the first\n"
+        "      --convert OUT       with --puzzle, write the puzzle to OUT as a TOML\n"
+        "                          (.toml) or BurrTools (.xmpuzzle) file and search\n"
+        "                          nothing\n"
+        "      --part K/N          with --puzzle, search only part K of N (1 <= K <=\n"
+        "                          N <= 10000) and write its record to the part\n"
+        "                          file, pellatro-part-K-of-N.txt unless --solutions\n"
+        "                          names another (its earlier content is replaced)\n"
+        "      --merge PART-FILE...\n"
+        "                          merge the part files of all N parts into the\n"
+        "                          record and console of one run of the whole puzzle\n"
+        "  -q, --quiet             with --puzzle or --merge, print the summary only\n"
         "      --solutions FILE    append the record to FILE instead of\n"
         "                          PellatroSolutions.txt\n"
         "  -h, --help              print this help and exit\n"
@@ -164,10 +265,16 @@ void print_usage() {
         "A puzzle file is TOML: box = [X, Y, Z] or a shape string, an optional name\n"
         "and mirror = true (mirror images counted as one solution), and a [[piece]]\n"
         "table for each piece with a one-character name (1-9, A-Z, a-z), a shape\n"
-        "string or size = [X, Y, Z], and an optional count of identical copies. In a\n"
-        "shape string # is a cell and . a hole; a line is a row along x, the lines go\n"
-        "along y and an empty line starts the next layer along z. See pellatro(1).\n",
+        "string or size = [X, Y, Z], and an optional count of identical copies (N, or\n"
+        "[MIN, MAX] for a range). In a shape string # is a cell and . a hole, and in\n"
+        "the box + is a cell that may stay empty; a line is a row along x, the lines\n"
+        "go along y and an empty line starts the next layer along z. See pellatro(1).\n"
+        "\n",
         stdout);
+    std::fputs(BUG_REPORT_LINES, stdout);
 }
 
-void print_version() { std::fputs("pellatro " PELLATRO_VERSION "\n", stdout); }
+void print_version() {
+    std::fputs("pellatro " PELLATRO_VERSION "\n", stdout);
+    std::fputs(VERSION_NOTICE, stdout);
+}

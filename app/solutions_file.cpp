@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <string>
@@ -119,14 +120,37 @@ void discard_solutions_record(solutions_file_t& file) {
     file.stream = nullptr;
 }
 
+bool open_part_file(solutions_file_t& file, const char* path) {
+    if (!open_solutions_file(file, path)) return false;
+    if (file.record_start > 0) {
+        __fpurge(file.stream);  // a line end for an earlier cut line, unwritten
+        if (ftruncate(fileno(file.stream), 0) != 0) {
+            const int error = errno;
+            std::fclose(file.stream);
+            file.stream = nullptr;
+            errno = error;
+            return false;
+        }
+        file.record_start = 0;
+    }
+    return true;
+}
+
+void write_record(solutions_file_t& file, std::string_view text, bool on_console) {
+    if (on_console) std::fwrite(text.data(), 1, text.size(), stdout);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) note_failure(file);
+}
+
 void print_to_both(solutions_file_t& file, const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    std::vprintf(format, args);
-    errno = 0;
-    if (std::vfprintf(file.stream, format, again) < 0) note_failure(file);
-    va_end(again);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    write_record(file, text, true);
 }

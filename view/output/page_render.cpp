@@ -130,7 +130,9 @@ constexpr const char* PAGE_STYLE =
     // On paper: white, the whole width, four steps to a row, and no drawing
     // or step split by a page break.
     "@page{margin:14mm}"
-    "@media print{html{background:#fff}body{max-width:none;padding:0}h2{break-after:avoid}"
+    "@media "
+    "print{html{background:#fff}body{max-width:none;padding:0}h2,h2+p{break-after:avoid}h2+p{break-inside:"
+    "avoid}"
     ".step-list{display:block}"
     ".step{display:inline-block;box-sizing:border-box;width:24%;padding:0 10px 14px 0;vertical-align:top}"
     ".step figcaption{font-size:10px}svg{max-height:235mm}}";
@@ -148,6 +150,13 @@ constexpr std::array<const char*, VIEW_TURNS> corner_names = {
 
 }  // namespace
 
+std::string unfinished_note(const page_source& source) {
+    if (source.finished) return "";
+    return "The run did not finish: it was stopped, or its disk filled, after " +
+           std::to_string(source.found) + (source.found == 1 ? " solution" : " solutions") +
+           ", and the record has no summary. The puzzle may have more solutions than these.";
+}
+
 std::string render_solution_page(const solution_picture& solution, const page_source& source) {
     std::string page;
     page.reserve(400000);
@@ -163,6 +172,11 @@ std::string render_solution_page(const solution_picture& solution, const page_so
             ": seventeen pieces filling the "
             "5\u00d75\u00d75 cube</p>\n",
             solution.run_number, source.run_count, file.c_str(), solution.header_line);
+    if (!source.finished) {
+        // Styled here, so that the page of a finished run stays as it was.
+        appendf(page, "<p class=\"unfinished\" style=\"color:#8a2a12;font-weight:700\">%s</p>\n",
+                unfinished_note(source).c_str());
+    }
 
     page += "<section class=\"overview\">\n";
     open_drawing(page, "cube", CUBE_BOX, "The assembled cube");
