@@ -512,7 +512,7 @@ void descend_live(searcher& s, int32_t depth) {
             for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
             s.chosen[static_cast<size_t>(depth)] = p;
             ++s.nodes;
-            if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
+            if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
             descend_live<W>(s, depth + 1);
             for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
             ++s.remaining[static_cast<size_t>(k)];
