@@ -9,14 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
-#include <cstring>
 #include <string>
 
-#include "app/driver.h"
 #include "app/solutions_lock.h"
-#include "process/exit_status.h"
-#include "process/quoting.h"
-#include "process/standard_streams.h"
 
 namespace {
 
@@ -139,17 +134,6 @@ bool open_part_file(solutions_file_t& file, const char* path) {
         file.record_start = 0;
     }
     return true;
-}
-
-int finish_run(solutions_file_t& file, const char* path) {
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0)
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(path).c_str(),
-                     std::strerror(error));
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
 }
 
 void write_record(solutions_file_t& file, std::string_view text, bool on_console) {

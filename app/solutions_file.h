@@ -37,11 +37,6 @@ int close_solutions_file(solutions_file_t& file);
 // record is whole or absent.
 void discard_solutions_record(solutions_file_t& file);
 
-// Ends a run whose record is written: standard output flushed and checked,
-// the file closed; each failure one line on standard error (the file's
-// first, named by `path`). Returns the run's exit status.
-int finish_run(solutions_file_t& file, const char* path);
-
 // The one way text goes into the record: `text` written to the file, the
 // first failure kept for the end of the run; with `on_console` the same
 // goes to the console first.
