@@ -21,7 +21,8 @@ char entry_char(const void* context, const cube_pos& cell) {
 
 }  // namespace
 
-void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char, const void* context) {
+void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
+                       const void* context) {
     for (int32_t y = size.y - 1; y >= 0; --y) {
         for (int32_t z = size.z - 1; z >= 0; --z) {
             for (int32_t x = 0; x < size.x; ++x) {

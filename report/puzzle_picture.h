@@ -14,7 +14,8 @@
 // blanks, and one more blank parts two layers. `cell_char` gives the
 // character of each cell of the bounding cuboid (0-based x, y, z).
 using picture_cell_char = char (*)(const void* context, const cube_pos& cell);
-void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char, const void* context);
+void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
+                       const void* context);
 
 // A puzzle's box: `entry_of_cell` names the entry covering each cell of the
 // bounding cuboid (x fastest, then y, then z), -1 for a hole, drawn '.',
