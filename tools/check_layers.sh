@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
-#   model <- pieces <- search, packing, dedupe, report <- app (driver, solutions file, main)
+#   model <- pieces <- search, packing, dedupe, report, disassembly <- app (driver, solutions file, main)
 #   view on model and pieces only; tests and bench may include any layer.
-# model includes no other folder; search, packing, dedupe and report never include one
-# another; nothing outside app, tests and bench includes app.
+# model includes no other folder; search, packing, dedupe, report and disassembly never
+# include one another; nothing outside app, tests and bench includes app.
 # Prints one line per include against the arrows and fails if there is any.
 # The files are those git tracks, so the check needs a git work tree; it fails,
 # rather than passing on nothing, when git cannot list them or lists none.
@@ -18,7 +18,8 @@ allowed() {
         dedupe) echo "model pieces dedupe" ;;
         report) echo "model pieces report" ;;
         packing) echo "model pieces packing" ;;
-        app) echo "model pieces search packing dedupe report app" ;;
+        disassembly) echo "model pieces disassembly" ;;
+        app) echo "model pieces search packing dedupe report disassembly app" ;;
         view) echo "model pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
