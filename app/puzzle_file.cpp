@@ -186,9 +186,14 @@ std::string character_at(std::string_view value, size_t at) {
 // Shapes and sizes
 
 struct shape_cells {
-    std::vector<cube_pos> cells;  // 0-based, the smallest x, y and z all 0, in scan order
-    cube_pos size;                // the bounding cuboid
+    std::vector<cube_pos> cells;     // 0-based, the smallest x, y and z all 0, in scan order
+    std::vector<cube_pos> optional;  // those of `cells` drawn '+', in the same order
+    cube_pos size;                   // the bounding cuboid
 };
+
+// What a shape string may hold: a piece's cells are all filled; a box's may
+// be cells that may stay empty as well.
+enum class shape_kind { piece, box };
 
 // Cells of a bounding cuboid with sides `sides`, when it is within the limit.
 bool within_cell_limit(const std::array<int64_t, 3>& sides) {
@@ -206,11 +211,12 @@ std::string beyond_limit(const char* what, const std::array<int64_t, 3>& sides) 
     return text;
 }
 
-// A shape string: `#` a cell, `.` a hole; a line is a row along x, lines go
-// along y, an empty line starts the next layer along z. Empty lines at either
-// end are left out.
-bool read_shape(std::string_view text, const toml::node& node, const char* what, shape_cells& shape,
+// A shape string: `#` a cell, `.` a hole, and in a box `+` a cell that may
+// stay empty; a line is a row along x, lines go along y, an empty line starts
+// the next layer along z. Empty lines at either end are left out.
+bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, shape_cells& shape,
                 puzzle_file_error& error) {
+    const char* what = kind == shape_kind::box ? "the box" : "the piece";
     const std::string_view value = node.as_string()->get();
     size_t begin = 0;
     size_t end = value.size();
@@ -228,6 +234,7 @@ bool read_shape(std::string_view text, const toml::node& node, const char* what,
     std::array<int64_t, 3> low{PUZZLE_MAX_CELLS, PUZZLE_MAX_CELLS, PUZZLE_MAX_CELLS};
     std::array<int64_t, 3> high{-1, -1, -1};
     shape.cells.clear();
+    shape.optional.clear();
     for (size_t i = begin; i < end; ++i) {
         const char c = value[i];
         if (c == '\r' && i + 1 < end && value[i + 1] == '\n') continue;
@@ -241,12 +248,16 @@ bool read_shape(std::string_view text, const toml::node& node, const char* what,
             x = 0;
             continue;
         }
-        if (c != '#' && c != '.') {
-            return fail_at(
-                place_in_string(text, node, value, i),
-                "a shape is drawn with # (a cell) and . (a hole) only, not " + character_at(value, i), error);
+        const bool optional = c == '+' && kind == shape_kind::box;
+        if (c != '#' && c != '.' && !optional) {
+            const char* drawn =
+                kind == shape_kind::box
+                    ? "the box is drawn with # (a cell to fill), + (a cell that may stay empty) "
+                      "and . (a hole) only, not "
+                    : "a shape is drawn with # (a cell) and . (a hole) only, not ";
+            return fail_at(place_in_string(text, node, value, i), drawn + character_at(value, i), error);
         }
-        if (c == '#') {
+        if (c != '.') {
             const std::array<int64_t, 3> cell{x, y, z};
             for (size_t a = 0; a < 3; ++a) {
                 low[a] = std::min(low[a], cell[a]);
@@ -257,13 +268,20 @@ bool read_shape(std::string_view text, const toml::node& node, const char* what,
             if (!within_cell_limit(sides)) return fail_at(node, beyond_limit(what, sides), error);
             shape.cells.push_back(
                 {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)});
+            if (optional) shape.optional.push_back(shape.cells.back());
         }
         ++x;
     }
-    if (shape.cells.empty()) return fail_at(node, std::string(what) + " has no cells (no #)", error);
+    if (shape.cells.empty()) {
+        return fail_at(node,
+                       std::string(what) +
+                           (kind == shape_kind::box ? " has no cells (no # or +)" : " has no cells (no #)"),
+                       error);
+    }
     const cube_pos origin{static_cast<int32_t>(low[0]), static_cast<int32_t>(low[1]),
                           static_cast<int32_t>(low[2])};
     for (cube_pos& cell : shape.cells) cell = {cell.x - origin.x, cell.y - origin.y, cell.z - origin.z};
+    for (cube_pos& cell : shape.optional) cell = {cell.x - origin.x, cell.y - origin.y, cell.z - origin.z};
     shape.size = {static_cast<int32_t>(high[0] - low[0] + 1), static_cast<int32_t>(high[1] - low[1] + 1),
                   static_cast<int32_t>(high[2] - low[2] + 1)};
     return true;
@@ -285,6 +303,7 @@ bool read_sizes(const toml::node& node, const char* what, const char* expected, 
     shape.size = {static_cast<int32_t>(sides[0]), static_cast<int32_t>(sides[1]),
                   static_cast<int32_t>(sides[2])};
     shape.cells.clear();
+    shape.optional.clear();
     for (int32_t z = 0; z < shape.size.z; ++z) {
         for (int32_t y = 0; y < shape.size.y; ++y) {
             for (int32_t x = 0; x < shape.size.x; ++x) shape.cells.push_back({x, y, z});
@@ -372,6 +391,44 @@ struct read_context {
     puzzle_file_error& error;
 };
 
+std::string count_beyond_limit(int64_t copies) {
+    return "count " + std::to_string(copies) + " is beyond the limit of " + CELL_LIMIT_TEXT + " cells";
+}
+
+// `count = N`, at least 1, or `count = [MIN, MAX]` with 0 <= MIN <= MAX and MAX >= 1.
+bool read_count(const toml::node& count, puzzle_piece& piece, puzzle_file_error& error) {
+    const char* const EXPECTED = "count must be a whole number or a range [MIN, MAX]";
+    if (const toml::array* range = count.as_array()) {
+        if (range->size() != 2) return fail_at(count, EXPECTED, error);
+        std::array<int64_t, 2> bounds{};
+        for (size_t i = 0; i < 2; ++i) {
+            const toml::node& bound = *range->get(i);
+            if (!bound.is_integer()) return fail_at(bound, EXPECTED, error);
+            bounds[i] = bound.as_integer()->get();
+            if (bounds[i] < 0) {
+                return fail_at(bound, "a count's range starts at 0 or more, not " + std::to_string(bounds[i]),
+                               error);
+            }
+            if (bounds[i] > PUZZLE_MAX_CELLS) return fail_at(bound, count_beyond_limit(bounds[i]), error);
+        }
+        if (bounds[0] > bounds[1] || bounds[1] < 1) {
+            return fail_at(count,
+                           "a count's range [MIN, MAX] has MIN <= MAX and MAX >= 1, not [" +
+                               std::to_string(bounds[0]) + ", " + std::to_string(bounds[1]) + "]",
+                           error);
+        }
+        piece.count = static_cast<int32_t>(bounds[0]);
+        piece.optional_copies = static_cast<int32_t>(bounds[1] - bounds[0]);
+        return true;
+    }
+    if (!count.is_integer()) return fail_at(count, EXPECTED, error);
+    const int64_t copies = count.as_integer()->get();
+    if (copies < 1) return fail_at(count, "count must be at least 1, not " + std::to_string(copies), error);
+    if (copies > PUZZLE_MAX_CELLS) return fail_at(count, count_beyond_limit(copies), error);
+    piece.count = static_cast<int32_t>(copies);
+    return true;
+}
+
 bool read_piece(const read_context& context, const toml::table& table, puzzle_piece& piece,
                 shape_cells& shape) {
     puzzle_file_error& error = context.error;
@@ -398,7 +455,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     if (drawn == nullptr && sized == nullptr) return fail_at(table, "a piece needs a shape or a size", error);
     if (drawn != nullptr) {
         if (!drawn->is_string()) return fail_at(*drawn, "shape must be a string", error);
-        if (!read_shape(context.text, *drawn, "the piece", shape, error)) return false;
+        if (!read_shape(context.text, *drawn, shape_kind::piece, shape, error)) return false;
         if (!connected_face_to_face(shape)) {
             return fail_at(*drawn, "the piece is not connected face to face", error);
         }
@@ -410,17 +467,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
 
     piece.count = 1;
     if (const toml::node* count = table.get("count")) {
-        if (!count->is_integer()) return fail_at(*count, "count must be a whole number", error);
-        const int64_t copies = count->as_integer()->get();
-        if (copies < 1)
-            return fail_at(*count, "count must be at least 1, not " + std::to_string(copies), error);
-        if (copies > PUZZLE_MAX_CELLS) {
-            return fail_at(
-                *count,
-                "count " + std::to_string(copies) + " is beyond the limit of " + CELL_LIMIT_TEXT + " cells",
-                error);
-        }
-        piece.count = static_cast<int32_t>(copies);
+        if (!read_count(*count, piece, error)) return false;
     }
 
     piece.group = 0;
@@ -438,7 +485,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
 bool read_box(const read_context& context, const toml::node& box, puzzle_definition& puzzle) {
     shape_cells shape;
     if (box.is_string()) {
-        if (!read_shape(context.text, box, "the box", shape, context.error)) return false;
+        if (!read_shape(context.text, box, shape_kind::box, shape, context.error)) return false;
         puzzle.box_is_shape = true;
     } else if (box.is_array()) {
         if (!read_sizes(box, "the box", BOX_EXPECTED, shape, context.error)) return false;
@@ -448,6 +495,7 @@ bool read_box(const read_context& context, const toml::node& box, puzzle_definit
     }
     puzzle.size = shape.size;
     puzzle.box_cells = std::move(shape.cells);
+    puzzle.optional_cells = std::move(shape.optional);
     return true;
 }
 
@@ -479,6 +527,38 @@ bool read_pieces(const read_context& context, const toml::node& pieces, puzzle_d
         }
         seen = clamp_position(table.get("name")->source().begin.line);
         puzzle.pieces.push_back(std::move(piece));
+    }
+    return true;
+}
+
+// Whether some number of copies within the pieces' ranges can match the
+// box: the fewest cells they take no more than the box's cells, the most no
+// fewer than the cells that must be filled. Otherwise the fault is in
+// `error.what`.
+bool pieces_match_box(const puzzle_definition& puzzle, puzzle_file_error& error) {
+    int64_t fewest = 0;
+    int64_t most = 0;
+    for (const puzzle_piece& piece : puzzle.pieces) {
+        fewest += static_cast<int64_t>(piece.cells.size()) * piece.count;
+        most += static_cast<int64_t>(piece.cells.size()) * piece.most_copies();
+    }
+    const auto all = static_cast<int64_t>(puzzle.box_cells.size());
+    const int64_t must = all - static_cast<int64_t>(puzzle.optional_cells.size());
+    if (fewest == most && must == all) {
+        if (fewest == all) return true;
+        error.what = "the pieces have " + std::to_string(fewest) + " cells and the box " +
+                     std::to_string(all) + ": they must be the same";
+        return false;
+    }
+    if (fewest > all) {
+        error.what = "the pieces have at least " + std::to_string(fewest) + " cells and the box only " +
+                     std::to_string(all) + " (# and +)";
+        return false;
+    }
+    if (most < must) {
+        error.what = "the pieces have at most " + std::to_string(most) + " cells and the box " +
+                     std::to_string(must) + " that must be filled (#)";
+        return false;
     }
     return true;
 }
@@ -550,16 +630,8 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     }
     if (!read_pieces(context, *pieces, puzzle)) return std::nullopt;
 
-    int64_t piece_cells = 0;
-    for (const puzzle_piece& piece : puzzle.pieces) {
-        piece_cells += static_cast<int64_t>(piece.cells.size()) * piece.count;
-    }
-    const auto box_cells = static_cast<int64_t>(puzzle.box_cells.size());
-    if (piece_cells != box_cells) {
-        fail_at(*box,
-                "the pieces have " + std::to_string(piece_cells) + " cells and the box " +
-                    std::to_string(box_cells) + ": they must be the same",
-                error);
+    if (!pieces_match_box(puzzle, error)) {
+        fail_at(*box, error.what, error);
         return std::nullopt;
     }
     return puzzle;

@@ -60,19 +60,30 @@ void print_line(puzzle_run& run, const std::string& line) {
 }
 
 std::string box_line(const puzzle_definition& puzzle) {
-    const size_t rotations = self_maps(puzzle.box_cells, false).size();
-    return format_text("Box %dx%dx%d, %zu cells, %zu rotations, mirror images counted %s\n", puzzle.size.x,
-                       puzzle.size.y, puzzle.size.z, puzzle.box_cells.size(), rotations,
+    const size_t rotations = box_symmetries(puzzle.box_cells, puzzle.optional_cells, false).size();
+    const size_t optional = puzzle.optional_cells.size();
+    std::string cells = format_text("%zu cells", puzzle.box_cells.size());
+    if (optional > 0) {
+        cells += format_text(", %zu to fill and %zu that may stay empty", puzzle.box_cells.size() - optional,
+                             optional);
+    }
+    return format_text("Box %dx%dx%d, %s, %zu rotations, mirror images counted %s\n", puzzle.size.x,
+                       puzzle.size.y, puzzle.size.z, cells.c_str(), rotations,
                        puzzle.mirror ? "as one" : "apart");
+}
+
+std::string copies_text(const puzzle_piece& piece) {
+    if (piece.optional_copies > 0) return format_text("%d to %d copies", piece.count, piece.most_copies());
+    return format_text("%d %s", piece.count, piece.count == 1 ? "copy" : "copies");
 }
 
 std::string piece_line(const puzzle_definition& puzzle, const std::vector<packing_piece_facts>& facts,
                        size_t entry) {
     const puzzle_piece& piece = puzzle.pieces[entry];
     const packing_piece_facts& fact = facts[entry];
-    std::string line = format_text("Piece %c has %zu cells, %d %s, %d orientations, %d placements",
-                                   piece.name, piece.cells.size(), piece.count,
-                                   piece.count == 1 ? "copy" : "copies", fact.orientations, fact.placements);
+    std::string line =
+        format_text("Piece %c has %zu cells, %s, %d orientations, %d placements", piece.name,
+                    piece.cells.size(), copies_text(piece).c_str(), fact.orientations, fact.placements);
     if (fact.same_shape_as >= 0) {
         line +=
             format_text(", same shape as %c", puzzle.pieces[static_cast<size_t>(fact.same_shape_as)].name);

@@ -39,11 +39,21 @@ std::vector<cube_pos> cuboid_cells(int32_t x, int32_t y, int32_t z) {
 }
 
 puzzle_definition cuboid_puzzle(const std::string& name, int32_t x, int32_t y, int32_t z, bool mirror) {
-    return {name, {x, y, z}, cuboid_cells(x, y, z), false, mirror, {}};
+    return {name, {x, y, z}, cuboid_cells(x, y, z), false, mirror, {}, {}};
 }
 
 puzzle_definition shaped_puzzle(const std::string& name, const std::string& box, bool mirror) {
-    puzzle_definition p{name, {0, 0, 0}, drawn_cells(box), true, mirror, {}};
+    std::string all = box;
+    std::string optional = box;
+    std::replace(all.begin(), all.end(), '+', '#');
+    std::replace(optional.begin(), optional.end(), '#', '.');
+    std::replace(optional.begin(), optional.end(), '+', '#');
+    puzzle_definition p{name, {0, 0, 0}, drawn_cells(all), true, mirror, {}, {}};
+    // drawn_cells skips the lines the drawing starts with: both drawings start alike.
+    for (const cube_pos& c : drawn_cells(optional)) {
+        if (std::find(p.box_cells.begin(), p.box_cells.end(), c) != p.box_cells.end())
+            p.optional_cells.push_back(c);
+    }
     for (const cube_pos& c : p.box_cells) {
         p.size = {std::max(p.size.x, c.x + 1), std::max(p.size.y, c.y + 1), std::max(p.size.z, c.z + 1)};
     }
@@ -52,6 +62,11 @@ puzzle_definition shaped_puzzle(const std::string& name, const std::string& box,
 
 void add_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells, int32_t count) {
     puzzle.pieces.push_back({name, cells, count});
+}
+
+void add_ranged_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells,
+                      int32_t fewest, int32_t most) {
+    puzzle.pieces.push_back({name, cells, fewest, most - fewest});
 }
 
 puzzle_definition soma_cube(bool mirror) {

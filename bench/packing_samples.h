@@ -14,11 +14,14 @@ std::vector<cube_pos> drawn_cells(const std::string& drawing);
 
 std::vector<cube_pos> cuboid_cells(int32_t x, int32_t y, int32_t z);
 
-// A puzzle in a cuboid box, or in a drawn one.
+// A puzzle in a cuboid box, or in a drawn one ('+' a cell that may stay empty).
 puzzle_definition cuboid_puzzle(const std::string& name, int32_t x, int32_t y, int32_t z, bool mirror);
 puzzle_definition shaped_puzzle(const std::string& name, const std::string& box, bool mirror);
 
 void add_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells, int32_t count);
+// A piece of fewest to most copies.
+void add_ranged_piece(puzzle_definition& puzzle, char name, const std::vector<cube_pos>& cells,
+                      int32_t fewest, int32_t most);
 
 puzzle_definition soma_cube(bool mirror);
 puzzle_definition slothouber_graatsma();

@@ -13,11 +13,13 @@ void image_labels(const filling_cells& f, const filling_group& group, int32_t g,
     const int32_t* class_image = group.class_image + static_cast<ptrdiff_t>(g) * group.classes;
     for (int32_t p = 0; p < f.pieces; ++p) least[p] = INT32_MAX;
     for (int32_t c = 0; c < f.cells; ++c) {
+        if (f.piece_of_cell[c] < 0) continue;
         int32_t& l = least[f.piece_of_cell[c]];
         if (cell_image[c] < l) l = cell_image[c];
     }
     for (int32_t c = 0; c < f.cells; ++c) {
-        labels[cell_image[c]] = class_image[f.class_of_cell[c]] * f.cells + least[f.piece_of_cell[c]];
+        const int32_t piece = f.piece_of_cell[c];
+        labels[cell_image[c]] = piece < 0 ? -1 : class_image[f.class_of_cell[c]] * f.cells + least[piece];
     }
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // A filling, cells in one fixed numbering: per cell its piece's class and its
-// piece (0 .. pieces - 1).
+// piece (0 .. pieces - 1), both -1 for a cell left empty.
 struct filling_cells {
     int32_t cells;
     int32_t pieces;

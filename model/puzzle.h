@@ -19,10 +19,15 @@ constexpr int32_t PUZZLE_MAX_GROUP = 4096;
 struct puzzle_piece {
     char name;                    // one of 1-9, A-Z, a-z; unique in the file
     std::vector<cube_pos> cells;  // 0-based, the smallest x, y and z all 0; connected face to face
-    int32_t count;                // identical copies, at least 1
+    int32_t count;                // identical copies that must be placed
+    // Copies beyond `count` that may be placed as well: the number placed is
+    // within [count, count + optional_copies]; count + optional_copies >= 1.
+    int32_t optional_copies = 0;
     // The group its copies belong to, from 1, or 0 for none: a part of a
     // disassembly whose pieces all share one group needs no taking apart.
     int32_t group = 0;
+
+    int32_t most_copies() const { return count + optional_copies; }
 };
 
 struct puzzle_definition {
@@ -32,6 +37,9 @@ struct puzzle_definition {
     bool box_is_shape;                 // the box was drawn as a shape (it may have holes)
     bool mirror;                       // mirror images count as one solution
     std::vector<puzzle_piece> pieces;  // in file order
+    // The cells of box_cells that may stay empty (drawn '+'), in box_cells'
+    // order; the others must be filled.
+    std::vector<cube_pos> optional_cells;
 };
 
 // Index of cell (x, y, z) of the bounding cuboid: x fastest, then y, then z.

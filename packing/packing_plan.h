@@ -24,19 +24,35 @@ enum class mask_window : int32_t { w1 = 1, w2 = 2, w4 = 4, w8 = 8, w16 = 16, w32
 
 struct packing_plan {
     // The box: `cells` cells numbered in scan order; `words` occupancy words.
+    // The cells that must be filled come first, 0 .. must_cells - 1; those
+    // that may stay empty after them, so that a placement covering any cell
+    // that must be filled starts at one, and the search branches on those
+    // alone. The placements that start at a cell that may stay empty lie
+    // wholly on such cells: the spare placements, tried once every cell that
+    // must be filled is covered.
     int32_t cells = 0;
+    int32_t must_cells = 0;
     int32_t words = 0;
     mask_window window = mask_window::w1;
     cube_pos size{0, 0, 0};                     // the bounding cuboid
     std::vector<int32_t> puzzle_index;          // by cell: its puzzle_cell_index
     std::vector<int32_t> cell_of_puzzle_index;  // by puzzle_cell_index: its cell, or -1 for a hole
+    // By puzzle_cell_index, what a picture shows before any piece is placed:
+    // -1 for a hole, -2 for a cell that may stay empty, -1 for the others.
+    std::vector<int32_t> empty_picture;
 
     // Classes of identical pieces: entries whose shapes are rotations of one another.
     int32_t classes = 0;
     int32_t pieces = 0;                               // copies of all classes
-    std::vector<int32_t> class_count;                 // copies of each class
+    std::vector<int32_t> class_count;                 // the most copies of each class
+    std::vector<int32_t> class_fewest;                // the fewest copies of each class
     std::vector<std::vector<int32_t>> class_entries;  // its entries, in file order
-    std::vector<int32_t> entry_count;                 // by entry: its copies
+    std::vector<int32_t> entry_count;                 // by entry: its most copies
+    std::vector<int32_t> entry_fewest;                // by entry: its fewest copies
+    // Some cell may stay empty or some class has a range of copies: a
+    // filling of the cells that must be filled is completed by spare
+    // placements and checked against the classes' ranges.
+    bool has_choice = false;
 
     // The placements the search tries, grouped by first cell and then class:
     // those of cell c and class k are first[c * classes + k] ..

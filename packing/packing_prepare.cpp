@@ -78,20 +78,29 @@ void packing_plan_deleter::operator()(packing_plan* plan) const { delete plan; }
 
 namespace {
 
-// The plan in one scan order; `only_class`, when not -1, is the one class
-// that may be restricted.
-packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                                  const packing_options& options, const std::array<int32_t, 3>& axes,
-                                  int32_t only_class) {
-    packing_plan_ptr owned(new packing_plan);
-    packing_plan& plan = *owned;
-    plan.check = options.check;
-    plan.size = puzzle.size;
-    const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
+// Every placement of every class, in the order listed, and the number of
+// each among its class's placements by its cells.
+struct placement_listing {
+    std::vector<std::vector<listed_placement>> listed;
+    std::vector<std::map<std::vector<int32_t>, int32_t>> local_of;
+};
 
-    // The box's cells in scan order.
+// By class and placement: 1 where the search tries the placement.
+using allowed_placements = std::vector<std::vector<uint8_t>>;
+
+// Numbers the box's cells in scan order (`axes` fastest first), those that
+// must be filled first, and returns them in that order.
+std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& puzzle,
+                                   const std::array<int32_t, 3>& axes) {
+    const int32_t bounding = puzzle.size.x * puzzle.size.y * puzzle.size.z;
+    std::vector<uint8_t> optional(static_cast<size_t>(bounding), 0);
+    for (const cube_pos& c : puzzle.optional_cells)
+        optional[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = 1;
     std::vector<cube_pos> box = puzzle.box_cells;
     std::sort(box.begin(), box.end(), [&](const cube_pos& a, const cube_pos& b) {
+        const uint8_t optional_a = optional[static_cast<size_t>(puzzle_cell_index(puzzle.size, a))];
+        const uint8_t optional_b = optional[static_cast<size_t>(puzzle_cell_index(puzzle.size, b))];
+        if (optional_a != optional_b) return optional_a < optional_b;
         for (int32_t i = 2; i >= 0; --i) {
             const int32_t axis = axes[static_cast<size_t>(i)];
             if (coordinate(a, axis) != coordinate(b, axis)) return coordinate(a, axis) < coordinate(b, axis);
@@ -99,18 +108,29 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
         return false;
     });
     plan.cells = static_cast<int32_t>(box.size());
+    plan.must_cells = plan.cells - static_cast<int32_t>(puzzle.optional_cells.size());
     plan.words = (plan.cells + 63) / 64;
     plan.cell_of_puzzle_index.assign(static_cast<size_t>(bounding), -1);
+    plan.empty_picture.assign(static_cast<size_t>(bounding), -1);
+    for (const cube_pos& c : puzzle.optional_cells)
+        plan.empty_picture[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = -2;
+    plan.has_choice = plan.must_cells < plan.cells;
     for (int32_t i = 0; i < plan.cells; ++i) {
         const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
         plan.puzzle_index.push_back(index);
         plan.cell_of_puzzle_index[static_cast<size_t>(index)] = i;
     }
+    return box;
+}
 
-    // Classes: entries whose shapes are rotations of one another.
+// Groups entries whose shapes are rotations of one another into classes;
+// returns each class's canonical shape and, by entry, its class.
+std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
+                                                 std::vector<packing_piece_facts>& facts,
+                                                 std::vector<int32_t>& class_of_entry) {
     std::vector<std::vector<cube_pos>> class_shape;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
-    std::vector<int32_t> class_of_entry;
+    class_of_entry.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
         const std::vector<cube_pos> shape = canonical_shape(piece.cells);
@@ -119,21 +139,34 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
         if (found == class_shape.end()) {
             class_shape.push_back(shape);
             plan.class_count.push_back(0);
+            plan.class_fewest.push_back(0);
             plan.class_entries.emplace_back();
         } else {
             facts[e].same_shape_as = plan.class_entries[static_cast<size_t>(k)].front();
         }
-        plan.class_count[static_cast<size_t>(k)] += piece.count;
+        plan.class_count[static_cast<size_t>(k)] += piece.most_copies();
+        plan.class_fewest[static_cast<size_t>(k)] += piece.count;
         plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
-        plan.entry_count.push_back(piece.count);
-        plan.pieces += piece.count;
+        plan.entry_count.push_back(piece.most_copies());
+        plan.entry_fewest.push_back(piece.count);
+        plan.pieces += piece.most_copies();
+        plan.has_choice = plan.has_choice || piece.optional_copies > 0;
         class_of_entry.push_back(k);
     }
     plan.classes = static_cast<int32_t>(class_shape.size());
+    return class_shape;
+}
 
-    // Every placement of every class.
-    std::vector<std::vector<listed_placement>> listed(static_cast<size_t>(plan.classes));
-    std::vector<std::map<std::vector<int32_t>, int32_t>> local_of(static_cast<size_t>(plan.classes));
+// Lists every placement of every class: each distinct orientation at every
+// translation that keeps it inside the box. Fills in the entries' counts of
+// orientations and placements.
+placement_listing list_placements(const packing_plan& plan, const puzzle_definition& puzzle,
+                                  const std::vector<std::vector<cube_pos>>& class_shape,
+                                  const std::vector<int32_t>& class_of_entry,
+                                  std::vector<packing_piece_facts>& facts) {
+    placement_listing listing;
+    listing.listed.resize(static_cast<size_t>(plan.classes));
+    listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) {
         const std::vector<std::vector<cube_pos>> orientations =
@@ -155,9 +188,9 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
                         }
                         if (cells.size() != o.size()) continue;
                         std::sort(cells.begin(), cells.end());
-                        auto& list = listed[static_cast<size_t>(k)];
+                        auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        local_of[static_cast<size_t>(k)].emplace(cells, local);
+                        listing.local_of[static_cast<size_t>(k)].emplace(cells, local);
                         list.push_back({k, local, std::move(cells)});
                     }
                 }
@@ -167,10 +200,16 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const size_t k = static_cast<size_t>(class_of_entry[e]);
         facts[e].orientations = orientation_count[k];
-        facts[e].placements = static_cast<int32_t>(listed[k].size());
+        facts[e].placements = static_cast<int32_t>(listing.listed[k].size());
     }
+    return listing;
+}
 
-    // The box's symmetries as they act on fillings.
+// The box's symmetries as they act on fillings: each as a permutation of
+// the cells and one of the classes (the identity for rotations, the mirror
+// image's class for reflections).
+void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const std::vector<cube_pos>& box,
+                     const std::vector<std::vector<cube_pos>>& class_shape) {
     std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
     std::vector<int32_t> mirror_classes(static_cast<size_t>(plan.classes), -1);
@@ -180,165 +219,183 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
                                      mirror_canonical_shape(class_shape[static_cast<size_t>(k)]));
         const int32_t image = static_cast<int32_t>(found - class_shape.begin());
         if (found == class_shape.end() ||
-            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)]) {
+            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)] ||
+            plan.class_fewest[static_cast<size_t>(image)] != plan.class_fewest[static_cast<size_t>(k)]) {
             mirror_keeps_counts = false;
         } else {
             mirror_classes[static_cast<size_t>(k)] = image;
         }
     }
     plan.symmetry_count = 0;
-    for (const cube_matrix& m : self_maps(box, mirror_keeps_counts)) {
+    for (const cube_matrix& m : box_symmetries(box, puzzle.optional_cells, mirror_keeps_counts)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, m);
-        if (cells.empty()) continue;  // cannot happen: self_maps keeps only maps of the box onto itself
+        if (cells.empty()) continue;  // cannot happen: box_symmetries keeps only maps of the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
         const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
         ++plan.symmetry_count;
     }
+}
 
-    // The image of placement `local` of class k under symmetry g, as a local
-    // number of the image class.
-    auto image_of = [&](int32_t g, int32_t k, int32_t local) {
-        std::vector<int32_t> cells;
-        for (int32_t c : listed[static_cast<size_t>(k)][static_cast<size_t>(local)].cells) {
-            cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+// The image of placement `local` of class k under symmetry g, as a local
+// number of the image class.
+int32_t image_of(const packing_plan& plan, const placement_listing& listing, int32_t g, int32_t k,
+                 int32_t local) {
+    std::vector<int32_t> cells;
+    for (int32_t c : listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)].cells) {
+        cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+    }
+    std::sort(cells.begin(), cells.end());
+    const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+    return listing.local_of[static_cast<size_t>(image_class)].at(cells);
+}
+
+// The representatives of the orbits of `members` (placements as (class,
+// local number)) under the symmetries `keep`: each orbit's member that
+// comes first in order of cells, then class.
+std::vector<std::pair<int32_t, int32_t>> representatives(const packing_plan& plan,
+                                                         const placement_listing& listing,
+                                                         std::vector<std::pair<int32_t, int32_t>> members,
+                                                         const std::vector<int32_t>& keep) {
+    const auto& listed = listing.listed;
+    std::sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
+        const auto& ca = listed[static_cast<size_t>(a.first)][static_cast<size_t>(a.second)].cells;
+        const auto& cb = listed[static_cast<size_t>(b.first)][static_cast<size_t>(b.second)].cells;
+        return ca != cb ? ca < cb : a.first < b.first;
+    });
+    std::set<std::pair<int32_t, int32_t>> seen;
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (const auto& m : members) {
+        if (seen.count(m) != 0) continue;
+        out.push_back(m);
+        for (int32_t g : keep) {
+            const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + m.first)];
+            seen.insert({image_class, image_of(plan, listing, g, m.first, m.second)});
         }
-        std::sort(cells.begin(), cells.end());
-        const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-        return local_of[static_cast<size_t>(image_class)].at(cells);
-    };
+    }
+    return out;
+}
 
-    // The representatives of the orbits of `members` (placements as (class,
-    // local number)) under the symmetries `keep`: each orbit's member that
-    // comes first in order of cells, then class.
-    auto representatives = [&](std::vector<std::pair<int32_t, int32_t>> members,
-                               const std::vector<int32_t>& keep) {
-        std::sort(members.begin(), members.end(), [&](const auto& a, const auto& b) {
-            const auto& ca = listed[static_cast<size_t>(a.first)][static_cast<size_t>(a.second)].cells;
-            const auto& cb = listed[static_cast<size_t>(b.first)][static_cast<size_t>(b.second)].cells;
-            return ca != cb ? ca < cb : a.first < b.first;
-        });
-        std::set<std::pair<int32_t, int32_t>> seen;
-        std::vector<std::pair<int32_t, int32_t>> out;
-        for (const auto& m : members) {
-            if (seen.count(m) != 0) continue;
-            out.push_back(m);
-            for (int32_t g : keep) {
-                const int32_t image_class =
-                    plan.symmetry_class[static_cast<size_t>(g * plan.classes + m.first)];
-                seen.insert({image_class, image_of(g, m.first, m.second)});
-            }
-        }
-        return out;
-    };
-
-    // Symmetry breaking. Preferably one class of one copy placed only at one
-    // placement per orbit under the symmetries that keep the class: the
-    // class whose representatives are the smallest share of its placements,
-    // measured on the published puzzles.
-    // Without such a class, the first cell in scan order is covered only by
-    // one placement per orbit under the symmetries that keep that cell.
-    std::vector<std::vector<uint8_t>> allowed(static_cast<size_t>(plan.classes));
+// Breaks the symmetry; returns the placements the search tries.
+// Preferably one class of one copy placed only at one placement per orbit
+// under the symmetries that keep the class: the class whose representatives
+// are the smallest share of its placements, measured on the published
+// puzzles. Without such a class, the first cell in scan order is covered
+// only by one placement per orbit under the symmetries that keep that cell.
+// `only_class`, when not -1, is the one class that may be restricted.
+allowed_placements break_symmetry(packing_plan& plan, const placement_listing& listing, int32_t only_class) {
+    const auto& listed = listing.listed;
+    allowed_placements allowed(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k)
         allowed[static_cast<size_t>(k)].assign(listed[static_cast<size_t>(k)].size(), 1);
-    if (plan.check != nullptr && plan.symmetry_count > 1) {
-        double best_share = 2.0;
-        size_t best_placements = 0;
-        std::vector<std::pair<int32_t, int32_t>> best;
-        for (int32_t k = 0; k < plan.classes; ++k) {
-            const auto& list = listed[static_cast<size_t>(k)];
-            if (plan.class_count[static_cast<size_t>(k)] != 1 || list.empty()) continue;
-            if (only_class >= 0 && k != only_class) continue;
-            std::vector<int32_t> keep;
-            for (int32_t g = 0; g < plan.symmetry_count; ++g) {
-                if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
-            }
-            std::vector<std::pair<int32_t, int32_t>> members;
-            for (size_t q = 0; q < list.size(); ++q) members.push_back({k, static_cast<int32_t>(q)});
-            std::vector<std::pair<int32_t, int32_t>> reps = representatives(members, keep);
-            const double share = static_cast<double>(reps.size()) / static_cast<double>(list.size());
-            // At an equal share, the class with more placements: restricting
-            // a piece that fits in many ways prunes more (the L pentomino in
-            // 6x10 takes 9.9 million nodes, the X 20 million).
-            const bool equal = std::abs(share - best_share) < 1e-9;
-            if (!equal && share < best_share) plan.equal_share_classes.clear();
-            if (equal || share < best_share) plan.equal_share_classes.push_back(k);
-            if ((share < best_share && !equal) || (equal && list.size() > best_placements)) {
-                best_share = share;
-                best_placements = list.size();
-                plan.restricted_class = k;
-                best = std::move(reps);
-            }
-        }
-        std::vector<int32_t> keep_first;
+    if (plan.check == nullptr || plan.symmetry_count <= 1) return allowed;
+    double best_share = 2.0;
+    size_t best_placements = 0;
+    std::vector<std::pair<int32_t, int32_t>> best;
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        const auto& list = listed[static_cast<size_t>(k)];
+        if (plan.class_count[static_cast<size_t>(k)] != 1 || plan.class_fewest[static_cast<size_t>(k)] != 1 ||
+            list.empty())
+            continue;
+        if (only_class >= 0 && k != only_class) continue;
+        std::vector<int32_t> keep;
         for (int32_t g = 0; g < plan.symmetry_count; ++g) {
-            if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
+            if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
         }
-        if (keep_first.size() > 1 && 1.0 / static_cast<double>(keep_first.size()) < best_share) {
-            plan.restricted_class = -1;
-            plan.restricted_cell = 0;
-            std::vector<std::pair<int32_t, int32_t>> members;
-            for (int32_t k = 0; k < plan.classes; ++k) {
-                for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
-                    if (p.cells.front() == 0) members.push_back({k, p.local});
-                }
-            }
-            best = representatives(members, keep_first);
-            for (const auto& m : members)
-                allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 0;
-        } else if (plan.restricted_class >= 0) {
-            std::fill(allowed[static_cast<size_t>(plan.restricted_class)].begin(),
-                      allowed[static_cast<size_t>(plan.restricted_class)].end(), 0);
+        std::vector<std::pair<int32_t, int32_t>> members;
+        for (size_t q = 0; q < list.size(); ++q) members.push_back({k, static_cast<int32_t>(q)});
+        std::vector<std::pair<int32_t, int32_t>> reps = representatives(plan, listing, members, keep);
+        const double share = static_cast<double>(reps.size()) / static_cast<double>(list.size());
+        // At an equal share, the class with more placements: restricting
+        // a piece that fits in many ways prunes more (the L pentomino in
+        // 6x10 takes 9.9 million nodes, the X 20 million).
+        const bool equal = std::abs(share - best_share) < 1e-9;
+        if (!equal && share < best_share) plan.equal_share_classes.clear();
+        if (equal || share < best_share) plan.equal_share_classes.push_back(k);
+        if ((share < best_share && !equal) || (equal && list.size() > best_placements)) {
+            best_share = share;
+            best_placements = list.size();
+            plan.restricted_class = k;
+            best = std::move(reps);
         }
-        for (const auto& m : best) allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
     }
-    // By symmetry g, the placements of a filling that decide whether its
-    // image is searched: of the class that g maps onto the restricted one,
-    // or covering the cell that g maps onto the restricted cell; those whose
-    // image the search tries.
+    std::vector<int32_t> keep_first;
+    for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+        if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
+    }
+    // Cell 0 is covered in every filling only when it must be filled.
+    if (plan.must_cells > 0 && keep_first.size() > 1 &&
+        1.0 / static_cast<double>(keep_first.size()) < best_share) {
+        plan.restricted_class = -1;
+        plan.restricted_cell = 0;
+        std::vector<std::pair<int32_t, int32_t>> members;
+        for (int32_t k = 0; k < plan.classes; ++k) {
+            for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+                if (p.cells.front() == 0) members.push_back({k, p.local});
+            }
+        }
+        best = representatives(plan, listing, members, keep_first);
+        for (const auto& m : members)
+            allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 0;
+    } else if (plan.restricted_class >= 0) {
+        std::fill(allowed[static_cast<size_t>(plan.restricted_class)].begin(),
+                  allowed[static_cast<size_t>(plan.restricted_class)].end(), 0);
+    }
+    for (const auto& m : best) allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
+    return allowed;
+}
+
+// By symmetry g, the placements of a filling that decide whether its
+// image is searched: of the class that g maps onto the restricted one,
+// or covering the cell that g maps onto the restricted cell; those whose
+// image the search tries.
+void list_searched_images(packing_plan& plan, const placement_listing& listing,
+                          const allowed_placements& allowed) {
+    const auto& listed = listing.listed;
     for (int32_t k = 0, offset = 0; k < plan.classes; ++k) {
         plan.class_offset.push_back(offset);
         offset += static_cast<int32_t>(listed[static_cast<size_t>(k)].size());
     }
-    if (plan.restricted_class >= 0 || plan.restricted_cell >= 0) {
-        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
-            std::vector<int32_t> searched;
-            int32_t probe = 0;
-            if (plan.restricted_class >= 0) {
-                while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
-                       plan.restricted_class)
-                    ++probe;
-            } else {
-                while (plan.symmetry_cell[static_cast<size_t>(g * plan.cells + probe)] !=
-                       plan.restricted_cell)
-                    ++probe;
-            }
-            plan.probe.push_back(probe);
-            for (int32_t k = 0; k < plan.classes; ++k) {
-                if (plan.restricted_class >= 0 && k != probe) continue;
-                for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
-                    if (plan.restricted_cell >= 0 &&
-                        std::find(p.cells.begin(), p.cells.end(), probe) == p.cells.end()) {
-                        continue;
-                    }
-                    const int32_t image_class =
-                        plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-                    if (allowed[static_cast<size_t>(image_class)]
-                               [static_cast<size_t>(image_of(g, k, p.local))] != 0) {
-                        searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
-                    }
+    if (plan.restricted_class < 0 && plan.restricted_cell < 0) return;
+    for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+        std::vector<int32_t> searched;
+        int32_t probe = 0;
+        if (plan.restricted_class >= 0) {
+            while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
+                   plan.restricted_class)
+                ++probe;
+        } else {
+            while (plan.symmetry_cell[static_cast<size_t>(g * plan.cells + probe)] != plan.restricted_cell)
+                ++probe;
+        }
+        plan.probe.push_back(probe);
+        for (int32_t k = 0; k < plan.classes; ++k) {
+            if (plan.restricted_class >= 0 && k != probe) continue;
+            for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+                if (plan.restricted_cell >= 0 &&
+                    std::find(p.cells.begin(), p.cells.end(), probe) == p.cells.end()) {
+                    continue;
+                }
+                const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+                if (allowed[static_cast<size_t>(image_class)]
+                           [static_cast<size_t>(image_of(plan, listing, g, k, p.local))] != 0) {
+                    searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
                 }
             }
-            std::sort(searched.begin(), searched.end());
-            plan.searched_placements.push_back(std::move(searched));
         }
+        std::sort(searched.begin(), searched.end());
+        plan.searched_placements.push_back(std::move(searched));
     }
+}
 
-    // The placements the search tries, by first cell and class.
+// Indexes the placements the search tries by first cell and class, each as
+// a mask of `window` words from its first cell's word.
+void index_placements(packing_plan& plan, const placement_listing& listing,
+                      const allowed_placements& allowed) {
     std::vector<const listed_placement*> tried;
     int32_t span_words = 1;
     for (int32_t k = 0; k < plan.classes; ++k) {
-        for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+        for (const listed_placement& p : listing.listed[static_cast<size_t>(k)]) {
             if (allowed[static_cast<size_t>(k)][static_cast<size_t>(p.local)] == 0) continue;
             tried.push_back(&p);
             span_words = std::max(span_words, p.cells.back() / 64 - p.cells.front() / 64 + 1);
@@ -366,9 +423,11 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
     }
     plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
     for (size_t i = 1; i < plan.first.size(); ++i) plan.first[i] += plan.first[i - 1];
+}
 
-    // Sifted lists: the cells after the first that placements cover most,
-    // as many as the entries allow.
+// Sifts the indexed placements by the cells after the first that
+// placements cover most, as many as the entries allow.
+void sift_placements(packing_plan& plan) {
     const size_t placements = plan.placement_class.size();
     std::array<int64_t, PATTERN_REACH + 1> covered{};
     for (size_t p = 0; p < placements; ++p) {
@@ -427,6 +486,26 @@ packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<p
         }
         break;
     }
+}
+
+// The plan in one scan order; `only_class`, when not -1, is the one class
+// that may be restricted.
+packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                                  const packing_options& options, const std::array<int32_t, 3>& axes,
+                                  int32_t only_class) {
+    packing_plan_ptr owned(new packing_plan);
+    packing_plan& plan = *owned;
+    plan.check = options.check;
+    plan.size = puzzle.size;
+    const std::vector<cube_pos> box = number_cells(plan, puzzle, axes);
+    std::vector<int32_t> class_of_entry;
+    const std::vector<std::vector<cube_pos>> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
+    const placement_listing listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts);
+    find_symmetries(plan, puzzle, box, class_shape);
+    const allowed_placements allowed = break_symmetry(plan, listing, only_class);
+    list_searched_images(plan, listing, allowed);
+    index_placements(plan, listing, allowed);
+    sift_placements(plan);
     return owned;
 }
 

@@ -36,11 +36,13 @@ using solution_list = std::vector<int64_t>;
 struct describe_buffers {
     std::vector<std::pair<int32_t, int32_t>> first_of_piece;  // (first cell in the cuboid's order, depth)
     std::vector<int32_t> taken;                               // copies given out so far, by class
+    std::vector<int32_t> share;                               // by entry: the copies it is given
     packing_solution solution;
 
     void prepare(const packing_plan& plan) {
         first_of_piece.reserve(static_cast<size_t>(plan.pieces));
         taken.assign(static_cast<size_t>(plan.classes), 0);
+        share.assign(plan.entry_count.size(), 0);
         const size_t bounding = static_cast<size_t>(plan.size.x * plan.size.y * plan.size.z);
         solution.entry_of_cell.assign(bounding, -1);
         solution.copy_of_cell.assign(bounding, -1);
@@ -114,6 +116,8 @@ struct searcher {
     }
 
     void complete(int32_t depth);
+    void finish(int32_t depth, int32_t from);
+    void count(int32_t depth);
     void keep_unit(int32_t depth) {
         unit_store->push_back(depth);
         unit_store->insert(unit_store->end(), chosen.begin(), chosen.begin() + depth);
@@ -127,7 +131,7 @@ struct searcher {
 // Which images of the filling the search also finds: all of them when no
 // symmetry is broken, else those whose restricted class or cell gets one of
 // the placements the search tries there. Needs piece_of_cell filled.
-uint64_t searched_images(const searcher& s) {
+uint64_t searched_images(const searcher& s, int32_t depth) {
     const packing_plan& plan = *s.plan;
     if (plan.restricted_class < 0 && plan.restricted_cell < 0) {
         return plan.symmetry_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << plan.symmetry_count) - 1;
@@ -139,7 +143,7 @@ uint64_t searched_images(const searcher& s) {
         if (plan.restricted_cell >= 0) {
             p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
         } else {
-            for (int32_t d = 0; d < plan.pieces && p < 0; ++d) {
+            for (int32_t d = 0; d < depth && p < 0; ++d) {
                 const int32_t q = s.chosen[static_cast<size_t>(d)];
                 if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
             }
@@ -153,14 +157,28 @@ uint64_t searched_images(const searcher& s) {
     return mask;
 }
 
+// How many of a class's `placed` copies each of its entries is given, into
+// share: first each entry its fewest, then the rest to the entries in file
+// order, each up to its most.
+void share_copies(const packing_plan& plan, int32_t k, int32_t placed, std::vector<int32_t>& share) {
+    const std::vector<int32_t>& entries = plan.class_entries[static_cast<size_t>(k)];
+    int32_t left = placed - plan.class_fewest[static_cast<size_t>(k)];
+    for (int32_t e : entries) {
+        const int32_t fewest = plan.entry_fewest[static_cast<size_t>(e)];
+        const int32_t more = std::min(left, plan.entry_count[static_cast<size_t>(e)] - fewest);
+        share[static_cast<size_t>(e)] = fewest + more;
+        left -= more;
+    }
+}
+
 // The solution's pictures, into b.solution: per cell of the bounding cuboid
 // its entry and its copy. Copies are numbered by their first cell in the
 // cuboid's order; a class's copies go to its entries in file order, each
-// entry its count, in that order. Allocates nothing once `b` is prepared.
+// entry its share, in that order. Allocates nothing once `b` is prepared.
 void describe(const packing_plan& plan, const int32_t* placements, int32_t pieces, int64_t fillings,
               describe_buffers& b) {
     b.solution.fillings = fillings;
-    std::fill(b.solution.entry_of_cell.begin(), b.solution.entry_of_cell.end(), -1);
+    std::copy(plan.empty_picture.begin(), plan.empty_picture.end(), b.solution.entry_of_cell.begin());
     std::fill(b.solution.copy_of_cell.begin(), b.solution.copy_of_cell.end(), -1);
     b.first_of_piece.clear();
     for (int32_t d = 0; d < pieces; ++d) {
@@ -174,17 +192,26 @@ void describe(const packing_plan& plan, const int32_t* placements, int32_t piece
         b.first_of_piece.push_back({least, d});
     }
     std::sort(b.first_of_piece.begin(), b.first_of_piece.end());
+    if (plan.has_choice) {
+        std::fill(b.taken.begin(), b.taken.end(), 0);
+        for (int32_t d = 0; d < pieces; ++d)
+            ++b.taken[static_cast<size_t>(plan.placement_class[static_cast<size_t>(placements[d])])];
+        for (int32_t k = 0; k < plan.classes; ++k)
+            share_copies(plan, k, b.taken[static_cast<size_t>(k)], b.share);
+    } else {
+        std::copy(plan.entry_count.begin(), plan.entry_count.end(), b.share.begin());
+    }
     std::fill(b.taken.begin(), b.taken.end(), 0);
     for (size_t copy = 0; copy < b.first_of_piece.size(); ++copy) {
         const int32_t p = placements[b.first_of_piece[copy].second];
         const int32_t k = plan.placement_class[static_cast<size_t>(p)];
-        // The class's n-th copy goes to the entry whose counts cover n.
+        // The class's n-th copy goes to the entry whose shares cover n.
         int32_t n = b.taken[static_cast<size_t>(k)]++;
         int32_t entry = -1;
         for (int32_t e : plan.class_entries[static_cast<size_t>(k)]) {
             entry = e;
-            if (n < plan.entry_count[static_cast<size_t>(e)]) break;
-            n -= plan.entry_count[static_cast<size_t>(e)];
+            if (n < b.share[static_cast<size_t>(e)]) break;
+            n -= b.share[static_cast<size_t>(e)];
         }
         for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
              i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
@@ -207,8 +234,54 @@ void searcher::complete(int32_t depth) {
         keep_unit(depth);
         return;
     }
+    if (plan->has_choice) {
+        finish(depth, plan->first[static_cast<size_t>(plan->must_cells * plan->classes)]);
+        return;
+    }
+    count(depth);
+}
+
+// Every cell that must be filled is covered: the filling as it stands, when
+// each class is within its range, and each set of spare placements after
+// `from` (in their order, so that each set comes once) added to it.
+void searcher::finish(int32_t depth, int32_t from) {
+    bool within = true;
+    for (int32_t k = 0; k < plan->classes && within; ++k) {
+        within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
+                 plan->class_fewest[static_cast<size_t>(k)];
+    }
+    if (within) count(depth);
+    const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];
+    const size_t width = static_cast<size_t>(plan->window);
+    for (int32_t p = from; p < end; ++p) {
+        const size_t k = static_cast<size_t>(plan->placement_class[static_cast<size_t>(p)]);
+        if (remaining[k] == 0) continue;
+        const size_t base = static_cast<size_t>(
+            plan->cell_list[static_cast<size_t>(plan->cell_list_start[static_cast<size_t>(p)])] / 64);
+        const uint64_t* mask = plan->masks.data() + static_cast<size_t>(p) * width;
+        uint64_t clash = 0;
+        for (size_t j = 0; j < width; ++j) clash |= occupancy[base + j] & mask[j];
+        if (clash != 0) continue;
+        for (size_t j = 0; j < width; ++j) occupancy[base + j] |= mask[j];
+        --remaining[k];
+        chosen[static_cast<size_t>(depth)] = p;
+        ++nodes;
+        finish(depth + 1, p + 1);
+        ++remaining[k];
+        for (size_t j = 0; j < width; ++j) occupancy[base + j] &= ~mask[j];
+    }
+}
+
+// A filling found: its share of its class (0 when another filling stands
+// for the class), handed on or kept.
+void searcher::count(int32_t depth) {
     int64_t share = 1;
     if (plan->check != nullptr) {
+        // Cells that may stay empty belong to no piece.
+        if (plan->has_choice) {
+            std::fill(class_of_cell.begin(), class_of_cell.end(), -1);
+            std::fill(piece_of_cell.begin(), piece_of_cell.end(), -1);
+        }
         for (int32_t d = 0; d < depth; ++d) {
             const int32_t p = chosen[static_cast<size_t>(d)];
             const int32_t k = plan->placement_class[static_cast<size_t>(p)];
@@ -220,7 +293,7 @@ void searcher::complete(int32_t depth) {
             }
         }
         const packing_filling filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
-        share = plan->check(filling, plan->symmetries(), searched_images(*this), scratch.data());
+        share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
         if (share == 0) return;
     }
     fillings += share;
@@ -260,9 +333,13 @@ template <int32_t W>
     const int32_t* cover = plan.cover_list.data();
     int32_t best_cell = -1;
     int32_t best_count = INT32_MAX;
-    for (int32_t w = word; w < plan.words && best_count > 0; ++w) {
-        for (uint64_t empty = ~s.occupancy[static_cast<size_t>(w)]; empty != 0 && best_count > 0;
-             empty &= empty - 1) {
+    // Only the cells that must be filled are chosen.
+    const int32_t must_words = (plan.must_cells + 63) / 64;
+    const int32_t last_used = plan.must_cells % 64;
+    for (int32_t w = word; w < must_words && best_count > 0; ++w) {
+        uint64_t empty = ~s.occupancy[static_cast<size_t>(w)];
+        if (w == must_words - 1 && last_used != 0) empty &= (uint64_t{1} << last_used) - 1;
+        for (; empty != 0 && best_count > 0; empty &= empty - 1) {
             const int32_t c = w * 64 + std::countr_zero(empty);
             int32_t count = 0;
             const int32_t end = plan.cover_start[static_cast<size_t>(c) + 1];
@@ -304,7 +381,7 @@ void descend(searcher& s, int32_t depth, int32_t word) {
     while (occupancy[word] == ~uint64_t{0}) ++word;
     const int32_t cell = word * 64 + std::countr_one(occupancy[word]);
     const packing_plan& plan = *s.plan;
-    if (cell >= plan.cells) {
+    if (cell >= plan.must_cells) {
         s.complete(depth);
         return;
     }
@@ -475,7 +552,7 @@ double estimate_search_size(const packing_plan& plan, int32_t probes) {
         for (;;) {
             while (s.occupancy[static_cast<size_t>(word)] == ~uint64_t{0}) ++word;
             const int32_t cell = word * 64 + std::countr_one(s.occupancy[static_cast<size_t>(word)]);
-            if (cell >= plan.cells) break;
+            if (cell >= plan.must_cells) break;
             fitting.clear();
             const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;
             for (int32_t k = 0; k < plan.classes; ++k) {

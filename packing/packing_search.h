@@ -22,10 +22,12 @@ struct packing_solution {
     int64_t number;    // 1, 2, ... in search order, the same on any number of threads
     int64_t fillings;  // the fillings of the box that it stands for
     // Per cell of the bounding cuboid (puzzle_cell_index): the piece entry
-    // covering it, or -1 for a hole of a shaped box.
+    // covering it, -1 for a hole of a shaped box, -2 for a cell that may stay
+    // empty and does.
     std::vector<int32_t> entry_of_cell;
     // Per cell: the copy covering it, numbered 0, 1, ... over the whole
-    // filling so that touching copies of one piece are told apart; -1 for a hole.
+    // filling so that touching copies of one piece are told apart; -1 where
+    // no copy lies.
     std::vector<int32_t> copy_of_cell;
 };
 
@@ -53,7 +55,8 @@ struct packing_plan;
 
 // A complete filling as the search hands it to the symmetry check, cells in
 // the search's own numbering: per cell its piece's class and the piece
-// (0 .. pieces - 1, one number per copy placed).
+// (0 .. pieces - 1, one number per copy placed), both -1 for a cell left
+// empty.
 struct packing_filling {
     int32_t cells;
     int32_t pieces;
@@ -62,8 +65,9 @@ struct packing_filling {
 };
 
 // The symmetries of the box that act on fillings (the rotations that map the
-// box onto itself, and with `mirror` its reflections when they map the
-// puzzle's classes onto classes of the same counts), the identity first:
+// box onto itself and its cells that may stay empty onto such cells, and with
+// `mirror` such reflections when they map the puzzle's classes onto classes
+// of the same ranges of copies), the identity first:
 // symmetry g sends cell c to cell_image[g * cells + c] and class k to
 // class_image[g * classes + k].
 struct packing_symmetries {
@@ -98,7 +102,7 @@ using packing_plan_ptr = std::unique_ptr<packing_plan, packing_plan_deleter>;
 
 // Precomputes orientations, placements and the box's symmetry; fills one
 // entry of `facts` per piece entry. Precondition: `puzzle` has passed the
-// puzzle file's checks (cell total equal to the box's, limits kept).
+// puzzle file's checks (the pieces' cells can match the box's, limits kept).
 // Without `options` (or without its check) the plan lists every filling; the
 // program's plan, with the symmetry check, comes from prepare_puzzle_search
 // in app/puzzle_search.h.

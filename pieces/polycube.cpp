@@ -110,3 +110,31 @@ std::vector<cube_matrix> self_maps(const std::vector<cube_pos>& cells, bool with
     }
     return out;
 }
+
+std::vector<cube_matrix> box_symmetries(const std::vector<cube_pos>& cells,
+                                        const std::vector<cube_pos>& optional, bool with_reflections) {
+    std::vector<cube_matrix> maps = self_maps(cells, with_reflections);
+    if (optional.empty()) return maps;
+    cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
+    for (const cube_pos& c : cells)
+        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
+    std::vector<cube_pos> wanted = optional;
+    std::sort(wanted.begin(), wanted.end(), cell_before);
+    std::vector<cube_matrix> out;
+    for (const cube_matrix& m : maps) {
+        // The image is moved back so that its least corner is the cells' own.
+        cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
+        for (const cube_pos& c : cells) {
+            const cube_pos i = apply_matrix(m, c);
+            least = {std::min(least.x, i.x), std::min(least.y, i.y), std::min(least.z, i.z)};
+        }
+        std::vector<cube_pos> image;
+        for (const cube_pos& c : optional) {
+            const cube_pos i = apply_matrix(m, c);
+            image.push_back({i.x - least.x + corner.x, i.y - least.y + corner.y, i.z - least.z + corner.z});
+        }
+        std::sort(image.begin(), image.end(), cell_before);
+        if (image == wanted) out.push_back(m);
+    }
+    return out;
+}

@@ -47,3 +47,9 @@ std::vector<cube_pos> mirror_canonical_shape(const std::vector<cube_pos>& cells)
 // The rotations (and, when asked, the reflections after them) whose image of
 // `cells`, normalised, is the normalised cell set itself: its symmetries.
 std::vector<cube_matrix> self_maps(const std::vector<cube_pos>& cells, bool with_reflections);
+
+// The maps of self_maps(cells) that also map `optional` (a subset of
+// `cells`) onto itself: the symmetries of a box with cells that may stay
+// empty.
+std::vector<cube_matrix> box_symmetries(const std::vector<cube_pos>& cells,
+                                        const std::vector<cube_pos>& optional, bool with_reflections);

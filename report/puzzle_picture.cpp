@@ -8,6 +8,7 @@ namespace {
 
 char cell_char(const std::vector<int32_t>& entry_of_cell, const std::vector<char>& names, int32_t cell) {
     const int32_t entry = entry_of_cell[static_cast<size_t>(cell)];
+    if (entry == -2) return '+';  // a cell that may stay empty, left empty
     return entry < 0 ? '.' : names[static_cast<size_t>(entry)];
 }
 

@@ -12,7 +12,8 @@
 // y = Y first; on each line the z layers side by side, z = Z first; a layer
 // is " c" for each x from 1 to X, then two blanks, and one more blank parts
 // two layers. `entry_of_cell` names the entry covering each cell of the
-// bounding cuboid (x fastest, then y, then z), -1 for a hole, drawn '.';
+// bounding cuboid (x fastest, then y, then z), -1 for a hole, drawn '.',
+// -2 for a cell that may stay empty and does, drawn '+';
 // `names` holds each entry's name.
 void print_puzzle_picture(std::FILE* out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
                           const std::vector<char>& names);
@@ -28,7 +29,7 @@ struct placement_scratch {
 // "Placed" and, for every copy, " C:i,j,..." with its cells' indices in
 // ascending order, the copies in ascending order of their first cell; then a
 // line end. `copy_of_cell` numbers the copies 0, 1, ... over the filling,
-// -1 for a hole.
+// -1 where no copy lies.
 void print_placements(std::FILE* out, const std::vector<int32_t>& entry_of_cell,
                       const std::vector<int32_t>& copy_of_cell, const std::vector<char>& names,
                       placement_scratch& scratch);

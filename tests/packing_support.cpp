@@ -92,9 +92,25 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
     if (puzzle.mirror) matrices.insert(matrices.end(), cube_reflections().begin(), cube_reflections().end());
     std::set<int32_t> box;
     for (const cube_pos& c : puzzle.box_cells) box.insert(puzzle_cell_index(puzzle.size, c));
-    std::map<int32_t, int32_t> wanted_counts;
-    for (const auto& piece : filling) ++wanted_counts[piece.first];
+    std::set<int32_t> optional;
+    for (const cube_pos& c : puzzle.optional_cells) optional.insert(puzzle_cell_index(puzzle.size, c));
     shape_classifier class_of_shape(puzzle);
+    // Reflections count only where every class has its mirror-image class
+    // with the same range of copies.
+    std::map<int32_t, std::pair<int32_t, int32_t>> range_of_class;
+    for (const puzzle_piece& piece : puzzle.pieces) {
+        auto& range = range_of_class[class_of_shape(piece.cells)];
+        range.first += piece.count;
+        range.second += piece.most_copies();
+    }
+    bool reflections = puzzle.mirror;
+    for (const puzzle_piece& piece : puzzle.pieces) {
+        const cube_matrix flip_x{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        const int32_t image = class_of_shape(transform_cells(flip_x, piece.cells));
+        reflections =
+            reflections && image >= 0 && range_of_class[image] == range_of_class[class_of_shape(piece.cells)];
+    }
+    if (!reflections) matrices.resize(cube_rotations().size());
     std::set<filling_key> orbit;
     for (const cube_matrix& m : matrices) {
         cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
@@ -113,9 +129,9 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
         };
         bool onto_box = true;
         for (int32_t c : box) onto_box = onto_box && box.count(image_index(c)) == 1;
+        for (int32_t c : optional) onto_box = onto_box && optional.count(image_index(c)) == 1;
         if (!onto_box) continue;
         filling_key image;
-        std::map<int32_t, int32_t> counts;
         bool valid = true;
         for (const auto& [klass, cells] : filling) {
             std::vector<int32_t> moved;
@@ -127,17 +143,16 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
             std::sort(moved.begin(), moved.end());
             const int32_t image_class = class_of_shape(shape);
             if (image_class < 0) valid = false;
-            ++counts[image_class];
             image.insert({image_class, moved});
         }
-        if (valid && counts == wanted_counts) orbit.insert(image);
+        if (valid) orbit.insert(image);
     }
     return orbit;
 }
 
 namespace {
 
-std::string drawing(const std::vector<cube_pos>& cells) {
+std::string drawing(const std::vector<cube_pos>& cells, const std::vector<cube_pos>& optional = {}) {
     cube_pos size{0, 0, 0};
     for (const cube_pos& c : cells)
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
@@ -146,8 +161,10 @@ std::string drawing(const std::vector<cube_pos>& cells) {
         if (z > 0) out += "\n";
         for (int32_t y = 0; y < size.y; ++y) {
             for (int32_t x = 0; x < size.x; ++x) {
-                const bool filled = std::find(cells.begin(), cells.end(), cube_pos{x, y, z}) != cells.end();
-                out += filled ? '#' : '.';
+                const cube_pos c{x, y, z};
+                const bool filled = std::find(cells.begin(), cells.end(), c) != cells.end();
+                const bool may = std::find(optional.begin(), optional.end(), c) != optional.end();
+                out += may ? '+' : filled ? '#' : '.';
             }
             out += "\n";
         }
@@ -160,15 +177,20 @@ std::string drawing(const std::vector<cube_pos>& cells) {
 std::string puzzle_toml(const puzzle_definition& puzzle) {
     std::string out = "name = \"" + puzzle.name + "\"\n";
     if (puzzle.box_is_shape) {
-        out += "box = \"\"\"\n" + drawing(puzzle.box_cells) + "\"\"\"\n";
+        out += "box = \"\"\"\n" + drawing(puzzle.box_cells, puzzle.optional_cells) + "\"\"\"\n";
     } else {
         out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +
                std::to_string(puzzle.size.z) + "]\n";
     }
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
     for (const puzzle_piece& piece : puzzle.pieces) {
+        std::string count = std::to_string(piece.count);
+        if (piece.optional_copies > 0) {
+            count.insert(0, 1, '[');
+            count.append(", ").append(std::to_string(piece.most_copies())).append("]");
+        }
         out += "\n[[piece]]\nname = \"" + std::string(1, piece.name) + "\"\nshape = \"\"\"\n" +
-               drawing(piece.cells) + "\"\"\"\ncount = " + std::to_string(piece.count) + "\n";
+               drawing(piece.cells) + "\"\"\"\ncount = " + count + "\n";
     }
     return out;
 }

@@ -118,6 +118,41 @@ std::vector<symmetry_case> cases() {
     add_piece(plus, 'L', drawn_cells("###\n#.."), 2);
     add_piece(plus, 'I', drawn_cells("##"), 2);
     out.push_back({"shaped flat, identical pieces", plus, true, false});
+    // Cells that may stay empty and ranges of copies.
+    puzzle_definition corners = shaped_puzzle("corners may stay empty", "+#\n##\n\n##\n#+", false);
+    add_ranged_piece(corners, 'V', V_TRICUBE, 1, 2);
+    add_ranged_piece(corners, 'd', cuboid_cells(1, 1, 2), 0, 3);
+    add_ranged_piece(corners, 'u', cuboid_cells(1, 1, 1), 0, 2);
+    out.push_back({"optional corners, ranges", corners, true, false});
+    out.push_back({"optional corners, ranges, mirror", with_mirror(corners, true), true, false});
+    puzzle_definition roomy = shaped_puzzle("room to spare", "####\n#++#\n####", false);
+    add_ranged_piece(roomy, 'L', drawn_cells("###\n#.."), 0, 2);
+    add_ranged_piece(roomy, 'J', drawn_cells("###\n..#"), 0, 2);
+    add_ranged_piece(roomy, 'u', cuboid_cells(1, 1, 1), 0, 6);
+    add_piece(roomy, 'I', cuboid_cells(1, 1, 2), 1);
+    out.push_back({"flat, room to spare, entries of one shape", roomy, true, true});
+    out.push_back(
+        {"flat, room to spare, entries of one shape, mirror", with_mirror(roomy, true), true, true});
+    // A chiral pair: reflections count with equal ranges, not with unequal ones.
+    puzzle_definition pair = shaped_puzzle("chiral pair", "##\n#+\n\n##\n##\n\n+#\n##", true);
+    add_ranged_piece(pair, 'A', RIGHT_SCREW, 0, 1);
+    add_ranged_piece(pair, 'B', LEFT_SCREW, 0, 1);
+    add_ranged_piece(pair, 'V', V_TRICUBE, 0, 2);
+    add_ranged_piece(pair, 'd', cuboid_cells(1, 1, 2), 0, 2);
+    add_ranged_piece(pair, 'u', cuboid_cells(1, 1, 1), 1, 3);
+    out.push_back({"chiral pair, ranges, mirror", pair, false, false});
+    puzzle_definition unequal = pair;
+    unequal.pieces[1].count = 1;
+    out.push_back({"chiral pair, unequal ranges, mirror", unequal, false, false});
+    // Only ranges, no cell that may stay empty, and no piece of one copy.
+    puzzle_definition ranged = cuboid_puzzle("ranges in a cube", 2, 2, 3, false);
+    add_ranged_piece(ranged, 'V', V_TRICUBE, 0, 4);
+    add_ranged_piece(ranged, 'd', cuboid_cells(1, 1, 2), 0, 6);
+    out.push_back({"cuboid, ranges only", ranged, true, false});
+    // Spare cells only, pieces that fit wholly on them.
+    puzzle_definition spare = shaped_puzzle("spare layer", "##\n##\n\n++\n++", false);
+    add_ranged_piece(spare, 'd', cuboid_cells(1, 1, 2), 2, 4);
+    out.push_back({"spare layer", spare, true, false});
     return out;
 }
 

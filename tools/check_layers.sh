@@ -2,6 +2,9 @@
 # Checks that every project include points down the layers:
 #   model <- pieces <- search, packing, dedupe, report, disassembly <- app (driver, solutions file, main)
 #   view on model and pieces only; tests and bench may include any layer.
+# Inside view/ the stages go the same way: record <- steps <- drawing <- output
+# <- the command line (the files at the top of view/); view/tests and view/fuzz
+# may include any stage, and a file in any other folder of view/ is an error.
 # model includes no other folder; search, packing, dedupe, report and disassembly never
 # include one another; nothing outside app, tests and bench includes app.
 # Prints one line per include against the arrows and fails if there is any.
@@ -26,6 +29,19 @@ allowed() {
     esac
 }
 
+# The stages of view/ by rank, a later one including only earlier ones or its own.
+view_stage() {
+    case "$1" in
+        view/record/*) echo 1 ;;
+        view/steps/*) echo 2 ;;
+        view/drawing/*) echo 3 ;;
+        view/output/*) echo 4 ;;
+        view/tests/* | view/fuzz/*) echo 9 ;;
+        view/*/*) echo 0 ;;
+        view/*) echo 5 ;;
+    esac
+}
+
 # A failure inside a process substitution would go unseen: list the files first.
 if ! files="$(git ls-files '*.cpp' '*.h')"; then
     echo "check_layers.sh: git cannot list the sources in $PWD; the check needs a git work tree" >&2
@@ -42,12 +58,27 @@ while IFS= read -r file; do
     layer="${file%%/*}"
     permitted="$(allowed "$layer")"
     [[ "$permitted" == "*" ]] && continue
+    stage=""
+    if [[ "$layer" == view ]]; then
+        stage="$(view_stage "$file")"
+        if [[ "$stage" == 0 ]]; then
+            echo "$file: ${file%/*}/ is not a stage of view/" >&2
+            status=1
+            continue
+        fi
+    fi
     while IFS=: read -r line target; do
         folder="${target%%/*}"
         [[ "$folder" == "$target" ]] && continue  # a header beside the source, no folder
         if [[ " $permitted " != *" $folder "* ]]; then
             echo "$file:$line: $layer/ may not include $target" >&2
             status=1
+        elif [[ -n "$stage" && "$folder" == view ]]; then
+            target_stage="$(view_stage "$target")"
+            if [[ "$target_stage" == 0 || "$target_stage" -gt "$stage" ]]; then
+                echo "$file:$line: ${file%/*}/ may not include $target" >&2
+                status=1
+            fi
         fi
     done < <(awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*"[^"]*"/) {
                       text = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", text); sub(/"$/, "", text)

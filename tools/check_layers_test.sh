@@ -21,7 +21,8 @@ plant() { # DIR FILE LINE [git]
 
 fail() { echo "check_layers_test: $*" >&2; failures=$((failures + 1)); }
 
-# file | include line | expected: pass, or fail
+# file | include line | expected: pass, or fail | the folder the failure names
+# (the top folder when left out)
 cases=(
     'pieces/a.cpp|#include "model/board.h"|pass'
     'search/a.cpp|#include "pieces/catalogue.h"|pass'
@@ -49,10 +50,24 @@ cases=(
     'view/a.cpp|#include "search/search_loop.h"|fail'
     'view/a.cpp|  #  include "dedupe/duplicates.h"|fail'
     'tools/a.cpp|#include "model/board.h"|fail'
+    'view/record/a.cpp|#include "view/record/line_source.h"|pass'
+    'view/steps/a.cpp|#include "view/record/puzzle_record.h"|pass'
+    'view/drawing/a.cpp|#include "view/steps/assembly_plan.h"|pass'
+    'view/output/a.cpp|#include "view/drawing/svg_text.h"|pass'
+    'view/a.cpp|#include "view/output/page_writer.h"|pass'
+    'view/tests/a.cpp|#include "view/view_cli.h"|pass'
+    'view/steps/a.cpp|#include "pieces/catalogue.h"|pass'
+    'view/record/a.cpp|#include "view/steps/assembly_plan.h"|fail|view/record'
+    'view/drawing/a.h|#include "view/output/page_render.h"|fail|view/drawing'
+    'view/output/a.cpp|#include "view/view_cli.h"|fail|view/output'
+    'view/output/a.cpp|#include "view/tests/run_program.h"|fail|view/output'
+    'view/steps/a.cpp|#include "view/other/x.h"|fail|view/steps'
+    'view/steps/a.cpp|#include "search/search_loop.h"|fail|view'
 )
 n=0
 for entry in "${cases[@]}"; do
-    IFS='|' read -r file line expected <<<"$entry"
+    IFS='|' read -r file line expected folder <<<"$entry"
+    folder="${folder:-${file%%/*}}"
     n=$((n + 1))
     tree="$scratch/case$n"
     plant "$tree" "$file" "$line" git
@@ -64,11 +79,18 @@ for entry in "${cases[@]}"; do
         target="${line#*\"}" && target="${target%\"}"
         if [[ $status -eq 0 ]]; then
             fail "$file with '$line' should fail, passed"
-        elif [[ "$output" != *"$file:2: ${file%%/*}/ may not include $target"* ]]; then
+        elif [[ "$output" != *"$file:2: $folder/ may not include $target"* ]]; then
             fail "$file with '$line' failed without naming it: $output"
         fi
     fi
 done
+
+# A folder of view/ that is no stage fails whatever it includes.
+plant "$scratch/no-stage" 'view/extra/a.cpp' '#include <vector>' git
+status=0
+output="$(bash "$scratch/no-stage/tools/check_layers.sh" 2>&1)" || status=$?
+[[ $status -ne 0 && "$output" == *"view/extra/a.cpp: view/extra/ is not a stage of view/"* ]] ||
+    fail "a file in view/extra/ should fail and say so; status $status: $output"
 
 # Outside a work tree git lists nothing: the check must say so and fail.
 plant "$scratch/no-git" 'search/a.cpp' '#include "app/driver.h"'

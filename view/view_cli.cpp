@@ -16,12 +16,12 @@
 #include "model/process.h"
 #include "model/quoting.h"
 #include "model/standard_streams.h"
-#include "view/page_render.h"
-#include "view/page_writer.h"
-#include "view/puzzle_index.h"
-#include "view/puzzle_page.h"
-#include "view/solutions_reader.h"
-#include "view/stl_writer.h"
+#include "view/output/page_render.h"
+#include "view/output/page_writer.h"
+#include "view/output/puzzle_index.h"
+#include "view/output/puzzle_page.h"
+#include "view/output/stl_writer.h"
+#include "view/record/solutions_reader.h"
 
 #ifndef PELLATRO_VERSION
 #define PELLATRO_VERSION "unknown"

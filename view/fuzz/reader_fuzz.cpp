@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "view/page_render.h"
-#include "view/puzzle_assembly.h"
-#include "view/puzzle_page.h"
-#include "view/solutions_reader.h"
-#include "view/stl_writer.h"
+#include "view/output/page_render.h"
+#include "view/output/puzzle_page.h"
+#include "view/output/stl_writer.h"
+#include "view/record/solutions_reader.h"
+#include "view/steps/puzzle_assembly.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

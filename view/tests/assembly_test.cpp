@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "view/assembly_plan.h"
-#include "view/piece_shapes.h"
-#include "view/solutions_reader.h"
+#include "view/record/piece_shapes.h"
+#include "view/record/solutions_reader.h"
+#include "view/steps/assembly_plan.h"
 #include "view/tests/step_visibility.h"
 #include "view/tests/test_fixtures.h"
 

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "view/assembly_plan.h"
-#include "view/page_layout.h"
-#include "view/page_render.h"
-#include "view/page_writer.h"
-#include "view/piece_colours.h"
-#include "view/piece_shapes.h"
-#include "view/puzzle_page.h"
-#include "view/solutions_reader.h"
+#include "view/drawing/page_layout.h"
+#include "view/drawing/piece_colours.h"
+#include "view/output/page_render.h"
+#include "view/output/page_writer.h"
+#include "view/output/puzzle_page.h"
+#include "view/record/piece_shapes.h"
+#include "view/record/solutions_reader.h"
+#include "view/steps/assembly_plan.h"
 #include "view/tests/png_read.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"

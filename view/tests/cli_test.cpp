@@ -11,8 +11,8 @@
 #include <csignal>
 #include <thread>
 
-#include "view/page_render.h"
-#include "view/solutions_reader.h"
+#include "view/output/page_render.h"
+#include "view/record/solutions_reader.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 #include "view/tests/test_fixtures.h"

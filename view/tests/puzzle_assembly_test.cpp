@@ -6,8 +6,8 @@
 #include <array>
 #include <random>
 
-#include "view/puzzle_assembly.h"
-#include "view/solutions_reader.h"
+#include "view/record/solutions_reader.h"
+#include "view/steps/puzzle_assembly.h"
 #include "view/tests/puzzle_fixtures.h"
 
 namespace {

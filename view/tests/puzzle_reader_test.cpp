@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "view/solutions_reader.h"
+#include "view/record/solutions_reader.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/test_fixtures.h"
 

@@ -4,9 +4,9 @@
 
 #include <cctype>
 
-#include "view/page_render.h"
-#include "view/piece_shapes.h"
-#include "view/solutions_reader.h"
+#include "view/output/page_render.h"
+#include "view/record/piece_shapes.h"
+#include "view/record/solutions_reader.h"
 #include "view/tests/test_fixtures.h"
 
 namespace {

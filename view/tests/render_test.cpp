@@ -10,13 +10,13 @@
 #include <set>
 
 #include "model/index.h"
-#include "view/assembly_plan.h"
-#include "view/page_layout.h"
-#include "view/page_render.h"
-#include "view/piece_colours.h"
-#include "view/piece_shapes.h"
-#include "view/solutions_reader.h"
-#include "view/svg_text.h"
+#include "view/drawing/page_layout.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/svg_text.h"
+#include "view/output/page_render.h"
+#include "view/record/piece_shapes.h"
+#include "view/record/solutions_reader.h"
+#include "view/steps/assembly_plan.h"
 #include "view/tests/test_fixtures.h"
 
 namespace {

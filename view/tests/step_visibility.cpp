@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "view/page_layout.h"
+#include "view/drawing/page_layout.h"
 
 double segment_distance(screen_point p, screen_point a, screen_point b) {
     const double dx = b.x - a.x;

@@ -9,7 +9,7 @@
 
 #include "model/board.h"
 #include "pieces/catalogue.h"
-#include "view/iso_geometry.h"
+#include "view/drawing/iso_geometry.h"
 
 // The outline on the page of the box of cells from `low` to `high`.
 std::vector<screen_point> box_outline(const iso_frame& f, const cube_pos& low, const cube_pos& high);

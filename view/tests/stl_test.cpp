@@ -15,7 +15,7 @@
 #include <set>
 #include <tuple>
 
-#include "view/stl_writer.h"
+#include "view/output/stl_writer.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 #include "view/tests/test_fixtures.h"

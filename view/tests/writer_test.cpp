@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "view/page_writer.h"
+#include "view/output/page_writer.h"
 #include "view/tests/run_program.h"
 
 namespace {

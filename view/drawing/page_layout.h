@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "model/board.h"
-#include "view/iso_geometry.h"
+#include "view/drawing/iso_geometry.h"
 
 // A drawing's viewBox: its top left corner and size.
 struct view_box {

@@ -1,4 +1,4 @@
-#include "view/piece_shapes.h"
+#include "view/record/piece_shapes.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "view/iso_geometry.h"
+#include "view/drawing/iso_geometry.h"
 
 struct rgb_colour {
     uint8_t r;

@@ -1,10 +1,10 @@
-#include "view/puzzle_assembly.h"
+#include "view/steps/puzzle_assembly.h"
 
 #include <algorithm>
 #include <array>
 
 #include "model/index.h"
-#include "view/vector_at.h"
+#include "view/record/vector_at.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "view/filling_check.h"
+#include "view/record/filling_check.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "model/index.h"
-#include "view/assembly_plan.h"
-#include "view/piece_shapes.h"
+#include "view/record/piece_shapes.h"
 
 namespace {
 
@@ -59,18 +58,6 @@ bool check_piece_boxes(const solution_picture& solution, read_error& error) {
             error = {solution.header_line + 1 + (INNER_SIDE - e.high.y), what};
             return false;
         }
-    }
-    // Boxes that fill the cube can always be stacked from the bottom up; the
-    // page shows that order, so a filling without one is not drawn.
-    assembly_plan plan{};
-    int32_t stuck_step = 0;
-    if (!plan_assembly(solution.cells, plan, stuck_step)) {
-        std::snprintf(what, sizeof what,
-                      "Solution %d cannot be built from the bottom up: no piece can be lowered into place at "
-                      "step %d",
-                      solution.solution_number, stuck_step);
-        error = {solution.header_line, what};
-        return false;
     }
     return true;
 }

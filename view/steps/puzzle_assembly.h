@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "view/puzzle_record.h"
+#include "view/record/puzzle_record.h"
 
 enum class step_move : uint8_t {
     lower,         // straight down from above the box

@@ -1,4 +1,4 @@
-#include "view/svg_text.h"
+#include "view/drawing/svg_text.h"
 
 #include <cstdarg>
 #include <cstdio>

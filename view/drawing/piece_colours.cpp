@@ -1,4 +1,4 @@
-#include "view/piece_colours.h"
+#include "view/drawing/piece_colours.h"
 
 #include <array>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/piece_record.h"
-#include "view/line_source.h"
-#include "view/read_error.h"
+#include "view/record/line_source.h"
+#include "view/record/read_error.h"
 
 // The banner of a puzzle run's record begins so, then the puzzle's name.
 constexpr std::string_view PUZZLE_BANNER = "Pellatro Solver, puzzle ";

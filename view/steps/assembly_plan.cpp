@@ -1,10 +1,10 @@
-#include "view/assembly_plan.h"
+#include "view/steps/assembly_plan.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "model/index.h"
-#include "view/piece_shapes.h"
+#include "view/record/piece_shapes.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "view/page_render.h"
+#include "view/output/page_render.h"
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 
 #include "model/index.h"
-#include "view/assembly_plan.h"
-#include "view/cube_views.h"
-#include "view/page_layout.h"
-#include "view/piece_colours.h"
-#include "view/piece_shapes.h"
-#include "view/svg_text.h"
+#include "view/drawing/cube_views.h"
+#include "view/drawing/page_layout.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/svg_text.h"
+#include "view/record/piece_shapes.h"
+#include "view/steps/assembly_plan.h"
 
 namespace {
 
@@ -194,7 +194,7 @@ std::string render_solution_page(const solution_picture& solution, const page_so
     }
     page += "</div>\n</section>\n";
 
-    // The reader lets through only fillings that have a plan.
+    // Every filling the reader lets through has a plan (see check_piece_boxes).
     assembly_plan plan{};
     int32_t stuck_step = 0;
     const bool planned = plan_assembly(solution.cells, plan, stuck_step);

@@ -13,18 +13,9 @@
 
 #include "model/board.h"
 #include "model/process.h"
-#include "view/line_source.h"
-#include "view/puzzle_record.h"
-
-constexpr int32_t PICTURE_LINES = INNER_SIDE;
-
-struct solution_picture {
-    int32_t run_number;                            // 1 for the first run record of the file
-    int32_t solution_number;                       // N of its "Solution N" line
-    int64_t header_line;                           // line number of that "Solution N" line
-    board_cells cells;                             // CELL_WALL on the border, a piece number 0-16 inside
-    std::array<std::string, PICTURE_LINES> lines;  // the picture as written, y = 5 first
-};
+#include "view/record/line_source.h"
+#include "view/record/puzzle_record.h"
+#include "view/record/solution_picture.h"
 
 // The records a file may hold: the built-in run's, and a puzzle run's,
 // whose banner goes on with "puzzle " and the puzzle's name.

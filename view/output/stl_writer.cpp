@@ -1,4 +1,4 @@
-#include "view/stl_writer.h"
+#include "view/output/stl_writer.h"
 
 #include <algorithm>
 #include <array>

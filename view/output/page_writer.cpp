@@ -1,4 +1,4 @@
-#include "view/page_writer.h"
+#include "view/output/page_writer.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "view/page_render.h"
-#include "view/puzzle_record.h"
+#include "view/output/page_render.h"
+#include "view/record/puzzle_record.h"
 
 // Solution pages written without a choice, and solutions on one index page.
 constexpr int32_t DEFAULT_PAGES = 100;

@@ -1,12 +1,12 @@
-#include "view/cube_views.h"
+#include "view/drawing/cube_views.h"
 
 #include <array>
 
 #include "model/index.h"
 #include "model/picture_charset.h"
-#include "view/page_layout.h"
-#include "view/piece_colours.h"
-#include "view/svg_text.h"
+#include "view/drawing/page_layout.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/svg_text.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "view/page_layout.h"
-#include "view/puzzle_record.h"
+#include "view/drawing/page_layout.h"
+#include "view/record/puzzle_record.h"
 
 // How a copy of a piece is drawn.
 enum class copy_look : uint8_t { hidden, faded, full };

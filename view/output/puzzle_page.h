@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "view/page_render.h"
-#include "view/puzzle_record.h"
+#include "view/output/page_render.h"
+#include "view/record/puzzle_record.h"
 
 // `index_page` is the name of the index page that lists this solution, linked
 // from the page's top.

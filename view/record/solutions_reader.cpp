@@ -1,4 +1,4 @@
-#include "view/solutions_reader.h"
+#include "view/record/solutions_reader.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "model/index.h"
-#include "view/filling_check.h"
-#include "view/piece_shapes.h"
+#include "view/record/filling_check.h"
+#include "view/record/piece_shapes.h"
 
 namespace {
 

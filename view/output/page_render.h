@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "view/solutions_reader.h"
+#include "view/record/solutions_reader.h"
 
 struct page_source {
     std::string file_name;  // the solutions file, as the user named it

@@ -1,4 +1,4 @@
-#include "view/line_source.h"
+#include "view/record/line_source.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "view/iso_geometry.h"
+#include "view/drawing/iso_geometry.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/piece_record.h"
-#include "view/solutions_reader.h"
+#include "view/record/solutions_reader.h"
 
 struct stl_piece {
     char name;

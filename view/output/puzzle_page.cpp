@@ -1,4 +1,4 @@
-#include "view/puzzle_page.h"
+#include "view/output/puzzle_page.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "model/index.h"
-#include "view/piece_colours.h"
-#include "view/puzzle_assembly.h"
-#include "view/puzzle_drawing.h"
-#include "view/svg_text.h"
-#include "view/vector_at.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/puzzle_drawing.h"
+#include "view/drawing/svg_text.h"
+#include "view/record/vector_at.h"
+#include "view/steps/puzzle_assembly.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "view/puzzle_drawing.h"
+#include "view/drawing/puzzle_drawing.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "model/index.h"
-#include "view/iso_geometry.h"
-#include "view/piece_colours.h"
-#include "view/svg_text.h"
-#include "view/vector_at.h"
+#include "view/drawing/iso_geometry.h"
+#include "view/drawing/piece_colours.h"
+#include "view/drawing/svg_text.h"
+#include "view/record/vector_at.h"
 
 namespace {
 

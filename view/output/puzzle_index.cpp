@@ -1,12 +1,12 @@
-#include "view/puzzle_index.h"
+#include "view/output/puzzle_index.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "view/page_writer.h"
-#include "view/puzzle_drawing.h"
-#include "view/puzzle_page.h"
-#include "view/svg_text.h"
+#include "view/drawing/puzzle_drawing.h"
+#include "view/drawing/svg_text.h"
+#include "view/output/page_writer.h"
+#include "view/output/puzzle_page.h"
 
 namespace {
 

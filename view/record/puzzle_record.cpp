@@ -1,11 +1,11 @@
-#include "view/puzzle_record.h"
+#include "view/record/puzzle_record.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "model/index.h"
-#include "view/vector_at.h"
+#include "view/record/vector_at.h"
 
 namespace {
 
