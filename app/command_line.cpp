@@ -21,18 +21,21 @@ namespace {
 constexpr int OPTION_VERSION = 0x100;
 constexpr int OPTION_PUZZLE = 0x101;
 constexpr int OPTION_SOLUTIONS = 0x102;
+constexpr int OPTION_APART_ONLY = 0x103;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
 // The ':' after it makes getopt_long answer ':' for an option whose value is
 // missing.
-constexpr const char SHORT_OPTIONS[] = "+:hj:q";
+constexpr const char SHORT_OPTIONS[] = "+:dhj:q";
 
 // A new option is one more row here and one more case in parse_command_line;
 // one that takes a value also needs its letter and ':' in SHORT_OPTIONS, and
 // a line for a missing value (getopt_long answers ':' for it once
 // SHORT_OPTIONS starts with "+:").
 const option LONG_OPTIONS[] = {
+    {"apart-only", no_argument, nullptr, OPTION_APART_ONLY},
+    {"disassemble", no_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
     {"puzzle", required_argument, nullptr, OPTION_PUZZLE},
@@ -106,6 +109,8 @@ command_line_t parse_command_line(int argc, char** argv) {
             case OPTION_PUZZLE: command.puzzle_path = optarg; break;
             case OPTION_SOLUTIONS: command.solutions_path = optarg; break;
             case 'q': command.quiet = true; break;
+            case 'd': command.disassemble = true; break;
+            case OPTION_APART_ONLY: command.apart_only = true; break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
                     std::fprintf(stderr,
@@ -138,6 +143,12 @@ command_line_t parse_command_line(int argc, char** argv) {
     } else if (command.quiet && command.puzzle_path == nullptr) {
         std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (command.disassemble && command.puzzle_path == nullptr) {
+        std::fprintf(stderr, "pellatro: option '--disassemble' works with --puzzle only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.apart_only && !command.disassemble) {
+        std::fprintf(stderr, "pellatro: option '--apart-only' works with --disassemble only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
     }
     return command;
 }
@@ -156,6 +167,10 @@ void print_usage() {
         "                          rotations; the summary gives \"N solutions\" and\n"
         "                          \"M fillings\"\n"
         "  -q, --quiet             with --puzzle, print the summary only\n"
+        "  -d, --disassemble       with --puzzle, find whether each solution comes\n"
+        "                          apart and its level; the summary adds \"K come apart\"\n"
+        "      --apart-only        with --disassemble, leave out the solutions that do\n"
+        "                          not come apart (they are still counted)\n"
         "      --solutions FILE    append the record to FILE instead of\n"
         "                          PellatroSolutions.txt\n"
         "  -h, --help              print this help and exit\n"

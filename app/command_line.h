@@ -18,6 +18,8 @@ struct command_line_t {
     const char* puzzle_path = nullptr;                 // --puzzle FILE: a puzzle run, else the built-in one
     const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
     bool quiet = false;                                // --quiet: a puzzle run's summary only
+    bool disassemble = false;                          // --disassemble: does each solution come apart
+    bool apart_only = false;                           // --apart-only: only those that come apart
 };
 
 // Reads N of --jobs N: a decimal number from 1 to MAX_JOBS, digits only.

@@ -27,7 +27,8 @@ int run_command(int argc, char** argv) {
     }
     ignore_file_size_signal();
     if (command.puzzle_path != nullptr) {
-        return run_puzzle_program({command.puzzle_path, command.solutions_path, command.jobs, command.quiet});
+        return run_puzzle_program({command.puzzle_path, command.solutions_path, command.jobs, command.quiet,
+                                   command.disassemble, command.apart_only});
     }
     return run_program(command.jobs, command.solutions_path);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/puzzle_disassembly.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
 #include "app/solutions_file.h"
@@ -34,6 +35,10 @@ struct puzzle_run {
     std::vector<char> names;   // per entry
     placement_scratch scratch;
     progress_line progress;
+    bool apart_only;                    // the solutions that do not come apart are left out
+    int64_t come_apart;                 // of the solutions analysed
+    int64_t not_analysed;               // solutions whose analysis reached a bound
+    disassembly_pipeline* disassembly;  // with --disassemble
 };
 
 // A write to the solutions file; the first failure is kept for the end of the run.
@@ -93,21 +98,43 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     return line + "\n";
 }
 
-void print_solution(void* context, const packing_solution& solution) {
-    puzzle_run& run = *static_cast<puzzle_run*>(context);
+// A solution, with what its analysis found when the run analyses it.
+void print_solution_with(puzzle_run& run, const packing_solution& solution, const disassembly_result* apart) {
     const puzzle_definition& puzzle = run.puzzle;
     // The file first: once the console shows the solution, the file holds it.
     std::FILE* file = run.file.stream;
     std::fprintf(file, "Solution %" PRId64 "\n", solution.number);
     print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    if (apart != nullptr) {
+        write_to_file(run.file, disassembly_line(*apart));
+        if (apart->verdict == disassembly_verdict::comes_apart) write_to_file(run.file, moves_line(*apart));
+    }
     flush_solutions_file(run.file);
     if (!run.console) return;
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
     std::printf("Solution %" PRId64 "\n", solution.number);
     print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
+    if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
+}
+
+void print_solution(void* context, const packing_solution& solution) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    if (run.disassembly != nullptr) {
+        analyse_solution(*run.disassembly, solution);
+    } else {
+        print_solution_with(run, solution, nullptr);
+    }
+}
+
+void print_analysed(void* context, const packing_solution& solution, const disassembly_result& result) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    if (result.verdict == disassembly_verdict::comes_apart) ++run.come_apart;
+    if (result.verdict == disassembly_verdict::not_analysed) ++run.not_analysed;
+    if (run.apart_only && result.verdict == disassembly_verdict::locked) return;
+    print_solution_with(run, solution, &result);
 }
 
 void show_progress(void* context, const packing_progress& progress) {
@@ -143,9 +170,14 @@ bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& fact
 void print_summary(puzzle_run& run, const packing_result& result, int32_t start_ms) {
     duration_buffer run_time{};
     format_duration(start_ms, run_clock(), run_time);
+    std::string counts = format_text("All branches exhausted, %" PRId64 " solutions, %" PRId64 " fillings",
+                                     result.solutions, result.fillings);
+    if (run.disassembly != nullptr) {
+        counts += format_text(", %" PRId64 " come apart", run.come_apart);
+        if (run.not_analysed > 0) counts += format_text(", %" PRId64 " not analysed", run.not_analysed);
+    }
     const std::string summary =
-        format_text("All branches exhausted, %" PRId64 " solutions, %" PRId64 " fillings\n", result.solutions,
-                    result.fillings) +
+        counts + "\n" +
         format_text("Total nodes = %" PRId64 ", total run time = %s\n", result.nodes, run_time.data());
     // The quiet console shows the summary alone, without the empty line before it.
     std::fputs(run.console ? ("\n" + summary).c_str() : summary.c_str(), stdout);
@@ -171,14 +203,26 @@ int run_puzzle_program(const puzzle_run_request& request) {
                      std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
-    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}};
+    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}, request.apart_only,
+                   0,       0,    nullptr};
+    disassembly_pipeline disassembly;
+    if (request.disassemble) {
+        start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
+        run.disassembly = &disassembly;
+    }
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
     packing_result result{0, 0, 0};
     if (print_listing(run, facts)) {
+        if (request.disassemble) {
+            print_line(run, request.apart_only
+                                ? "Disassembly analysed, the solutions that do not come apart left out\n"
+                                : "Disassembly analysed\n");
+        }
         const packing_events events{&run, print_solution, show_progress};
         result = run_puzzle_search(*plan, request.jobs, events);
+        if (request.disassemble) finish_disassembly(disassembly);
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);

@@ -11,6 +11,8 @@ struct puzzle_run_request {
     const char* solutions_path;  // the solutions file the record is appended to
     int32_t jobs;                // threads of the search
     bool quiet;                  // the console shows the summary only
+    bool disassemble = false;    // each solution analysed: does it come apart, at what level
+    bool apart_only = false;     // with disassemble: the solutions that do not come apart left out
 };
 
 // The whole run; returns the exit status. A bad puzzle file is one line on
