@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/quoting.h"
+#include "process/quoting.h"
 #include "search/parallel_search.h"
 
 #ifndef PELLATRO_VERSION

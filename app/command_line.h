@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/process.h"
+#include "process/solutions_record.h"
 
 // What the command line asks for.
 enum class command_action { run, help, version, usage_error };

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/solutions_file.h"
-#include "model/process.h"
+#include "process/solutions_record.h"
 #include "search/search_loop.h"
 
 // The name that starts every line of the program on standard error.

@@ -6,8 +6,8 @@
 #include "app/command_line.h"
 #include "app/driver.h"
 #include "app/puzzle_run.h"
-#include "model/process.h"
-#include "model/standard_streams.h"
+#include "process/exit_status.h"
+#include "process/standard_streams.h"
 
 namespace {
 

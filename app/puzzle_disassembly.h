@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "disassembly/disassembly.h"
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 #include "packing/packing_search.h"
 
 // The copies of a solution as the analysis takes them: in the order of

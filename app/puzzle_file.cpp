@@ -17,7 +17,7 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
-#include "model/quoting.h"
+#include "process/quoting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // Where a puzzle file is wrong and what is wrong there. Lines and columns
 // count from 1, columns in characters (UTF-8 code points), as the TOML

@@ -17,10 +17,10 @@
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
 #include "app/solutions_file.h"
-#include "model/process.h"
-#include "model/quoting.h"
-#include "model/standard_streams.h"
 #include "pieces/polycube.h"
+#include "process/exit_status.h"
+#include "process/quoting.h"
+#include "process/standard_streams.h"
 #include "report/progress_line.h"
 #include "report/puzzle_picture.h"
 #include "report/run_clock.h"
@@ -143,6 +143,11 @@ void show_progress(void* context, const packing_progress& progress) {
                          {progress.nodes, progress.solutions, progress.fraction_done});
 }
 
+void show_preparing(void* context, const packing_preparing& where) {
+    update_preparing_line(*static_cast<progress_line*>(context), run_clock(),
+                          {where.step, where.done, where.total});
+}
+
 // The banner, the box and the pieces, then an empty line; on the console
 // also each piece that fits nowhere in the box. True when every piece fits
 // somewhere, so that a filling may exist.
@@ -195,7 +200,10 @@ int run_puzzle_program(const puzzle_run_request& request) {
         return EXIT_PUZZLE_FILE;
     }
     std::vector<packing_piece_facts> facts;
-    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts);
+    progress_line preparing{};
+    if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
+    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts, &preparing, show_preparing);
+    clear_progress_line(preparing);
 
     solutions_file_t file;
     if (!open_solutions_file(file, request.solutions_path)) {

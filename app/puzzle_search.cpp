@@ -17,9 +17,12 @@ int64_t class_share(const packing_filling& filling, const packing_symmetries& sy
 }  // namespace
 
 packing_plan_ptr prepare_puzzle_search(const puzzle_definition& puzzle,
-                                       std::vector<packing_piece_facts>& facts) {
+                                       std::vector<packing_piece_facts>& facts, void* context,
+                                       void (*on_preparing)(void* context, const packing_preparing& where)) {
     packing_options options;
     options.check = class_share;
+    options.context = context;
+    options.on_preparing = on_preparing;
     return prepare_packing(puzzle, facts, options);
 }
 

@@ -8,7 +8,11 @@
 
 #include "packing/packing_search.h"
 
+// `on_preparing`, when given, is called with `context` now and then while
+// the plan is prepared, with where it has got to.
 packing_plan_ptr prepare_puzzle_search(const puzzle_definition& puzzle,
-                                       std::vector<packing_piece_facts>& facts);
+                                       std::vector<packing_piece_facts>& facts, void* context = nullptr,
+                                       void (*on_preparing)(void* context,
+                                                            const packing_preparing& where) = nullptr);
 
 packing_result run_puzzle_search(const packing_plan& plan, int32_t jobs, const packing_events& events);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "model/process.h"
+#include "process/solutions_record.h"
 
 struct solutions_file_t {
     std::FILE* stream = nullptr;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "model/quoting.h"
+#include "process/quoting.h"
 
 bool lock_solutions_file(int fd, const char* path) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;

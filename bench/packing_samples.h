@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // Cells drawn as text: '#' a cell, '.' a hole; each line a row along x,
 // successive lines along y, an empty line starts the next layer along z.

@@ -11,8 +11,8 @@
 
 #include "app/driver.h"
 #include "dedupe/solution_store.h"
-#include "model/run_stats.h"
 #include "report/run_clock.h"
+#include "run_state/run_stats.h"
 #include "search/parallel_search.h"
 #include "search/search_loop.h"
 

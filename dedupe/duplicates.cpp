@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "dedupe/solution_store.h"
-#include "model/index.h"
-#include "model/run_stats.h"
+#include "geometry/index.h"
 #include "pieces/catalogue.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/board.h"
+#include "geometry/board.h"
 
 // A quarter turn of the board's inner cube about axis 0 (x), 1 (y) or 2 (z).
 void rotate_board(int32_t axis);

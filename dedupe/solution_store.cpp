@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "model/checks.h"
-#include "model/run_stats.h"
+#include "process/checks.h"
+#include "run_state/run_stats.h"
 
 namespace {
 

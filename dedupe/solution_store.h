@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/board.h"
+#include "geometry/board.h"
 
 constexpr int32_t SOLUTION_STORE_CAPACITY = 50000;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 // The most pieces an assembly may have to be analysed (one bit each in a mask).
 constexpr int32_t DISASSEMBLY_MAX_PIECES = 64;

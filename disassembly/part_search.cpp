@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "model/checks.h"
+#include "process/checks.h"
 
 namespace {
 

@@ -98,9 +98,6 @@ struct packing_plan {
     // that keep the cell; -1 for none.
     int32_t restricted_class = -1;
     int32_t restricted_cell = -1;
-    // The classes of one copy that restrict the same smallest share of
-    // their placements, the restricted one among them.
-    std::vector<int32_t> equal_share_classes;
     // By symmetry g: the class it maps onto the restricted class, or the cell
     // it maps onto the restricted cell; and, ascending, the placements
     // (class_offset[class] + number among the class's placements) of that
@@ -120,7 +117,9 @@ struct packing_plan {
 // paths from the root (each path's product of branching counts, averaged:
 // an unbiased estimate of the tree's size). The paths follow a fixed
 // sequence of pseudo-random numbers, so the estimate is always the same.
-double estimate_search_size(const packing_plan& plan, int32_t probes);
+// With `left_out`, placement p of the plan is skipped where left_out[p] is
+// not 0: the estimate of the plan without those placements.
+double estimate_search_size(const packing_plan& plan, int32_t probes, const uint8_t* left_out = nullptr);
 
 // Probes per estimate, the estimate below which the first scan order is
 // kept without trying others, and how much smaller another order's

@@ -88,6 +88,30 @@ struct placement_listing {
 // By class and placement: 1 where the search tries the placement.
 using allowed_placements = std::vector<std::vector<uint8_t>>;
 
+// Every listed placement allowed.
+allowed_placements all_placements(const placement_listing& listing) {
+    allowed_placements allowed(listing.listed.size());
+    for (size_t k = 0; k < allowed.size(); ++k) allowed[k].assign(listing.listed[k].size(), 1);
+    return allowed;
+}
+
+// The ways of breaking the symmetry that break_symmetry found equally good:
+// the classes of one copy that restrict the same smallest share of their
+// placements (the restricted one among them), and by class of one copy the
+// representatives of its placements' orbits.
+struct symmetry_candidates {
+    std::vector<int32_t> equal_share_classes;
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> class_representatives;
+};
+
+// Tells the caller, if it asked, which step preparing has reached.
+struct preparing_report {
+    const packing_options& options;
+    void step(const char* what, int32_t done, int32_t total) const {
+        if (options.on_preparing != nullptr) options.on_preparing(options.context, {what, done, total});
+    }
+};
+
 // Numbers the box's cells in scan order (`axes` fastest first), those that
 // must be filled first, and returns them in that order.
 std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& puzzle,
@@ -163,12 +187,13 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
 placement_listing list_placements(const packing_plan& plan, const puzzle_definition& puzzle,
                                   const std::vector<std::vector<cube_pos>>& class_shape,
                                   const std::vector<int32_t>& class_of_entry,
-                                  std::vector<packing_piece_facts>& facts) {
+                                  std::vector<packing_piece_facts>& facts, const preparing_report& report) {
     placement_listing listing;
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) {
+        report.step("listing the placements", k, plan.classes);
         const std::vector<std::vector<cube_pos>> orientations =
             distinct_orientations(class_shape[static_cast<size_t>(k)]);
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
@@ -282,12 +307,14 @@ std::vector<std::pair<int32_t, int32_t>> representatives(const packing_plan& pla
 // are the smallest share of its placements, measured on the published
 // puzzles. Without such a class, the first cell in scan order is covered
 // only by one placement per orbit under the symmetries that keep that cell.
-// `only_class`, when not -1, is the one class that may be restricted.
-allowed_placements break_symmetry(packing_plan& plan, const placement_listing& listing, int32_t only_class) {
+// The classes that restrict the same smallest share go to
+// `equal_share_classes` (the restricted one among them), and each one's
+// representatives to `class_representatives`.
+allowed_placements break_symmetry(packing_plan& plan, const placement_listing& listing,
+                                  symmetry_candidates& candidates, const preparing_report& report) {
     const auto& listed = listing.listed;
-    allowed_placements allowed(static_cast<size_t>(plan.classes));
-    for (int32_t k = 0; k < plan.classes; ++k)
-        allowed[static_cast<size_t>(k)].assign(listed[static_cast<size_t>(k)].size(), 1);
+    allowed_placements allowed = all_placements(listing);
+    candidates.class_representatives.assign(static_cast<size_t>(plan.classes), {});
     if (plan.check == nullptr || plan.symmetry_count <= 1) return allowed;
     double best_share = 2.0;
     size_t best_placements = 0;
@@ -297,7 +324,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
         if (plan.class_count[static_cast<size_t>(k)] != 1 || plan.class_fewest[static_cast<size_t>(k)] != 1 ||
             list.empty())
             continue;
-        if (only_class >= 0 && k != only_class) continue;
+        report.step("orbits of placements", k, plan.classes);
         std::vector<int32_t> keep;
         for (int32_t g = 0; g < plan.symmetry_count; ++g) {
             if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
@@ -310,14 +337,15 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
         // a piece that fits in many ways prunes more (the L pentomino in
         // 6x10 takes 9.9 million nodes, the X 20 million).
         const bool equal = std::abs(share - best_share) < 1e-9;
-        if (!equal && share < best_share) plan.equal_share_classes.clear();
-        if (equal || share < best_share) plan.equal_share_classes.push_back(k);
+        if (!equal && share < best_share) candidates.equal_share_classes.clear();
+        if (equal || share < best_share) candidates.equal_share_classes.push_back(k);
         if ((share < best_share && !equal) || (equal && list.size() > best_placements)) {
             best_share = share;
             best_placements = list.size();
             plan.restricted_class = k;
-            best = std::move(reps);
+            best = reps;
         }
+        candidates.class_representatives[static_cast<size_t>(k)] = std::move(reps);
     }
     std::vector<int32_t> keep_first;
     for (int32_t g = 0; g < plan.symmetry_count; ++g) {
@@ -392,6 +420,13 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
 // a mask of `window` words from its first cell's word.
 void index_placements(packing_plan& plan, const placement_listing& listing,
                       const allowed_placements& allowed) {
+    // An index made before, for the estimates, goes first, memory and all.
+    plan.first = {};
+    plan.masks = {};
+    plan.placement_class = {};
+    plan.placement_local = {};
+    plan.cell_list_start = {};
+    plan.cell_list = {};
     std::vector<const listed_placement*> tried;
     int32_t span_words = 1;
     for (int32_t k = 0; k < plan.classes; ++k) {
@@ -488,81 +523,140 @@ void sift_placements(packing_plan& plan) {
     }
 }
 
-// The plan in one scan order; `only_class`, when not -1, is the one class
-// that may be restricted.
-packing_plan_ptr prepare_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                                  const packing_options& options, const std::array<int32_t, 3>& axes,
-                                  int32_t only_class) {
-    packing_plan_ptr owned(new packing_plan);
-    packing_plan& plan = *owned;
+// A scan order's plan before its placements are indexed for the search:
+// the cells, classes and symmetries in the plan, every placement listed,
+// and the symmetry broken (the placements the search tries, and the other
+// classes that would break it as well).
+struct plan_draft {
+    packing_plan_ptr plan;
+    placement_listing listing;
+    allowed_placements allowed;
+    symmetry_candidates candidates;
+};
+
+plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
+                          const packing_options& options, const std::array<int32_t, 3>& axes,
+                          const preparing_report& report) {
+    plan_draft draft;
+    draft.plan.reset(new packing_plan);
+    packing_plan& plan = *draft.plan;
     plan.check = options.check;
     plan.size = puzzle.size;
+    report.step("numbering the cells", 0, 1);
     const std::vector<cube_pos> box = number_cells(plan, puzzle, axes);
     std::vector<int32_t> class_of_entry;
     const std::vector<std::vector<cube_pos>> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
-    const placement_listing listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts);
+    draft.listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts, report);
+    report.step("the box's symmetries", 0, 1);
     find_symmetries(plan, puzzle, box, class_shape);
-    const allowed_placements allowed = break_symmetry(plan, listing, only_class);
-    list_searched_images(plan, listing, allowed);
-    index_placements(plan, listing, allowed);
-    sift_placements(plan);
-    return owned;
+    draft.allowed = break_symmetry(plan, draft.listing, draft.candidates, report);
+    return draft;
 }
 
-// The best scan order and restricted class by estimate.
+// The plan for the search from a draft, with `allowed` the placements tried.
+packing_plan_ptr finish_plan(plan_draft draft, const allowed_placements& allowed,
+                             const preparing_report& report) {
+    packing_plan& plan = *draft.plan;
+    report.step("the searched images", 0, 1);
+    list_searched_images(plan, draft.listing, allowed);
+    report.step("indexing the placements", 0, 1);
+    index_placements(plan, draft.listing, allowed);
+    draft.listing = {};
+    report.step("sifting the placements", 0, 1);
+    sift_placements(plan);
+    return std::move(draft.plan);
+}
+
+// By placement of the plan's index: 1 where `allowed` leaves it out.
+std::vector<uint8_t> left_out(const packing_plan& plan, const allowed_placements& allowed) {
+    std::vector<uint8_t> out(plan.placement_class.size());
+    for (size_t p = 0; p < out.size(); ++p) {
+        out[p] = allowed[static_cast<size_t>(plan.placement_class[p])]
+                        [static_cast<size_t>(plan.placement_local[p])] == 0;
+    }
+    return out;
+}
+
+// The best scan order and restricted class by estimate. Each order's
+// placements are indexed once, all of them, and each way of breaking the
+// symmetry is estimated on that index with the placements it leaves out
+// skipped: the same estimate as on its own plan, which is built only for
+// the way chosen.
 packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                               const packing_options& options) {
+                               const packing_options& options, const preparing_report& report) {
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
-    packing_plan_ptr best = prepare_in_order(puzzle, facts, options, first_choice, -1);
-    std::array<int32_t, 3> best_axes = first_choice;
-    if (puzzle.box_is_shape) return best;
+    plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
+    if (puzzle.box_is_shape) {
+        const allowed_placements allowed = best.allowed;
+        return finish_plan(std::move(best), allowed, report);
+    }
+    report.step("estimating the search", 0, 1);
+    index_placements(*best.plan, best.listing, all_placements(best.listing));
     // Fewer probes where each probe tests many placements.
-    const int64_t per_probe = std::max<int64_t>(1, static_cast<int64_t>(best->placement_class.size()));
+    int64_t tried = 0;
+    for (const std::vector<uint8_t>& by_class : best.allowed)
+        tried += std::count(by_class.begin(), by_class.end(), 1);
+    const int64_t per_probe = std::max<int64_t>(1, tried);
     const int32_t probes =
         static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
-    double best_size = estimate_search_size(*best, probes);
-    if (best_size < SMALL_SEARCH) return best;
+    double best_size = estimate_search_size(*best.plan, probes, left_out(*best.plan, best.allowed).data());
+    if (best_size < SMALL_SEARCH) {
+        const allowed_placements allowed = best.allowed;
+        return finish_plan(std::move(best), allowed, report);
+    }
     // A large search: the other scan orders of the box's sides, the one
     // whose search is estimated smallest.
     std::array<int32_t, 3> axes{0, 1, 2};
     const std::array<int32_t, 3> extent{puzzle.size.x, puzzle.size.y, puzzle.size.z};
-    std::vector<std::array<int32_t, 3>> tried{first_choice};
+    std::vector<std::array<int32_t, 3>> orders{first_choice};
     do {
         // Orders that differ only in sides of one length are the same search.
         std::array<int32_t, 3> lengths{};
         for (size_t i = 0; i < 3; ++i) lengths[i] = extent[static_cast<size_t>(axes[i])];
         bool seen = false;
-        for (const auto& t : tried) {
+        for (const auto& t : orders) {
             std::array<int32_t, 3> other{};
             for (size_t i = 0; i < 3; ++i) other[i] = extent[static_cast<size_t>(t[i])];
             seen = seen || other == lengths;
         }
         if (seen) continue;
-        tried.push_back(axes);
+        orders.push_back(axes);
         std::vector<packing_piece_facts> other_facts;
-        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, axes, -1);
-        const double size = estimate_search_size(*other, probes);
+        plan_draft other = draft_in_order(puzzle, other_facts, options, axes, report);
+        report.step("estimating the search", 0, 1);
+        index_placements(*other.plan, other.listing, all_placements(other.listing));
+        const double size =
+            estimate_search_size(*other.plan, probes, left_out(*other.plan, other.allowed).data());
         if (size < best_size * BETTER_BY) {
             best_size = size;
             best = std::move(other);
-            best_axes = axes;
         }
     } while (std::next_permutation(axes.begin(), axes.end()));
     // Then the other classes that restrict an equal share of their
-    // placements, in that order.
-    const std::vector<int32_t> candidates = best->equal_share_classes;
-    const int32_t chosen = best->restricted_class;
-    for (int32_t k : candidates) {
-        if (chosen < 0 || k == chosen) continue;
-        std::vector<packing_piece_facts> other_facts;
-        packing_plan_ptr other = prepare_in_order(puzzle, other_facts, options, best_axes, k);
-        const double size = estimate_search_size(*other, probes);
-        if (size < best_size * BETTER_BY) {
-            best_size = size;
-            best = std::move(other);
+    // placements, in that order: each in place of the restricted class.
+    const int32_t chosen = best.plan->restricted_class;
+    allowed_placements allowed = best.allowed;
+    if (chosen >= 0) {
+        const std::vector<int32_t>& candidates = best.candidates.equal_share_classes;
+        allowed_placements unrestricted = all_placements(best.listing);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const int32_t k = candidates[i];
+            if (k == chosen) continue;
+            report.step("estimating the symmetry breaking", static_cast<int32_t>(i),
+                        static_cast<int32_t>(candidates.size()));
+            allowed_placements trial = unrestricted;
+            std::fill(trial[static_cast<size_t>(k)].begin(), trial[static_cast<size_t>(k)].end(), 0);
+            for (const auto& m : best.candidates.class_representatives[static_cast<size_t>(k)])
+                trial[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
+            const double size = estimate_search_size(*best.plan, probes, left_out(*best.plan, trial).data());
+            if (size < best_size * BETTER_BY) {
+                best_size = size;
+                best.plan->restricted_class = k;
+                allowed = std::move(trial);
+            }
         }
     }
-    return best;
+    return finish_plan(std::move(best), allowed, report);
 }
 
 // The placements covering each cell, for the fewest-placements choice.
@@ -586,7 +680,7 @@ void list_covers(packing_plan& plan) {
 
 packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                  const packing_options& options) {
-    packing_plan_ptr plan = prepare_order(puzzle, facts, options);
+    packing_plan_ptr plan = prepare_order(puzzle, facts, options, preparing_report{options});
     // Where few placements cover a cell, choosing the cell near the root
     // pays; where many do, the count costs more than the nodes it saves.
     // A box of one occupancy word is searched too quickly for it to pay.

@@ -538,7 +538,7 @@ void work_units(shared_run& run, searcher& s) {
 
 }  // namespace
 
-double estimate_search_size(const packing_plan& plan, int32_t probes) {
+double estimate_search_size(const packing_plan& plan, int32_t probes, const uint8_t* left_out) {
     searcher s;
     s.prepare(plan);
     const size_t width = static_cast<size_t>(plan.window);
@@ -558,6 +558,7 @@ double estimate_search_size(const packing_plan& plan, int32_t probes) {
             for (int32_t k = 0; k < plan.classes; ++k) {
                 if (s.remaining[static_cast<size_t>(k)] == 0) continue;
                 for (int32_t p = first[k]; p < first[k + 1]; ++p) {
+                    if (left_out != nullptr && left_out[p] != 0) continue;
                     uint64_t clash = 0;
                     for (size_t j = 0; j < width; ++j) {
                         clash |= s.occupancy[static_cast<size_t>(word) + j] &

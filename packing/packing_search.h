@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 // What the piece list shows of one entry of the puzzle file.
 struct packing_piece_facts {
@@ -89,10 +89,20 @@ using packing_class_check = int64_t (*)(const packing_filling& filling, const pa
 
 constexpr int32_t packing_check_scratch(int32_t cells, int32_t pieces) { return 2 * cells + pieces; }
 
+// Where preparing the plan has got to: `done` of `total` parts of `step`.
+struct packing_preparing {
+    const char* step;
+    int32_t done;
+    int32_t total;
+};
+
 struct packing_options {
     // Without a check the search lists every filling as its own solution,
     // standing for one filling, and breaks no symmetry: the plain enumeration.
     packing_class_check check = nullptr;
+    // Called now and then while the plan is prepared, on the calling thread.
+    void* context = nullptr;
+    void (*on_preparing)(void* context, const packing_preparing& where) = nullptr;
 };
 
 struct packing_plan_deleter {

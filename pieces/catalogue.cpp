@@ -1,5 +1,5 @@
 #include "pieces/catalogue.h"
-#include "model/index.h"
+#include "geometry/index.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "model/index.h"
-#include "model/piece_record.h"
+#include "geometry/index.h"
+#include "geometry/piece_record.h"
 
 // The three shapes. Identical pieces have consecutive piece numbers and
 // form the class of their shape; a class is named by its smallest number (its

@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "model/index.h"
-#include "model/search_state.h"
+#include "geometry/index.h"
+#include "process/exit_status.h"
+#include "run_state/search_state.h"
 
 std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
 std::array<int32_t, PIECE_COUNT> orientation_count;

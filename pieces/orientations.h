@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/piece_record.h"
-#include "model/process.h"
+#include "geometry/piece_record.h"
 #include "pieces/catalogue.h"
 
 // A shape has at most 24 orientations under rotation; the sweep only rotates.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 // A signed permutation matrix: row i of the image is sum_j m[i][j] * c[j].
 using cube_matrix = std::array<std::array<int32_t, 3>, 3>;

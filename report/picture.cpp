@@ -1,10 +1,11 @@
 #include "report/picture.h"
 
-#include "model/board.h"
-#include "model/index.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
+#include "geometry/board.h"
+#include "geometry/index.h"
 #include "report/progress.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 
 void print_solution_picture(std::FILE* out, picture_header header) {
     if (out == nullptr) out = stdout;

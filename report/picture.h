@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "model/picture_charset.h"
+#include "geometry/picture_charset.h"
 
 // What goes above a picture.
 enum class picture_header {

@@ -2,9 +2,9 @@
 
 #include <cinttypes>
 
-#include "model/run_stats.h"
-#include "model/search_state.h"
 #include "report/run_clock.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 
 void print_depth_values(std::FILE* out, const char* label, const int32_t* values) {
     std::fputs(label, out);

@@ -27,6 +27,19 @@ struct progress_figures {
 // when PROGRESS_LINE_INTERVAL_MS have passed since it was last written.
 void update_progress_line(progress_line& line, int32_t now_ms, const progress_figures& figures);
 
+// Where preparing a puzzle's search has got to: part `done` (from 0) of
+// `total` of `step`.
+struct preparing_figures {
+    const char* step;
+    int32_t done;
+    int32_t total;
+};
+
+// Before the search: rewrites the line with "preparing the search: STEP,
+// HH:MM:SS" (", D of T" after STEP when the step has parts), on the same
+// rule, so that a start-up of more than a second shows what it is doing.
+void update_preparing_line(progress_line& line, int32_t now_ms, const preparing_figures& figures);
+
 // Blanks the line and puts the cursor back at its start, before other output
 // shows on the terminal and at the end of the run.
 void clear_progress_line(progress_line& line);

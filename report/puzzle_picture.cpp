@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 
 namespace {
 

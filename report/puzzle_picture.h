@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 // The box drawn as the built-in run draws its cube: one line per y level,
 // y = Y first; on each line the z layers side by side, z = Z first; a layer

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/run_stats.h"
+#include "run_state/run_stats.h"
 
 // Longest text: seven digits of hours, two colons, two two-digit fields.
 constexpr int32_t DURATION_TEXT_SIZE = 16;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "search/occupancy.h"
 
 // Three bits a shape, blocks lowest.

@@ -1,5 +1,6 @@
 #include "search/occupancy.h"
-#include "model/index.h"
+#include "geometry/index.h"
+#include "process/exit_status.h"
 
 #include <cstdio>
 

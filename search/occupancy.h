@@ -7,9 +7,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/board.h"
-#include "model/index.h"
-#include "model/piece_record.h"
+#include "geometry/board.h"
+#include "geometry/index.h"
+#include "geometry/piece_record.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/index.h"
-#include "model/process.h"
+#include "geometry/index.h"
+#include "process/exit_status.h"
 
 int32_t usable_processors() {
     cpu_set_t mask;

@@ -28,13 +28,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "model/board.h"
-#include "model/checks.h"
-#include "model/index.h"
-#include "model/process.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
+#include "geometry/index.h"
 #include "pieces/orientations.h"
+#include "process/checks.h"
+#include "process/exit_status.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 #include "search/free_counts.h"
 #include "search/occupancy.h"
 #include "search/subtree_table.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/search_state.h"
+#include "run_state/search_state.h"
 #include "search/occupancy.h"
 #include "search/subtree_table.h"
 

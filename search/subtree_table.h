@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/checks.h"
-#include "model/index.h"
-#include "model/search_state.h"
+#include "geometry/index.h"
+#include "process/checks.h"
+#include "run_state/search_state.h"
 #include "search/occupancy.h"
 
 // The search below a depth, from the moment it comes down to a cell until

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "model/checks.h"
-#include "model/index.h"
+#include "geometry/index.h"
+#include "process/checks.h"
 
 namespace {
 

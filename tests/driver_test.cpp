@@ -6,8 +6,8 @@
 
 #include "app/driver.h"
 #include "dedupe/duplicates.h"
-#include "model/board.h"
-#include "model/run_stats.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

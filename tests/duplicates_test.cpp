@@ -9,9 +9,9 @@
 
 #include "dedupe/duplicates.h"
 #include "dedupe/solution_store.h"
-#include "model/board.h"
-#include "model/run_stats.h"
 #include "pieces/catalogue.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

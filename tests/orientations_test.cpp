@@ -6,10 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "model/board.h"
-#include "model/search_state.h"
+#include "geometry/board.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
+#include "process/exit_status.h"
+#include "run_state/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/puzzle.h"
+#include "geometry/puzzle.h"
 #include "packing/packing_search.h"
 
 struct packing_run {

@@ -10,9 +10,9 @@
 
 #include "app/driver.h"
 #include "dedupe/solution_store.h"
-#include "model/board.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
+#include "geometry/board.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 #include "search/parallel_search.h"
 #include "search/search_loop.h"
 #include "tests/test_support.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "model/board.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
 #include "report/picture.h"
 #include "report/run_clock.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "model/run_stats.h"
-#include "model/search_state.h"
 #include "report/progress.h"
 #include "report/run_clock.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -77,6 +77,24 @@ TEST(ProgressLine, WrittenOnceASecondPaddedOverTheLongerLineAndCleared) {
                            "|\r" + std::string(second.size(), ' ') + "\r|");
 }
 
+// Before the search: the step and its part, on the same line and the same rule.
+TEST(ProgressLine, PreparingLineNamesTheStepAndItsPart) {
+    const std::string written = capture_stream([](std::FILE* out) {
+        progress_line line{out, 0, 0, 0};
+        update_preparing_line(line, 999, {"listing the placements", 0, 60});  // too early: nothing
+        std::fputs("|", out);
+        update_preparing_line(line, 1000, {"listing the placements", 2, 60});
+        std::fputs("|", out);
+        update_preparing_line(line, 2000, {"sifting the placements", 0, 1});
+        std::fputs("|", out);
+        clear_progress_line(line);
+    });
+    const std::string first = "preparing the search: listing the placements, 3 of 60, 00:00:01";
+    const std::string second = "preparing the search: sifting the placements, 00:00:02";
+    EXPECT_EQ(written, "|\r" + first + "|\r" + second + std::string(first.size() - second.size(), ' ') +
+                           "|\r" + std::string(second.size(), ' ') + "\r");
+}
+
 TEST(ProgressLine, FractionOutsideZeroToOneShownWithinIt) {
     struct fraction_case {
         double fraction;

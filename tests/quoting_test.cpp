@@ -1,6 +1,6 @@
 // Names in messages: shown as they are when a shell would read them so, and
 // otherwise quoted so that a shell reads them back as the same bytes.
-#include "model/quoting.h"
+#include "process/quoting.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "model/run_stats.h"
 #include "report/run_clock.h"
+#include "run_state/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

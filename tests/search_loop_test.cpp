@@ -6,10 +6,10 @@
 
 #include "app/driver.h"
 #include "dedupe/solution_store.h"
-#include "model/board.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
+#include "geometry/board.h"
 #include "report/run_clock.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 #include "search/search_loop.h"
 #include "tests/reference/reference_search.h"
 #include "tests/test_support.h"

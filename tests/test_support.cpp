@@ -8,13 +8,13 @@
 
 #include "app/driver.h"
 #include "dedupe/solution_store.h"
-#include "model/board.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
 #include "pieces/catalogue.h"
 #include "pieces/orientations.h"
 #include "report/picture.h"
 #include "report/run_clock.h"
+#include "run_state/board_state.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "model/board.h"
-#include "model/run_stats.h"
-#include "model/search_state.h"
+#include "geometry/board.h"
+#include "run_state/run_stats.h"
+#include "run_state/search_state.h"
 #include "search/search_loop.h"
 
 // Everything as at program start: catalogue, counters, time marks, solver

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
-#   model <- pieces <- search, packing, dedupe, report, disassembly <- app (driver, solutions file, main)
-#   view on model and pieces only; tests and bench may include any layer.
+#   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report,
+#   disassembly <- app
+#   view on process, geometry and pieces only; tests and bench may include any layer.
 # Inside view/ the stages go the same way: record <- steps <- drawing <- output
 # <- the command line (the files at the top of view/); view/tests and view/fuzz
 # may include any stage, and a file in any other folder of view/ is an error.
-# model includes no other folder; search, packing, dedupe, report and disassembly never
-# include one another; nothing outside app, tests and bench includes app.
+# process includes no other folder; the built-in run's state (run_state) is seen only
+# by pieces, search, dedupe, report and app, never by packing, disassembly or view;
+# search, packing, dedupe, report and disassembly never include one another; nothing outside app, tests and bench
+# includes app.
 # Prints one line per include against the arrows and fails if there is any.
 # The files are those git tracks, so the check needs a git work tree; it fails,
 # rather than passing on nothing, when git cannot list them or lists none.
@@ -15,15 +18,17 @@ cd "$(dirname "$0")/.."
 
 allowed() {
     case "$1" in
-        model) echo "model" ;;
-        pieces) echo "model pieces" ;;
-        search) echo "model pieces search" ;;
-        dedupe) echo "model pieces dedupe" ;;
-        report) echo "model pieces report" ;;
-        packing) echo "model pieces packing" ;;
-        disassembly) echo "model pieces disassembly" ;;
-        app) echo "model pieces search packing dedupe report disassembly app" ;;
-        view) echo "model pieces view" ;;
+        process) echo "process" ;;
+        geometry) echo "process geometry" ;;
+        run_state) echo "process geometry run_state" ;;
+        pieces) echo "process geometry run_state pieces" ;;
+        search) echo "process geometry run_state pieces search" ;;
+        dedupe) echo "process geometry run_state pieces dedupe" ;;
+        report) echo "process geometry run_state pieces report" ;;
+        packing) echo "process geometry pieces packing" ;;
+        disassembly) echo "process geometry pieces disassembly" ;;
+        app) echo "process geometry run_state pieces search packing dedupe report disassembly app" ;;
+        view) echo "process geometry pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
     esac

@@ -1,7 +1,7 @@
 // pellatro-view: HTML pictures of the solutions that pellatro found.
 #include <cstdio>
 
-#include "model/standard_streams.h"
+#include "process/standard_streams.h"
 #include "view/view_cli.h"
 
 int main(int argc, char** argv) {

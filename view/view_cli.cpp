@@ -13,9 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/process.h"
-#include "model/quoting.h"
-#include "model/standard_streams.h"
+#include "process/exit_status.h"
+#include "process/quoting.h"
+#include "process/solutions_record.h"
+#include "process/standard_streams.h"
 #include "view/output/page_render.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_index.h"

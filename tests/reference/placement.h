@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "model/board.h"
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
+#include "run_state/board_state.h"
 
 // Result codes of find_next_empty_cell.
 constexpr int32_t CELL_FOUND = 0;

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "model/index.h"
-#include "model/picture_charset.h"
+#include "geometry/index.h"
+#include "geometry/picture_charset.h"
 #include "view/drawing/page_layout.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"

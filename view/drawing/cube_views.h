@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/board.h"
+#include "geometry/board.h"
 #include "view/steps/assembly_plan.h"
 
 // The cube seen from +x, -y, +z, with axis arrows beside it.

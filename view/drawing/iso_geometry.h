@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 // The faces of a cell that the views show.
 constexpr int32_t FACE_TOP = 0;    // +z

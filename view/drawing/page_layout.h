@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/board.h"
+#include "geometry/board.h"
 #include "view/drawing/iso_geometry.h"
 
 // A drawing's viewBox: its top left corner and size.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "pieces/catalogue.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/drawing/iso_geometry.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"

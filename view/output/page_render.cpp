@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/drawing/cube_views.h"
 #include "view/drawing/page_layout.h"
 #include "view/drawing/piece_colours.h"

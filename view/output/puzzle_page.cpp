@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/puzzle_drawing.h"
 #include "view/drawing/svg_text.h"

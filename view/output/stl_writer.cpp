@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/picture_charset.h"
+#include "geometry/picture_charset.h"
 #include "pieces/catalogue.h"
 
 static_assert(std::endian::native == std::endian::little,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 #include "view/record/solutions_reader.h"
 
 struct stl_piece {

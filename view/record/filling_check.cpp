@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/record/piece_shapes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/index.h"
+#include "geometry/index.h"
 
 shape_box piece_box(int32_t piece_number) {
     for (const piece_record& r : piece_catalogue) {

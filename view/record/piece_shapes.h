@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/picture_charset.h"
+#include "geometry/picture_charset.h"
 #include "pieces/catalogue.h"
 
 constexpr int32_t NOT_A_PIECE = -1;

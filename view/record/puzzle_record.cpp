@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/record/vector_at.h"
 
 namespace {

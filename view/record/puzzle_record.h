@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 #include "view/record/line_source.h"
 #include "view/record/read_error.h"
 

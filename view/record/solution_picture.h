@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/board.h"
+#include "geometry/board.h"
 
 constexpr int32_t PICTURE_LINES = INNER_SIDE;
 

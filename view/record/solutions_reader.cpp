@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/record/filling_check.h"
 #include "view/record/piece_shapes.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/board.h"
-#include "model/process.h"
+#include "geometry/board.h"
+#include "process/solutions_record.h"
 #include "view/record/line_source.h"
 #include "view/record/puzzle_record.h"
 #include "view/record/solution_picture.h"

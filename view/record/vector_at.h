@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/checks.h"
+#include "process/checks.h"
 
 template <typename T, std::integral I>
 typename std::vector<T>::reference at(std::vector<T>& table, I index) {

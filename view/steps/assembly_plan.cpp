@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/record/piece_shapes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/board.h"
+#include "geometry/board.h"
 #include "pieces/catalogue.h"
 
 // Where a piece lies: the lowest and highest cell of its box.

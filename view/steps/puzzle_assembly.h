@@ -22,12 +22,24 @@ struct assembly_step {
     step_move move;
 };
 
+// The sets of placed copies the search for an order may try, for each of its
+// two rounds, before it gives up: enough for every filling seen (where the
+// first try nearly always succeeds), and a few milliseconds at most.
+constexpr int32_t ORDER_SEARCH_BUDGET = 20000;
+
 // One step per copy, every copy once. A copy may be lowered when no cell of
 // a copy placed before it lies above any of its cells; it may be slid in from
-// a side when no placed cell lies beyond any of its cells on that side. Of the
-// copies that may be lowered, one that rests on the floor or on a placed copy
-// comes first; ties go to the lowest, then the farthest from the viewer of
-// the drawings (who looks from +x, -y, +z), then the first in the record.
+// a side when no placed cell lies beyond any of its cells on that side. It
+// rests wholly when each of its cells lies on the floor, on a cell of its own
+// or on a placed copy, and partly when only some do.
+// The order is searched for first: one in which every copy is lowered and
+// rests on something, copies that rest wholly tried first; then one in which
+// a copy may also be slid in, resting on something. Of the copies alike, the
+// lowest comes first, then the farthest from the viewer of the drawings (who
+// looks from +x, -y, +z), then the first in the record. Where neither search
+// finds an order within its budget, the steps are taken one by one: a copy
+// lowered resting on something, else lowered, else slid in, else the first
+// left goes in together with the pieces around it.
 std::vector<assembly_step> plan_puzzle_assembly(const puzzle_header& header, const puzzle_solution& solution);
 
 // How a step says its move, after "piece C": "lowered straight down", ...

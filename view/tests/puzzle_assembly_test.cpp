@@ -1,6 +1,7 @@
-// The order of building a puzzle's filling: every copy once, each step's move
-// free of the copies placed before it, checked here by walking the copy along
-// its path cell by cell until it is out of the box.
+// The order of building a puzzle's filling, checked by an independent replay
+// of its steps (view/tests/step_replay.h): every copy once, each step's move
+// free of the copies placed before it, and, wherever the filling has an order
+// in which every copy rests wholly on what is under it, such an order.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,8 @@
 #include "view/record/solutions_reader.h"
 #include "view/steps/puzzle_assembly.h"
 #include "view/tests/puzzle_fixtures.h"
+#include "view/tests/run_program.h"
+#include "view/tests/step_replay.h"
 
 namespace {
 
@@ -25,81 +28,59 @@ read_filling read_one(const fixture_filling& f) {
     return {view.runs.at(0).puzzle, view.puzzle_solutions.at(0)};
 }
 
-cube_pos direction_of(step_move move) {
-    switch (move) {
-        case step_move::lower: return {0, 0, -1};  // it comes down: it starts above
-        case step_move::from_plus_x: return {-1, 0, 0};
-        case step_move::from_minus_x: return {1, 0, 0};
-        case step_move::from_plus_y: return {0, -1, 0};
-        case step_move::from_minus_y: return {0, 1, 0};
-        case step_move::together: break;
-    }
-    return {0, 0, 0};
-}
-
-// Whether `copy` can travel along `move` into its place: at every position
-// from outside the box to its place, no cell of it meets a placed cell.
-bool path_clear(const read_filling& r, int32_t copy, step_move move, const std::vector<bool>& placed) {
-    const cube_pos d = direction_of(move);
-    const cube_pos size = r.header.size;
-    const int32_t reach = std::max({size.x, size.y, size.z}) + 1;
-    for (int32_t back = 1; back <= reach; ++back) {
-        for (const int32_t index : r.solution.copies.at(static_cast<size_t>(copy)).cells) {
-            const cube_pos c = {index % size.x - back * d.x, (index / size.x) % size.y - back * d.y,
-                                index / (size.x * size.y) - back * d.z};
-            if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= size.x || c.y >= size.y || c.z >= size.z) continue;
-            const int32_t other =
-                r.solution.copy_at.at(static_cast<size_t>(c.x + size.x * (c.y + size.y * c.z)));
-            if (other >= 0 && placed.at(static_cast<size_t>(other))) return false;
-        }
-    }
-    return true;
-}
-
-constexpr std::array<step_move, 5> MOVES = {step_move::lower, step_move::from_plus_x, step_move::from_minus_x,
-                                            step_move::from_plus_y, step_move::from_minus_y};
+int32_t steps_of(const replay_counts& c) { return c.lowered + c.slid + c.together; }
 
 struct assembly_case {
     const char* name;
     fixture_filling filling;
-    bool all_lowered;  // no piece hooks under another
+    bool resting_order;  // every copy can rest wholly on what is under it
+    int32_t slid;        // steps that slide a piece in
+    int32_t together;    // steps that move pieces together
 };
 
-TEST(PuzzleAssembly, EveryStepsMoveIsFreeAndEveryCopyComesOnce) {
+TEST(PuzzleAssembly, EveryMoveIsFreeAndEveryCopyRestsWhereItCan) {
     const assembly_case cases[] = {
-        {"flat box", flat_filling(), true},
-        {"cube of rods", cube_filling(), true},
-        {"shaped box", shaped_filling(), true},
-        {"interlocked", interlocked_filling(), false},
+        {"flat box", flat_filling(), true, 0, 0},      {"cube of rods", cube_filling(), true, 0, 0},
+        {"shaped box", shaped_filling(), true, 0, 0},  {"interlocked", interlocked_filling(), false, 1, 0},
+        {"overhang", overhang_filling(), false, 0, 0}, {"cage", cage_filling(), false, 0, 1},
     };
     for (const assembly_case& c : cases) {
         const read_filling r = read_one(c.filling);
         const std::vector<assembly_step> steps = plan_puzzle_assembly(r.header, r.solution);
-        ASSERT_EQ(steps.size(), r.solution.copies.size()) << c.name;
-        std::vector<bool> placed(r.solution.copies.size(), false);
-        bool lowered = true;
-        for (size_t k = 0; k < steps.size(); ++k) {
-            const assembly_step& step = steps[k];
-            ASSERT_GE(step.copy, 0) << c.name;
-            ASSERT_FALSE(placed.at(static_cast<size_t>(step.copy)))
-                << c.name << ": a copy twice, step " << k + 1;
-            if (step.move == step_move::together) {
-                // Only when no copy left has any free straight move.
-                for (size_t other = 0; other < placed.size(); ++other) {
-                    if (placed[other]) continue;
-                    for (const step_move m : MOVES) {
-                        EXPECT_FALSE(path_clear(r, static_cast<int32_t>(other), m, placed))
-                            << c.name << ", step " << k + 1;
-                    }
-                }
-            } else {
-                EXPECT_TRUE(path_clear(r, step.copy, step.move, placed)) << c.name << ", step " << k + 1;
-            }
-            if (step.move != step_move::lower) lowered = false;
-            placed.at(static_cast<size_t>(step.copy)) = true;
+        const replay_result replay = replay_steps(r.header, r.solution, steps);
+        EXPECT_TRUE(replay.sound) << c.name << ": " << replay.fault;
+        EXPECT_EQ(steps_of(replay.counts), static_cast<int32_t>(r.solution.copies.size())) << c.name;
+        EXPECT_EQ(resting_order_exists(r.header, r.solution), c.resting_order) << c.name;
+        if (c.resting_order) {
+            EXPECT_EQ(replay.counts.resting, steps_of(replay.counts)) << c.name;
         }
-        EXPECT_EQ(lowered, c.all_lowered) << c.name;
+        EXPECT_EQ(replay.counts.slid, c.slid) << c.name;
+        EXPECT_EQ(replay.counts.together, c.together) << c.name;
+        // Nothing is let down onto nothing.
+        EXPECT_EQ(replay.counts.over_nothing, 0) << c.name;
     }
+}
+
+// The domino under the L's arm comes before the L, although the L reaches
+// lower: the other way round the domino could not come down.
+TEST(PuzzleAssembly, SearchesPastAnOrderThatShutsAPieceOut) {
+    const fixture_filling f = overhang_filling();
+    const read_filling r = read_one(f);
+    const std::vector<assembly_step> steps = plan_puzzle_assembly(r.header, r.solution);
+    ASSERT_EQ(steps.size(), 3u);
+    const int32_t domino = r.solution.copy_at.at(static_cast<size_t>(fixture_cells(f, 'q').front()));
+    const int32_t ell = r.solution.copy_at.at(static_cast<size_t>(fixture_cells(f, 'p').front()));
+    size_t domino_step = 0;
+    size_t ell_step = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        EXPECT_EQ(steps[k].move, step_move::lower) << "step " << k + 1;
+        if (steps[k].copy == domino) domino_step = k;
+        if (steps[k].copy == ell) ell_step = k;
+    }
+    EXPECT_LT(domino_step, ell_step);
+    const replay_result replay = replay_steps(r.header, r.solution, steps);
+    EXPECT_TRUE(replay.sound) << replay.fault;
+    EXPECT_EQ(replay.counts.partly, 1);  // the domino, over the hole
 }
 
 // The hooks: after the first, neither copy can come down, yet the second
@@ -108,11 +89,10 @@ TEST(PuzzleAssembly, SlidesInAPieceThatCannotBeLowered) {
     const read_filling r = read_one(interlocked_filling());
     const std::vector<assembly_step> steps = plan_puzzle_assembly(r.header, r.solution);
     ASSERT_EQ(steps.size(), 2u);
-    std::vector<bool> placed(2, false);
-    placed.at(static_cast<size_t>(steps[0].copy)) = true;
-    EXPECT_FALSE(path_clear(r, steps[1].copy, step_move::lower, placed));
-    EXPECT_NE(steps[1].move, step_move::lower);
-    EXPECT_NE(steps[1].move, step_move::together);
+    const replay_result replay = replay_steps(r.header, r.solution, steps);
+    EXPECT_TRUE(replay.sound) << replay.fault;
+    EXPECT_EQ(steps[0].move, step_move::lower);
+    EXPECT_EQ(replay.counts.slid, 1);
     EXPECT_NE(std::string(move_words(steps[1].move)).find("slid in from the"), std::string::npos);
 }
 
@@ -173,45 +153,70 @@ fixture_filling random_filling(std::mt19937& random, const cube_pos& size) {
 }
 
 // Boxes cut at random: pieces hook into one another in every way that comes,
-// so some steps slide a piece in and some must move pieces together. Every
-// filling still gets a step per piece, each move free where it claims one.
+// so that some steps slide a piece in. Every
+// filling still gets a step per piece, each move free where it claims one,
+// every piece resting wholly wherever the filling allows it.
 TEST(PuzzleAssembly, BuildsEveryRandomFillingWithFreeMoves) {
     std::mt19937 random(20261224);
-    int32_t slides = 0;
-    int32_t together = 0;
+    replay_counts total;
+    int32_t with_resting_order = 0;
     for (int32_t round = 0; round < 300; ++round) {
-        const cube_pos size = round % 2 == 0 ? cube_pos{3, 3, 3} : cube_pos{4, 3, 2};
+        const cube_pos size = round % 3 == 0   ? cube_pos{3, 3, 3}
+                              : round % 3 == 1 ? cube_pos{4, 3, 2}
+                                               : cube_pos{4, 4, 4};
         const fixture_filling f = random_filling(random, size);
         const read_filling r = read_one(f);
         ASSERT_EQ(r.solution.copies.size(), f.copies.size()) << "round " << round;
         const std::vector<assembly_step> steps = plan_puzzle_assembly(r.header, r.solution);
-        ASSERT_EQ(steps.size(), f.copies.size()) << "round " << round;
-        std::vector<bool> placed(steps.size(), false);
-        for (size_t k = 0; k < steps.size(); ++k) {
-            const assembly_step& step = steps[k];
-            ASSERT_FALSE(placed.at(static_cast<size_t>(step.copy))) << "round " << round;
-            if (step.move == step_move::together) {
-                ++together;
-                for (size_t other = 0; other < placed.size(); ++other) {
-                    if (placed[other]) continue;
-                    for (const step_move m : MOVES) {
-                        EXPECT_FALSE(path_clear(r, static_cast<int32_t>(other), m, placed))
-                            << "round " << round;
-                    }
-                }
-            } else {
-                if (step.move != step_move::lower) ++slides;
-                EXPECT_TRUE(path_clear(r, step.copy, step.move, placed))
-                    << "round " << round << ", step " << k + 1;
-            }
-            placed.at(static_cast<size_t>(step.copy)) = true;
+        const replay_result replay = replay_steps(r.header, r.solution, steps);
+        EXPECT_TRUE(replay.sound) << "round " << round << ", " << replay.fault;
+        if (resting_order_exists(r.header, r.solution)) {
+            ++with_resting_order;
+            EXPECT_EQ(replay.counts.resting, steps_of(replay.counts)) << "round " << round;
         }
+        total.slid += replay.counts.slid;
     }
-    RecordProperty("slides", slides);
-    RecordProperty("together", together);
-    // The random boxes reached both ways past a blocked piece.
-    EXPECT_GT(slides, 0);
-    EXPECT_GT(together, 0);
+    RecordProperty("slides", total.slid);
+    RecordProperty("with_resting_order", with_resting_order);
+    // The random boxes reached a slide past a blocked piece, and fillings
+    // that can be stacked.
+    EXPECT_GT(total.slid, 0);
+    EXPECT_GT(with_resting_order, 0);
+}
+
+// Every solution of real puzzles, as pellatro writes them: each has an order
+// in which every piece is lowered and rests wholly, and gets it.
+TEST(PuzzleAssembly, EverySolutionOfRealPuzzlesIsBuiltByResting) {
+    const char* const puzzles[] = {"soma-cube", "conway", "pentominoes-6x10"};
+    for (const char* puzzle : puzzles) {
+        const std::string dir = make_temp_dir("pellatro-build-order");
+        const program_result run =
+            run_program(PELLATRO_EXECUTABLE,
+                        {"--quiet", "--puzzle", std::string(PUZZLES_DIR) + "/" + puzzle + ".toml"}, dir);
+        ASSERT_EQ(run.status, 0) << puzzle << ": " << run.err;
+        std::string text;
+        read_error error;
+        ASSERT_TRUE(read_file_text(dir + "/PellatroSolutions.txt", text, error)) << error.what;
+        remove_tree(dir);
+        solutions_file_view view;
+        ASSERT_TRUE(parse_solutions_text(text, view, error)) << puzzle << ": " << error.what;
+        ASSERT_FALSE(view.puzzle_solutions.empty()) << puzzle;
+        const puzzle_header& header = view.runs.at(0).puzzle;
+        int32_t faults = 0;
+        for (const puzzle_solution& s : view.puzzle_solutions) {
+            const std::vector<assembly_step> steps = plan_puzzle_assembly(header, s);
+            const replay_result replay = replay_steps(header, s, steps);
+            const bool rests = resting_order_exists(header, s);
+            const bool good = replay.sound && rests && replay.counts.resting == steps_of(replay.counts);
+            if (!good && ++faults <= 3) {
+                ADD_FAILURE() << puzzle << ", solution " << s.solution_number << ": " << replay.fault
+                              << (rests ? "" : " (no resting order)") << ", " << replay.counts.partly
+                              << " partly resting, " << replay.counts.slid << " slid, "
+                              << replay.counts.together << " together";
+            }
+        }
+        EXPECT_EQ(faults, 0) << puzzle << " of " << view.puzzle_solutions.size() << " solutions";
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 struct fixture_copy {
     char copy;   // as the layers draw it
@@ -30,6 +30,13 @@ fixture_filling shaped_filling();
 // A 2x2x2 cube of two tetracubes that hook into one another: after either,
 // the other cannot come down from above.
 fixture_filling interlocked_filling();
+// A 3x1x3 box with two holes on its right: its domino hangs over one of them,
+// under the arm of its L, so nothing can rest wholly; lowering the L before
+// the domino (as its lower cells suggest) would shut the domino out.
+fixture_filling overhang_filling();
+// A 3x3x3 cube: one piece of 26 cells around a unit cube at its centre, which
+// no straight move takes in or out.
+fixture_filling cage_filling();
 
 // The cells (0-based, x + X (y + Y z)) of copy `copy` in `f`.
 std::vector<int32_t> fixture_cells(const fixture_filling& f, char copy);

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-#include "model/index.h"
+#include "geometry/index.h"
 #include "view/drawing/page_layout.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/board.h"
+#include "geometry/board.h"
 #include "pieces/catalogue.h"
 #include "view/drawing/iso_geometry.h"
 

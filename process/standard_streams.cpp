@@ -1,4 +1,4 @@
-#include "model/standard_streams.h"
+#include "process/standard_streams.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "model/process.h"
+#include "process/exit_status.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "model/quoting.h"
+#include "process/quoting.h"
 
 #include <cstdio>
 #include <cstring>

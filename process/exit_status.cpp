@@ -1,9 +1,9 @@
-#include "model/process.h"
-
-#include "model/checks.h"
+#include "process/exit_status.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "process/checks.h"
 
 void stop_program_abnormally() {
     std::fflush(stdout);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 // The largest box the general search takes (16 x 16 x 16), counted over the
 // box's bounding cuboid, and the most piece entries a puzzle file may hold.

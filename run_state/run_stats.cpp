@@ -1,4 +1,4 @@
-#include "model/run_stats.h"
+#include "run_state/run_stats.h"
 
 run_stats_t run_stats;
 time_marks_t time_marks;

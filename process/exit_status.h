@@ -1,17 +1,6 @@
-// What both programs share with the world outside: the name of the
-// solutions file, the banner that starts each of its records, the exit
-// statuses and the stop on a failed consistency check.
+// The exit statuses of both programs and the stop on a failed consistency
+// check.
 #pragma once
-
-#include <string_view>
-
-constexpr const char* SOLUTIONS_FILE_NAME = "PellatroSolutions.txt";
-
-// Every record of the solutions file starts with the banner line; a reader
-// knows a record by its start.
-constexpr const char* RECORD_BANNER_START = "Pellatro Solver, ";
-constexpr const char* RECORD_BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
-static_assert(std::string_view(RECORD_BANNER).starts_with(RECORD_BANNER_START));
 
 // Exit statuses. Each failure is also one line on standard error.
 constexpr int EXIT_OK = 0;

@@ -1,4 +1,4 @@
-#include "model/board.h"
+#include "run_state/board_state.h"
 
 board_cells board;
 cube_pos scan_cursor;

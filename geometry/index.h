@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "model/checks.h"
+#include "process/checks.h"
 
 template <typename T, std::size_t N, std::integral I>
 constexpr T& at(std::array<T, N>& table, I index) {

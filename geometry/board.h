@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/index.h"
-#include "model/piece_record.h"
+#include "geometry/index.h"
+#include "geometry/piece_record.h"
 
 constexpr int32_t BOARD_SIDE = 7;
 constexpr int32_t BOARD_CELLS = BOARD_SIDE * BOARD_SIDE * BOARD_SIDE;
@@ -20,11 +20,6 @@ constexpr int32_t CELL_WALL = -1;
 constexpr int32_t CELL_EMPTY = -2;
 
 using board_cells = std::array<int32_t, BOARD_CELLS>;
-
-// Cell codes: CELL_WALL on the border, CELL_EMPTY or a piece number inside.
-extern board_cells board;
-// The cell at which the next piece is anchored.
-extern cube_pos scan_cursor;
 
 // Flat index of cell (x, y, z): z varies fastest in memory.
 constexpr int32_t cell_index(int32_t x, int32_t y, int32_t z) {
@@ -66,6 +61,3 @@ constexpr board_cells fresh_board() {
     }
     return cells;
 }
-
-// Sets the board to a fresh one.
-void init_board();

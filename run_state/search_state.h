@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/piece_record.h"
+#include "geometry/piece_record.h"
 
 constexpr int32_t DEPTH_COUNT = PIECE_COUNT;  // one depth per piece
 constexpr int32_t LAST_DEPTH = DEPTH_COUNT - 1;
