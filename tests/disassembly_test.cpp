@@ -267,6 +267,41 @@ TEST(Disassembly, LevelsOfStaircaseDesigns) {
     }
 }
 
+// A runner in a tunnel of a 16 x 16 x 9 block: in each of the layers 1, 3,
+// 5 and 7 a staircase of 26 steps across the block, along +x and +y in the
+// first layer, back along -x and -y in the next, and so on; between two
+// staircases a hole up through the layer between them, and after the last
+// one a hole out through the top. Each step, each climb and the way out is
+// one move: 4 * 26 + 3 + 1 = 108.
+TEST(Disassembly, ARunnerThatNeedsAHundredAndEightMoves) {
+    constexpr int32_t SIDE = 16;
+    constexpr int32_t STAIRCASES = 4;
+    cell_set tunnel;
+    std::array<int32_t, 3> at{1, 1, 1};
+    std::vector<assembly_piece> pieces(2);
+    pieces[1].cells.push_back({1, 1, 1});
+    for (int32_t l = 0; l < STAIRCASES; ++l) {
+        at[2] = 1 + 2 * l;
+        tunnel.insert(at);
+        const int32_t way = l % 2 == 0 ? 1 : -1;
+        for (int32_t s = 0; s < 26; ++s) {
+            at[static_cast<size_t>(s % 2)] += way;
+            tunnel.insert(at);
+        }
+        tunnel.insert({at[0], at[1], at[2] + 1});
+    }
+    for (int32_t z = 0; z < 2 * STAIRCASES + 1; ++z) {
+        for (int32_t y = 0; y < SIDE; ++y) {
+            for (int32_t x = 0; x < SIDE; ++x) {
+                if (tunnel.count({x, y, z}) == 0) pieces[0].cells.push_back({x, y, z});
+            }
+        }
+    }
+    const disassembly_result result = analysed(pieces);
+    EXPECT_EQ(result.level, "108");
+    EXPECT_EQ(replay(pieces, result.moves), 108);
+}
+
 // With too small a bound the search stops and says so, never "locked".
 TEST(Disassembly, TheBoundOfStatesLeavesItNotAnalysed) {
     const std::vector<assembly_piece> pieces = staircases({8});
