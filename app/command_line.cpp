@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "parts/part_split.h"
+#include "process/program_notice.h"
 #include "process/quoting.h"
 #include "search/parallel_search.h"
 
@@ -21,7 +23,9 @@ namespace {
 constexpr int OPTION_VERSION = 0x100;
 constexpr int OPTION_PUZZLE = 0x101;
 constexpr int OPTION_SOLUTIONS = 0x102;
-constexpr int OPTION_APART_ONLY = 0x103;
+constexpr int OPTION_PART = 0x103;
+constexpr int OPTION_MERGE = 0x104;
+constexpr int OPTION_APART_ONLY = 0x105;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
@@ -38,6 +42,8 @@ const option LONG_OPTIONS[] = {
     {"disassemble", no_argument, nullptr, 'd'},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"merge", no_argument, nullptr, OPTION_MERGE},
+    {"part", required_argument, nullptr, OPTION_PART},
     {"puzzle", required_argument, nullptr, OPTION_PUZZLE},
     {"quiet", no_argument, nullptr, 'q'},
     {"solutions", required_argument, nullptr, OPTION_SOLUTIONS},
@@ -94,6 +100,38 @@ bool read_jobs(const char* text, int32_t& jobs) {
     return true;
 }
 
+namespace {
+
+// Reads a decimal number from 1 to `most`, digits only, up to `end`.
+bool read_count(const char* text, const char* end, int32_t most, int32_t& count) {
+    if (text == end) return false;
+    int32_t value = 0;
+    for (const char* c = text; c != end; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + (*c - '0');
+        if (value > most) return false;
+    }
+    if (value < 1) return false;
+    count = value;
+    return true;
+}
+
+}  // namespace
+
+bool read_part(const char* text, int32_t& part, int32_t& parts) {
+    if (text == nullptr) return false;
+    const char* slash = std::strchr(text, '/');
+    if (slash == nullptr) return false;
+    int32_t k = 0;
+    int32_t n = 0;
+    if (!read_count(text, slash, MAX_PARTS, k) ||
+        !read_count(slash + 1, slash + std::strlen(slash), MAX_PARTS, n) || k > n)
+        return false;
+    part = k;
+    parts = n;
+    return true;
+}
+
 command_line_t parse_command_line(int argc, char** argv) {
     command_line_t command;
     bool help = false;
@@ -102,12 +140,31 @@ command_line_t parse_command_line(int argc, char** argv) {
     for (;;) {
         const int word = optind;
         const int code = getopt_long(argc, argv, SHORT_OPTIONS, LONG_OPTIONS, nullptr);
-        if (code == -1) break;
+        if (code == -1) {
+            // Operands are part files, for --merge; options may follow them.
+            if (optind >= argc || std::strcmp(argv[optind - 1], "--") == 0) break;
+            command.part_files.push_back(argv[optind++]);
+            continue;
+        }
         switch (code) {
             case 'h': help = true; break;
             case OPTION_VERSION: version = true; break;
             case OPTION_PUZZLE: command.puzzle_path = optarg; break;
-            case OPTION_SOLUTIONS: command.solutions_path = optarg; break;
+            case OPTION_SOLUTIONS:
+                command.solutions_path = optarg;
+                command.solutions_given = true;
+                break;
+            case OPTION_MERGE: command.merge = true; break;
+            case OPTION_PART:
+                if (!read_part(optarg, command.part, command.parts)) {
+                    std::fprintf(stderr,
+                                 "pellatro: option '--part' takes K/N, part K of N parts, 1 <= K <= N <= %d, "
+                                 "not %s %s\n",
+                                 MAX_PARTS, quoted_always(optarg).c_str(), SEE_HELP);
+                    command.action = command_action::usage_error;
+                    return command;
+                }
+                break;
             case 'q': command.quiet = true; break;
             case 'd': command.disassemble = true; break;
             case OPTION_APART_ONLY: command.apart_only = true; break;
@@ -132,19 +189,34 @@ command_line_t parse_command_line(int argc, char** argv) {
                 return command;
         }
     }
-    if (optind < argc) {
-        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n", quoted_always(argv[optind]).c_str(),
-                     SEE_HELP);
+    // After "--" every word is a part file.
+    for (; optind < argc; ++optind) command.part_files.push_back(argv[optind]);
+    if (!command.merge && !command.part_files.empty()) {
+        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n",
+                     quoted_always(command.part_files.front()).c_str(), SEE_HELP);
         command.action = command_action::usage_error;
     } else if (help) {
         command.action = command_action::help;
     } else if (version) {
         command.action = command_action::version;
-    } else if (command.quiet && command.puzzle_path == nullptr) {
-        std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle only %s\n", SEE_HELP);
+    } else if (command.merge && command.puzzle_path != nullptr) {
+        std::fprintf(stderr, "pellatro: option '--merge' takes part files, not --puzzle %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.merge && command.part_files.empty()) {
+        std::fprintf(stderr, "pellatro: option '--merge' needs at least one part file %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.parts > 0 && command.puzzle_path == nullptr) {
+        std::fprintf(stderr, "pellatro: option '--part' works with --puzzle only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.quiet && command.puzzle_path == nullptr && !command.merge) {
+        std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle or --merge only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
     } else if (command.disassemble && command.puzzle_path == nullptr) {
         std::fprintf(stderr, "pellatro: option '--disassemble' works with --puzzle only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.disassemble && command.parts > 0) {
+        std::fprintf(stderr, "pellatro: option '--disassemble' works with the whole search, not --part %s\n",
+                     SEE_HELP);
         command.action = command_action::usage_error;
     } else if (command.apart_only && !command.disassemble) {
         std::fprintf(stderr, "pellatro: option '--apart-only' works with --disassemble only %s\n", SEE_HELP);
@@ -166,7 +238,13 @@ void print_usage() {
         "                          every filling of its box, counted up to the box's\n"
         "                          rotations; the summary gives \"N solutions\" and\n"
         "                          \"M fillings\"\n"
-        "  -q, --quiet             with --puzzle, print the summary only\n"
+        "      --part K/N          with --puzzle, search only part K of N (1 <= K <=\n"
+        "                          N <= 10000) and write its record to the part\n"
+        "                          file, pellatro-part-K-of-N.txt unless --solutions\n"
+        "                          names another (its earlier content is replaced)\n"
+        "      --merge PART-FILE...  merge the part files of all N parts into the\n"
+        "                          record and output of one run of the whole puzzle\n"
+        "  -q, --quiet             with --puzzle or --merge, print the summary only\n"
         "  -d, --disassemble       with --puzzle, find whether each solution comes\n"
         "                          apart and its level; the summary adds \"K come apart\"\n"
         "      --apart-only        with --disassemble, leave out the solutions that do\n"
@@ -181,8 +259,13 @@ void print_usage() {
         "table for each piece with a one-character name (1-9, A-Z, a-z), a shape\n"
         "string or size = [X, Y, Z], and an optional count of identical copies. In a\n"
         "shape string # is a cell and . a hole; a line is a row along x, the lines go\n"
-        "along y and an empty line starts the next layer along z. See pellatro(1).\n",
+        "along y and an empty line starts the next layer along z. See pellatro(1).\n"
+        "\n",
         stdout);
+    std::fputs(BUG_REPORT_LINES, stdout);
 }
 
-void print_version() { std::fputs("pellatro " PELLATRO_VERSION "\n", stdout); }
+void print_version() {
+    std::fputs("pellatro " PELLATRO_VERSION "\n", stdout);
+    std::fputs(VERSION_NOTICE, stdout);
+}

@@ -1,9 +1,11 @@
 // The command line. With no arguments the program runs its search; with
-// --puzzle FILE it solves the puzzle of that file; --help and --version print
+// --puzzle FILE it solves the puzzle of that file, or with --part K/N one part
+// of its search; --merge PART-FILE... merges the parts; --help and --version print
 // on the console and end; anything else is a usage error.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "process/solutions_record.h"
 
@@ -17,10 +19,19 @@ struct command_line_t {
     int32_t jobs = 1;                                  // threads of the search, 1 to MAX_JOBS
     const char* puzzle_path = nullptr;                 // --puzzle FILE: a puzzle run, else the built-in one
     const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
+    bool solutions_given = false;                      // --solutions was given
     bool quiet = false;                                // --quiet: a puzzle run's summary only
     bool disassemble = false;                          // --disassemble: does each solution come apart
     bool apart_only = false;                           // --apart-only: only those that come apart
+    int32_t part = 0;                                  // --part K/N: part K of N, or 0 for the whole search
+    int32_t parts = 0;
+    bool merge = false;  // --merge PART-FILE...
+    std::vector<const char*> part_files;
 };
+
+// Reads K/N of --part K/N: 1 <= K <= N <= MAX_PARTS, digits only. False,
+// `part` and `parts` unchanged, for anything else.
+bool read_part(const char* text, int32_t& part, int32_t& parts);
 
 // Reads N of --jobs N: a decimal number from 1 to MAX_JOBS, digits only.
 // False, `jobs` unchanged, for anything else.

@@ -2,9 +2,11 @@
 // puzzle file, by exhaustive search.
 #include <cerrno>
 #include <new>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/driver.h"
+#include "app/merge_run.h"
 #include "app/puzzle_run.h"
 #include "process/exit_status.h"
 #include "process/standard_streams.h"
@@ -26,9 +28,18 @@ int run_command(int argc, char** argv) {
         return EXIT_STANDARD_OUTPUT;
     }
     ignore_file_size_signal();
+    if (command.merge) {
+        return run_merge_program({command.part_files, command.solutions_path, command.quiet});
+    }
     if (command.puzzle_path != nullptr) {
-        return run_puzzle_program({command.puzzle_path, command.solutions_path, command.jobs, command.quiet,
-                                   command.disassemble, command.apart_only});
+        // A part's record goes to a part file of its own unless one is named.
+        const std::string part_file =
+            "pellatro-part-" + std::to_string(command.part) + "-of-" + std::to_string(command.parts) + ".txt";
+        const char* record =
+            command.parts > 0 && !command.solutions_given ? part_file.c_str() : command.solutions_path;
+        return run_puzzle_program(
+            {command.puzzle_path, record, command.jobs, command.quiet, command.part, command.parts,
+             command.disassemble, command.apart_only});
     }
     return run_program(command.jobs, command.solutions_path);
 }

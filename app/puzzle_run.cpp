@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +18,9 @@
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
 #include "app/solutions_file.h"
+#include "parts/part_checksum.h"
+#include "parts/part_record.h"
+#include "parts/part_split.h"
 #include "pieces/polycube.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
@@ -35,6 +39,10 @@ struct puzzle_run {
     std::vector<char> names;   // per entry
     placement_scratch scratch;
     progress_line progress;
+    // A part of a split search: its solutions' keys, from the unit each was
+    // found in and how many that unit gave before it.
+    bool part = false;
+    part_key key{-1, 0};
     bool apart_only;                    // the solutions that do not come apart are left out
     int64_t come_apart;                 // of the solutions analysed
     int64_t not_analysed;               // solutions whose analysis reached a bound
@@ -103,6 +111,12 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, cons
     const puzzle_definition& puzzle = run.puzzle;
     // The file first: once the console shows the solution, the file holds it.
     std::FILE* file = run.file.stream;
+    std::string key;
+    if (run.part) {
+        run.key = {solution.unit, solution.unit == run.key.unit ? run.key.rank + 1 : 0};
+        key = part_key_line(run.key);
+        std::fputs(key.c_str(), file);
+    }
     std::fprintf(file, "Solution %" PRId64 "\n", solution.number);
     print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
@@ -114,6 +128,7 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, cons
     if (!run.console) return;
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
+    std::fputs(key.c_str(), stdout);
     std::printf("Solution %" PRId64 "\n", solution.number);
     print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
     if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
@@ -162,10 +177,7 @@ bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& fact
     for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
         if (facts[entry].placements > 0) continue;
         all_fit = false;
-        if (run.console) {
-            std::printf("Piece %c fits nowhere in the box: the puzzle has no filling\n",
-                        puzzle.pieces[entry].name);
-        }
+        if (run.console) std::fputs(no_fit_line(puzzle.pieces[entry].name).c_str(), stdout);
     }
     print_line(run, "\n");
     flush_solutions_file(run.file);
@@ -175,24 +187,58 @@ bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& fact
 void print_summary(puzzle_run& run, const packing_result& result, int32_t start_ms) {
     duration_buffer run_time{};
     format_duration(start_ms, run_clock(), run_time);
-    std::string counts = format_text("All branches exhausted, %" PRId64 " solutions, %" PRId64 " fillings",
-                                     result.solutions, result.fillings);
+    std::string summary = summary_lines(result.solutions, result.fillings, result.nodes, run_time.data());
     if (run.disassembly != nullptr) {
-        counts += format_text(", %" PRId64 " come apart", run.come_apart);
-        if (run.not_analysed > 0) counts += format_text(", %" PRId64 " not analysed", run.not_analysed);
+        // After the fillings, on the first line.
+        std::string apart = format_text(", %" PRId64 " come apart", run.come_apart);
+        if (run.not_analysed > 0) apart += format_text(", %" PRId64 " not analysed", run.not_analysed);
+        summary.insert(summary.find('\n'), apart);
     }
-    const std::string summary =
-        counts + "\n" +
-        format_text("Total nodes = %" PRId64 ", total run time = %s\n", result.nodes, run_time.data());
     // The quiet console shows the summary alone, without the empty line before it.
     std::fputs(run.console ? ("\n" + summary).c_str() : summary.c_str(), stdout);
     write_to_file(run.file, "\n" + summary);
 }
 
+// The part of the search this run makes: all of it, or one part of a split.
+struct search_share {
+    bool part = false;
+    part_header header;
+    part_split split;
+    std::vector<size_t> units;
+};
+
+// The part's last line, after the summary, on the console too. A search
+// that was not made (a piece fits nowhere) walked no nodes either.
+void print_part_end(puzzle_run& run, const search_share& share, const packing_result& result, bool searched,
+                    std::chrono::steady_clock::time_point started) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    part_summary summary;
+    summary.units = static_cast<int64_t>(share.units.size());
+    summary.total_units = static_cast<int64_t>(share.split.units.count());
+    summary.walk_nodes = searched ? share.split.units.walk_nodes : 0;
+    summary.run_ms = elapsed.count();
+    summary.nodes = result.nodes;
+    const std::string line = part_end_line(share.header, summary);
+    std::fputs(line.c_str(), stdout);
+    write_to_file(run.file, line);
+}
+
 }  // namespace
+
+std::string no_fit_line(char name) {
+    return format_text("Piece %c fits nowhere in the box: the puzzle has no filling\n", name);
+}
+
+std::string summary_lines(int64_t solutions, int64_t fillings, int64_t nodes, const char* run_time) {
+    return format_text("All branches exhausted, %" PRId64 " solutions, %" PRId64 " fillings\n", solutions,
+                       fillings) +
+           format_text("Total nodes = %" PRId64 ", total run time = %s\n", nodes, run_time);
+}
 
 int run_puzzle_program(const puzzle_run_request& request) {
     const int32_t start_ms = run_clock();
+    const auto started = std::chrono::steady_clock::now();
     puzzle_file_error fault;
     const std::optional<puzzle_definition> puzzle = read_puzzle_file(request.puzzle_path, fault);
     if (!puzzle) {
@@ -204,15 +250,30 @@ int run_puzzle_program(const puzzle_run_request& request) {
     if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
     const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts, &preparing, show_preparing);
     clear_progress_line(preparing);
+    search_share share;
+    if (request.parts > 0) {
+        share.part = true;
+        share.header.part = request.part;
+        share.header.parts = request.parts;
+        if (!checksum_file(request.puzzle_path, share.header.puzzle_checksum)) {
+            std::fprintf(stderr, "pellatro: cannot read %s: %s\n", quoted_name(request.puzzle_path).c_str(),
+                         std::strerror(errno));
+            return EXIT_PUZZLE_FILE;
+        }
+        share.split = split_search(*plan, request.parts);
+        share.header.split_checksum = share.split.checksum;
+        share.units = units_of_part(share.split, request.part);
+    }
 
     solutions_file_t file;
-    if (!open_solutions_file(file, request.solutions_path)) {
+    if (!(share.part ? open_part_file(file, request.solutions_path)
+                     : open_solutions_file(file, request.solutions_path))) {
         std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(request.solutions_path).c_str(),
                      std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
-    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}, request.apart_only,
-                   0,       0,    nullptr};
+    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}, share.part, {-1, 0},
+                   request.apart_only, 0, 0, nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
         start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
@@ -221,19 +282,23 @@ int run_puzzle_program(const puzzle_run_request& request) {
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
+    if (share.part) print_line(run, part_header_line(share.header));
     packing_result result{0, 0, 0};
-    if (print_listing(run, facts)) {
+    const bool searched = print_listing(run, facts);
+    if (searched) {
         if (request.disassemble) {
             print_line(run, request.apart_only
                                 ? "Disassembly analysed, the solutions that do not come apart left out\n"
                                 : "Disassembly analysed\n");
         }
         const packing_events events{&run, print_solution, show_progress};
-        result = run_puzzle_search(*plan, request.jobs, events);
+        result = share.part ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
+                            : run_puzzle_search(*plan, request.jobs, events);
         if (request.disassemble) finish_disassembly(disassembly);
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);
+    if (share.part) print_part_end(run, share, result, searched, started);
 
     const int console_error = finish_output(stdout);
     const int error = close_solutions_file(file);

@@ -119,6 +119,22 @@ void discard_solutions_record(solutions_file_t& file) {
     file.stream = nullptr;
 }
 
+bool open_part_file(solutions_file_t& file, const char* path) {
+    if (!open_solutions_file(file, path)) return false;
+    if (file.record_start > 0) {
+        __fpurge(file.stream);  // a line end for an earlier cut line, unwritten
+        if (ftruncate(fileno(file.stream), 0) != 0) {
+            const int error = errno;
+            std::fclose(file.stream);
+            file.stream = nullptr;
+            errno = error;
+            return false;
+        }
+        file.record_start = 0;
+    }
+    return true;
+}
+
 void print_to_both(solutions_file_t& file, const char* format, ...) {
     va_list args;
     va_start(args, format);

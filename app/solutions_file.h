@@ -21,6 +21,10 @@ struct solutions_file_t {
 // reader, as any writer does.
 bool open_solutions_file(solutions_file_t& file, const char* path = SOLUTIONS_FILE_NAME);
 
+// Opens the file at `path` as open_solutions_file does, then empties it: a
+// part file holds the record of its last run only.
+bool open_part_file(solutions_file_t& file, const char* path);
+
 // Flushes the file, remembering the first failure.
 void flush_solutions_file(solutions_file_t& file);
 

@@ -77,6 +77,7 @@ struct searcher {
     describe_buffers told;
     const packing_events* events = nullptr;
     int64_t* solutions_handed = nullptr;
+    int64_t unit = 0;  // the unit being searched, for the solutions handed on
     // Progress, only on the calling thread.
     int64_t progress_base = 0;
     double fraction_base = 0.0;
@@ -304,6 +305,7 @@ void searcher::count(int32_t depth) {
         return;
     }
     describe(*plan, chosen.data(), depth, share, told);
+    told.solution.unit = unit;
     hand_on(told, *solutions_handed, *events);
 }
 
@@ -449,16 +451,8 @@ void search_from(searcher& s, int32_t depth) {
     }
 }
 
-// The units of the top levels, each its depth and then its placements, and
-// where each starts; the nodes the walk itself placed.
-struct unit_list {
-    std::vector<int32_t> store;
-    std::vector<size_t> start;
-    int64_t walk_nodes = 0;
-};
-
-unit_list walk_units(const packing_plan& plan, int32_t wanted) {
-    unit_list units;
+packing_units walk_units(const packing_plan& plan, int32_t wanted) {
+    packing_units units;
     searcher s;
     s.prepare(plan);
     for (int32_t depth = 1;; ++depth) {
@@ -480,8 +474,8 @@ unit_list walk_units(const packing_plan& plan, int32_t wanted) {
     }
 }
 
-// Searches one unit from its placements on.
-void search_unit(searcher& s, const unit_list& units, size_t u) {
+// Makes the placements of unit u on a fresh board; returns its depth.
+int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
     s.reset();
     const size_t at_unit = units.start[u];
     const int32_t depth = units.store[at_unit];
@@ -490,7 +484,46 @@ void search_unit(searcher& s, const unit_list& units, size_t u) {
         s.chosen[static_cast<size_t>(d)] = p;
         s.place(p);
     }
-    search_from(s, depth);
+    return depth;
+}
+
+// Searches one unit from its placements on.
+void search_unit(searcher& s, const packing_units& units, size_t u) {
+    s.unit = static_cast<int64_t>(u);
+    search_from(s, enter_unit(s, units, u));
+}
+
+// One random path below unit u, branching as the search does: each node's
+// children are found by the walk one level down. Returns the path's sum of
+// products of branching counts, an unbiased estimate of the subtree's nodes.
+double probe_below(searcher& s, const packing_units& units, size_t u, uint64_t& state,
+                   std::vector<int32_t>& children) {
+    int32_t depth = enter_unit(s, units, u);
+    double weight = 1.0;
+    double total = 0.0;
+    for (;;) {
+        children.clear();
+        s.unit_store = &children;
+        s.set_stop(depth + 1);
+        search_from(s, depth);
+        // Each child is its depth and its depth + 1 placements; a complete
+        // filling at this depth is kept as one shorter entry, with no child.
+        const size_t entry = static_cast<size_t>(depth) + 2;
+        const size_t count = children.size() % entry == 0 ? children.size() / entry : 0;
+        if (count == 0) break;
+        weight *= static_cast<double>(count);
+        total += weight;
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int32_t p = children[(state % count) * entry + entry - 1];
+        s.chosen[static_cast<size_t>(depth)] = p;
+        s.place(p);
+        ++depth;
+    }
+    s.unit_store = nullptr;
+    s.set_stop(-1);
+    return total;
 }
 
 int32_t processors_allowed() {
@@ -508,7 +541,8 @@ struct unit_outcome {
 };
 
 struct shared_run {
-    const unit_list* units = nullptr;
+    const packing_units* units = nullptr;
+    const std::vector<size_t>* selection = nullptr;
     std::vector<unit_outcome> outcomes;
     std::atomic<size_t> next_unit{0};
     std::mutex lock;
@@ -518,12 +552,12 @@ struct shared_run {
 void work_units(shared_run& run, searcher& s) {
     for (;;) {
         const size_t u = run.next_unit.fetch_add(1, std::memory_order_relaxed);
-        if (u >= run.units->start.size()) return;
+        if (u >= run.selection->size()) return;
         solution_list found;
         s.found = &found;
         s.nodes = 0;
         s.fillings = 0;
-        search_unit(s, *run.units, u);
+        search_unit(s, *run.units, (*run.selection)[u]);
         {
             std::lock_guard<std::mutex> hold(run.lock);
             unit_outcome& out = run.outcomes[u];
@@ -579,12 +613,46 @@ double estimate_search_size(const packing_plan& plan, int32_t probes, const uint
     return total / static_cast<double>(probes);
 }
 
+packing_units walk_packing_units(const packing_plan& plan, int32_t wanted) {
+    return walk_units(plan, wanted);
+}
+
+std::vector<double> estimate_unit_sizes(const packing_plan& plan, const packing_units& units,
+                                        int32_t probes) {
+    searcher s;
+    s.prepare(plan);
+    std::vector<int32_t> children;
+    std::vector<double> sizes(units.count(), 0.0);
+    for (size_t u = 0; u < units.count(); ++u) {
+        // A sequence of its own for each unit (splitmix64 of its number), never 0.
+        uint64_t state = (u + 1) * 0x9e3779b97f4a7c15ULL;
+        state = (state ^ (state >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        state = (state ^ (state >> 27)) * 0x94d049bb133111ebULL;
+        state = (state ^ (state >> 31)) | 1;
+        double total = 0.0;
+        for (int32_t probe = 0; probe < probes; ++probe) total += probe_below(s, units, u, state, children);
+        sizes[u] = total / static_cast<double>(std::max(1, probes));
+    }
+    return sizes;
+}
+
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
     const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
-    const unit_list units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
-    const size_t unit_count = units.start.size();
+    const packing_units units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
+    std::vector<size_t> all(units.count());
+    for (size_t u = 0; u < all.size(); ++u) all[u] = u;
+    packing_result result = run_packing_units(plan, units, all, jobs, events);
+    result.nodes += units.walk_nodes;
+    return result;
+}
+
+packing_result run_packing_units(const packing_plan& plan, const packing_units& units,
+                                 const std::vector<size_t>& selection, int32_t jobs,
+                                 const packing_events& events) {
+    const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
+    const size_t unit_count = selection.size();
     int64_t handed = 0;
-    packing_result result{0, 0, units.walk_nodes};
+    packing_result result{0, 0, 0};
 
     // Workers, as many as can be had; each with its buffers made here.
     std::vector<std::unique_ptr<searcher>> workers;
@@ -592,6 +660,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
     std::vector<std::thread> pool;
     if (threads > 1 && unit_count > 1) {
         run.units = &units;
+        run.selection = &selection;
         run.outcomes.resize(unit_count);
         for (int32_t t = 0; t < std::min<int32_t>(threads, static_cast<int32_t>(unit_count)); ++t) {
             try {
@@ -616,7 +685,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
         for (size_t u = 0; u < unit_count; ++u) {
             s.progress_base = result.nodes;
             s.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
-            search_unit(s, units, u);
+            search_unit(s, units, selection[u]);
         }
         result.nodes += s.nodes;
         result.fillings = s.fillings;
@@ -654,6 +723,7 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
                         static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
                 }
                 describe(plan, placements.data(), depth, found[i], told);
+                told.solution.unit = static_cast<int64_t>(selection[u]);
                 hand_on(told, handed, events);
             }
             if (events.on_progress != nullptr && result.nodes - reported >= PROGRESS_NODES) {

@@ -21,6 +21,7 @@ struct packing_piece_facts {
 struct packing_solution {
     int64_t number;    // 1, 2, ... in search order, the same on any number of threads
     int64_t fillings;  // the fillings of the box that it stands for
+    int64_t unit;      // the unit (packing_units) it was found in
     // Per cell of the bounding cuboid (puzzle_cell_index): the piece entry
     // covering it, -1 for a hole of a shaped box, -2 for a cell that may stay
     // empty and does.
@@ -121,3 +122,32 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
 
 // Runs the whole search on `jobs` threads (1: this one alone).
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events);
+
+// The search's units: the top levels walked as the search walks them, down
+// to the first depth at which there are at least `wanted` branches (or to
+// the bottom of a smaller tree). A unit is the placements of one branch at
+// that depth, or of a complete filling above it; the units in order are the
+// search order, and searching all of them after the walk is the whole search.
+struct packing_units {
+    std::vector<int32_t> store;  // each unit: its depth, then its placements
+    std::vector<size_t> start;   // by unit: where it starts in `store`
+    int64_t walk_nodes = 0;      // the placements the walk made
+    size_t count() const { return start.size(); }
+};
+
+// The units of at least `wanted` branches; the same for the same plan and
+// `wanted`, whatever the machine or the threads.
+packing_units walk_packing_units(const packing_plan& plan, int32_t wanted);
+
+// An estimate of the nodes of each unit's subtree, from `probes` random
+// paths below it that branch as the search does (each path's product of
+// branching counts, averaged). The paths follow a fixed sequence of
+// pseudo-random numbers per unit, so the estimates are always the same.
+std::vector<double> estimate_unit_sizes(const packing_plan& plan, const packing_units& units, int32_t probes);
+
+// Searches the units listed in `selection` (ascending unit numbers) on `jobs`
+// threads and hands their solutions on in search order, numbered 1, 2, ...
+// among them. The nodes counted are those below the units, not the walk's.
+packing_result run_packing_units(const packing_plan& plan, const packing_units& units,
+                                 const std::vector<size_t>& selection, int32_t jobs,
+                                 const packing_events& events);

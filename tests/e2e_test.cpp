@@ -811,6 +811,16 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleFault, testing::ValuesIn(CONSOLE_FAULTS
 // The command line
 
 constexpr const char* USAGE_LINE = "Usage: pellatro [OPTION]...\n";
+// The whole of --version, and the end of --help.
+constexpr const char* VERSION_TEXT = "pellatro " PELLATRO_VERSION
+                                     "\n"
+                                     "Copyright (C) 2026-2027 the pellatro authors.\n"
+                                     "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                     "This is free software: you are free to change and redistribute it.\n"
+                                     "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr const char* HELP_END =
+    "\n\nReport bugs to: <https://example.org/pellatro/issues>\n"
+    "pellatro home page: <https://example.org/pellatro>\n";
 
 struct option_case {
     const char* name;
@@ -823,8 +833,8 @@ struct option_case {
 const option_case OPTION_CASES[] = {
     {"Help", {"--help"}, USAGE_LINE, "", 0},
     {"ShortHelp", {"-h"}, USAGE_LINE, "", 0},
-    {"Version", {"--version"}, "pellatro " PELLATRO_VERSION "\n", "", 0},
-    {"AbbreviatedVersion", {"--vers"}, "pellatro " PELLATRO_VERSION "\n", "", 0},
+    {"Version", {"--version"}, VERSION_TEXT, "", 0},
+    {"AbbreviatedVersion", {"--vers"}, VERSION_TEXT, "", 0},
     {"HelpBeforeVersion", {"--version", "-h"}, USAGE_LINE, "", 0},
     {"UnknownLongOption", {"--bogus"}, "", "pellatro: unknown option '--bogus' (see pellatro --help)\n", 2},
     {"UnknownLongOptionWithValue",
@@ -934,6 +944,7 @@ TEST_P(CommandLine, PrintsAndEndsWithoutTouchingTheSolutionsFile) {
         EXPECT_NE(result.out.find("\n  -h, --help "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("\n      --version "), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("\n  -j, --jobs N "), std::string::npos) << result.out;
+        EXPECT_TRUE(result.out.ends_with(HELP_END)) << result.out;
     } else {
         EXPECT_EQ(result.out, option.out);
     }

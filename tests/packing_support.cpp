@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "app/puzzle_search.h"
 #include "pieces/polycube.h"
 
@@ -195,28 +197,41 @@ std::string puzzle_toml(const puzzle_definition& puzzle) {
     return out;
 }
 
-std::optional<std::pair<int64_t, int64_t>> oracle_counts(const puzzle_definition& puzzle) {
-    const char* counter = PELLATRO_COUNT_PUZZLE;
-    if (access(counter, R_OK) != 0) return std::nullopt;
-    if (std::system("python3 -c 'import tomllib' > /dev/null 2>&1") != 0) return std::nullopt;
+std::pair<int64_t, int64_t> oracle_counts(const puzzle_definition& puzzle) {
+    return oracle_counts_of_file(puzzle_toml(puzzle));
+}
+
+std::pair<int64_t, int64_t> oracle_counts_of_file(const std::string& text, const char* counter) {
+    const std::pair<int64_t, int64_t> failed{-1, -1};
     char path[] = "/tmp/pellatro-puzzle-XXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0) return std::nullopt;
-    const std::string text = puzzle_toml(puzzle);
+    if (fd < 0) {
+        ADD_FAILURE() << "no scratch file for the independent counter";
+        return failed;
+    }
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     close(fd);
-    std::optional<std::pair<int64_t, int64_t>> counts;
+    std::string answer;
+    int status = -1;
     if (written) {
-        const std::string command = std::string("python3 ") + counter + " " + path;
+        const std::string command = std::string("'") + counter + "' " + path + " 2>&1";
         if (std::FILE* pipe = popen(command.c_str(), "r")) {
-            long long fillings = 0;
-            long long solutions = 0;
-            if (std::fscanf(pipe, "fillings %lld, solutions %lld", &fillings, &solutions) == 2) {
-                counts = std::pair<int64_t, int64_t>{fillings, solutions};
-            }
-            pclose(pipe);
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) answer += buffer;
+            status = pclose(pipe);
         }
     }
     unlink(path);
-    return counts;
+    long long fillings = 0;
+    long long solutions = 0;
+    char end = '\0';
+    if (!written || status != 0 ||
+        std::sscanf(answer.c_str(), "fillings %lld, solutions %lld%c", &fillings, &solutions, &end) != 3 ||
+        end != '\n') {
+        ADD_FAILURE() << "the independent counter " << counter << " did not count the puzzle (status "
+                      << status << "): " << answer << "\nthe puzzle:\n"
+                      << text;
+        return failed;
+    }
+    return {fillings, solutions};
 }

@@ -41,6 +41,11 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
 // The puzzle as a puzzle file.
 std::string puzzle_toml(const puzzle_definition& puzzle);
 
-// What count_puzzle.py says of the puzzle: fillings and solutions; nothing
-// when python3 with tomllib or the counter cannot be found.
-std::optional<std::pair<int64_t, int64_t>> oracle_counts(const puzzle_definition& puzzle);
+// What the slow independent counter (tests/oracle/count_puzzle.cpp) says of
+// the puzzle, written as a puzzle file: fillings and solutions. A counter that
+// cannot be run or answers otherwise fails the test that asked, and gives
+// {-1, -1}.
+std::pair<int64_t, int64_t> oracle_counts(const puzzle_definition& puzzle);
+// The same for a puzzle file's text, asking the counter at `counter`.
+std::pair<int64_t, int64_t> oracle_counts_of_file(const std::string& text,
+                                                  const char* counter = PELLATRO_COUNT_PUZZLE);

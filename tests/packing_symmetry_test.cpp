@@ -1,8 +1,8 @@
 // The symmetry breaking against the plain enumeration: every filling listed
 // with no symmetry broken, its classes worked out here from the pictures
 // alone, and the program's search must report one filling of each class,
-// standing for the class's size. A few puzzles are also counted by the slow
-// independent counter, when it and python3 are at hand.
+// standing for the class's size. The smaller puzzles are also counted by the
+// slow independent counter.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -201,13 +201,9 @@ void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs) {
     }
 
     if (c.ask_counter) {
-        const auto counted = oracle_counts(c.puzzle);
-        if (!counted) {
-            std::printf("independent counter not run: python3 with tomllib or the counter is missing\n");
-            return;
-        }
-        EXPECT_EQ(counted->first, static_cast<int64_t>(fillings.size()));
-        EXPECT_EQ(counted->second, static_cast<int64_t>(class_size.size()));
+        const auto [counted_fillings, counted_solutions] = oracle_counts(c.puzzle);
+        EXPECT_EQ(counted_fillings, static_cast<int64_t>(fillings.size()));
+        EXPECT_EQ(counted_solutions, static_cast<int64_t>(class_size.size()));
     }
 }
 

@@ -812,7 +812,7 @@ struct usage_case {
 const usage_case USAGE_CASES[] = {
     {"QuietWithoutPuzzle",
      {"--quiet"},
-     "pellatro: option '--quiet' works with --puzzle only (see pellatro --help)\n"},
+     "pellatro: option '--quiet' works with --puzzle or --merge only (see pellatro --help)\n"},
     {"PuzzleWithoutFile", {"--puzzle"}, "pellatro: option '--puzzle' needs a value (see pellatro --help)\n"},
     {"SolutionsWithoutFile",
      {"--puzzle", "x.toml", "--solutions"},

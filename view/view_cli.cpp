@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "process/exit_status.h"
+#include "process/program_notice.h"
 #include "process/quoting.h"
 #include "process/solutions_record.h"
 #include "process/standard_streams.h"
@@ -246,11 +247,16 @@ void print_view_help(std::FILE* out) {
         "Exit status: 0 pages written; 1 the input cannot be read, is not a solutions file, or the\n"
         "newest run record (with --all: any run record) is damaged, or has no solution chosen, or\n"
         "a page, a piece or standard output cannot be written (nothing is written for a bad input\n"
-        "without --all); 2 a usage error.\n",
+        "without --all); 2 a usage error.\n"
+        "\n",
         PROGRAM, PROGRAM, SOLUTIONS_FILE_NAME, INDEX_PAGE_SOLUTIONS, DEFAULT_PAGES);
+    std::fputs(BUG_REPORT_LINES, out);
 }
 
-void print_view_version(std::FILE* out) { std::fprintf(out, "%s %s\n", PROGRAM, PELLATRO_VERSION); }
+void print_view_version(std::FILE* out) {
+    std::fprintf(out, "%s %s\n", PROGRAM, PELLATRO_VERSION);
+    std::fputs(VERSION_NOTICE, out);
+}
 
 namespace {
 

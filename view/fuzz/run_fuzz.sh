@@ -47,7 +47,7 @@ cmake -S "$root" -B "$build" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  -DPELLATRO_BUILD_TESTS=OFF \
+  -DBUILD_TESTING=OFF \
   -DPELLATRO_BUILD_FUZZERS=ON \
   -DPELLATRO_WERROR=OFF >/dev/null
 cmake --build "$build" --target pellatro_view_reader_fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

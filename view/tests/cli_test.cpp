@@ -252,10 +252,18 @@ TEST_F(ViewProgram, PrintsHelpAndVersion) {
               0u)
         << help.out;
     EXPECT_NE(help.out.find("pellatro-run-R-solution-N.html"), std::string::npos);
+    EXPECT_TRUE(
+        help.out.ends_with("\n\nReport bugs to: <https://example.org/pellatro/issues>\n"
+                           "pellatro home page: <https://example.org/pellatro>\n"))
+        << help.out;
     EXPECT_EQ(help.err, "");
     const program_result version = run_program(VIEW, {"--version", "--bogus"}, dir);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("pellatro-view ") + PROJECT_VERSION_TEXT + "\n");
+    EXPECT_EQ(version.out, std::string("pellatro-view ") + PROJECT_VERSION_TEXT +
+                               "\nCopyright (C) 2026-2027 the pellatro authors.\n"
+                               "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                               "This is free software: you are free to change and redistribute it.\n"
+                               "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_TRUE(list_dir(dir).empty());
 }
 
