@@ -272,8 +272,9 @@ int run_puzzle_program(const puzzle_run_request& request) {
                      std::strerror(errno));
         return EXIT_SOLUTIONS_FILE;
     }
-    puzzle_run run{*puzzle, file, !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {}, share.part, {-1, 0},
-                   request.apart_only, 0, 0, nullptr};
+    puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
+                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,
+                   nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
         start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});

@@ -26,7 +26,7 @@ puzzle_definition row_puzzle() {
 TEST(PuzzleDisassembly, CopiesInTheOrderOfTheirFirstCellsWithTheirGroups) {
     const puzzle_definition puzzle = row_puzzle();
     // The search numbers the copies its own way: the analysis takes them as the Placed line lists them.
-    const packing_solution solution{1, 1, {0, 1, 0}, {2, 0, 1}};
+    const packing_solution solution{1, 1, 0, {0, 1, 0}, {2, 0, 1}};
     const std::vector<assembly_piece> pieces = assembly_of(puzzle, solution);
     ASSERT_EQ(pieces.size(), 3U);
     EXPECT_EQ(pieces[0].cells, (std::vector<cube_pos>{{0, 0, 0}}));
@@ -77,7 +77,7 @@ handed_on run_row(int32_t jobs, int32_t solutions) {
     start_disassembly(pipeline, puzzle, jobs, {&got, keep});
     for (int32_t n = 1; n <= solutions; ++n) {
         const int32_t b = n % 3;
-        packing_solution solution{n, 1, {0, 0, 0}, {0, 1, 2}};
+        packing_solution solution{n, 1, 0, {0, 0, 0}, {0, 1, 2}};
         solution.entry_of_cell[static_cast<size_t>(b)] = 1;
         analyse_solution(pipeline, solution);
     }
