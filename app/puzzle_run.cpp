@@ -46,6 +46,7 @@ struct puzzle_run {
     bool apart_only;                    // the solutions that do not come apart are left out
     int64_t come_apart;                 // of the solutions analysed
     int64_t not_analysed;               // solutions whose analysis reached a bound
+    int64_t kept;                       // with apart_only: the solutions shown
     disassembly_pipeline* disassembly;  // with --disassemble
 };
 
@@ -106,8 +107,9 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     return line + "\n";
 }
 
-// A solution, with what its analysis found when the run analyses it.
-void print_solution_with(puzzle_run& run, const packing_solution& solution, const disassembly_result* apart) {
+// A solution as `number`, with what its analysis found when the run analyses it.
+void print_solution_with(puzzle_run& run, const packing_solution& solution, int64_t number,
+                         const disassembly_result* apart) {
     const puzzle_definition& puzzle = run.puzzle;
     // The file first: once the console shows the solution, the file holds it.
     std::FILE* file = run.file.stream;
@@ -117,7 +119,7 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, cons
         key = part_key_line(run.key);
         std::fputs(key.c_str(), file);
     }
-    std::fprintf(file, "Solution %" PRId64 "\n", solution.number);
+    std::fprintf(file, "Solution %" PRId64 "\n", number);
     print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
     if (apart != nullptr) {
@@ -129,7 +131,7 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, cons
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
     std::fputs(key.c_str(), stdout);
-    std::printf("Solution %" PRId64 "\n", solution.number);
+    std::printf("Solution %" PRId64 "\n", number);
     print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
     if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
@@ -140,7 +142,7 @@ void print_solution(void* context, const packing_solution& solution) {
     if (run.disassembly != nullptr) {
         analyse_solution(*run.disassembly, solution);
     } else {
-        print_solution_with(run, solution, nullptr);
+        print_solution_with(run, solution, solution.number, nullptr);
     }
 }
 
@@ -148,8 +150,12 @@ void print_analysed(void* context, const packing_solution& solution, const disas
     puzzle_run& run = *static_cast<puzzle_run*>(context);
     if (result.verdict == disassembly_verdict::comes_apart) ++run.come_apart;
     if (result.verdict == disassembly_verdict::not_analysed) ++run.not_analysed;
-    if (run.apart_only && result.verdict == disassembly_verdict::locked) return;
-    print_solution_with(run, solution, &result);
+    if (!run.apart_only) {
+        print_solution_with(run, solution, solution.number, &result);
+    } else if (result.verdict != disassembly_verdict::locked) {
+        // The solutions kept are numbered among themselves, in search order.
+        print_solution_with(run, solution, ++run.kept, &result);
+    }
 }
 
 void show_progress(void* context, const packing_progress& progress) {
@@ -274,7 +280,7 @@ int run_puzzle_program(const puzzle_run_request& request) {
     }
     puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
                    {},      share.part, {-1, 0},        request.apart_only,         0,  0,
-                   nullptr};
+                   0,       nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
         start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});

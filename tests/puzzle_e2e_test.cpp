@@ -773,9 +773,23 @@ TEST(PuzzleDisassembly, ApartOnlyAndJobsGiveTheSameOutputInTheSameOrder) {
     EXPECT_EQ(record.find("Does not come apart"), std::string::npos);
     std::array<int, 3> box{0, 0, 0};
     EXPECT_EQ(solutions_of_record(record, box).size(), 23U);
-    // Solution 1 does not come apart: the record starts at Solution 2.
-    EXPECT_EQ(record.find("Solution 1\n"), std::string::npos);
-    EXPECT_NE(record.find("Solution 2\n"), std::string::npos);
+    // The solutions kept are numbered among themselves: the first to come
+    // apart, the second found, is Solution 1, the last Solution 23.
+    const std::string all_record = [] {
+        scratch_folder every;
+        write_file(every / "frame.toml", DOMINOES_IN_A_FRAME);
+        run_in(every.path(), {"--puzzle", "frame.toml", "-d"});
+        return read_file(every / SOLUTIONS_NAME);
+    }();
+    const auto placed_of = [](const std::string& text, const char* header) {
+        const size_t at = text.find(header);
+        if (at == std::string::npos) return std::string();
+        const size_t placed = text.find("Placed ", at);
+        return text.substr(placed, text.find('\n', placed) - placed);
+    };
+    EXPECT_EQ(placed_of(record, "Solution 1\n"), placed_of(all_record, "Solution 2\n"));
+    EXPECT_NE(record.find("Solution 23\n"), std::string::npos);
+    EXPECT_EQ(record.find("Solution 24\n"), std::string::npos);
     EXPECT_NE(alone.out.find("All branches exhausted, 53 solutions, 53 fillings, 23 come apart\n"),
               std::string::npos);
     // Without --disassemble nothing is said of it.
