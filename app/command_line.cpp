@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/puzzle_convert.h"
 #include "parts/part_split.h"
 #include "process/program_notice.h"
 #include "process/quoting.h"
@@ -25,7 +26,9 @@ constexpr int OPTION_PUZZLE = 0x101;
 constexpr int OPTION_SOLUTIONS = 0x102;
 constexpr int OPTION_PART = 0x103;
 constexpr int OPTION_MERGE = 0x104;
-constexpr int OPTION_APART_ONLY = 0x105;
+constexpr int OPTION_PROBLEM = 0x105;
+constexpr int OPTION_CONVERT = 0x106;
+constexpr int OPTION_APART_ONLY = 0x107;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
@@ -40,10 +43,12 @@ constexpr const char SHORT_OPTIONS[] = "+:dhj:q";
 const option LONG_OPTIONS[] = {
     {"apart-only", no_argument, nullptr, OPTION_APART_ONLY},
     {"disassemble", no_argument, nullptr, 'd'},
+    {"convert", required_argument, nullptr, OPTION_CONVERT},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
     {"merge", no_argument, nullptr, OPTION_MERGE},
     {"part", required_argument, nullptr, OPTION_PART},
+    {"problem", required_argument, nullptr, OPTION_PROBLEM},
     {"puzzle", required_argument, nullptr, OPTION_PUZZLE},
     {"quiet", no_argument, nullptr, 'q'},
     {"solutions", required_argument, nullptr, OPTION_SOLUTIONS},
@@ -165,6 +170,8 @@ command_line_t parse_command_line(int argc, char** argv) {
                     return command;
                 }
                 break;
+            case OPTION_PROBLEM: command.problem = optarg; break;
+            case OPTION_CONVERT: command.convert_path = optarg; break;
             case 'q': command.quiet = true; break;
             case 'd': command.disassemble = true; break;
             case OPTION_APART_ONLY: command.apart_only = true; break;
@@ -208,6 +215,16 @@ command_line_t parse_command_line(int argc, char** argv) {
     } else if (command.parts > 0 && command.puzzle_path == nullptr) {
         std::fprintf(stderr, "pellatro: option '--part' works with --puzzle only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (command.puzzle_path == nullptr &&
+               (command.problem != nullptr || command.convert_path != nullptr)) {
+        const char* option = command.problem != nullptr ? "--problem" : "--convert";
+        std::fprintf(stderr, "pellatro: option '%s' works with --puzzle only %s\n", option, SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (puzzle_format format{};
+               command.convert_path != nullptr && !format_of_name(command.convert_path, format)) {
+        std::fprintf(stderr, "pellatro: option '--convert' writes a .toml or .xmpuzzle file, not %s %s\n",
+                     quoted_always(command.convert_path).c_str(), SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (command.quiet && command.puzzle_path == nullptr && !command.merge) {
         std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle or --merge only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
@@ -234,10 +251,15 @@ void print_usage() {
         "\n"
         "  -j, --jobs N            search on N threads, 1 to 1024 (default 1); the\n"
         "                          output is the same, only the times differ\n"
-        "      --puzzle FILE       solve the puzzle of the TOML file FILE instead:\n"
-        "                          every filling of its box, counted up to the box's\n"
-        "                          rotations; the summary gives \"N solutions\" and\n"
-        "                          \"M fillings\"\n"
+        "      --puzzle FILE       solve the puzzle of the TOML or BurrTools file FILE\n"
+        "                          instead: every filling of its box, counted up to\n"
+        "                          the box's rotations; the summary gives\n"
+        "                          \"N solutions\" and \"M fillings\"\n"
+        "      --problem N         with a BurrTools file, solve its problem N (from 1)\n"
+        "                          or the problem named N instead of the first\n"
+        "      --convert OUT       with --puzzle, write the puzzle to OUT as a TOML\n"
+        "                          (.toml) or BurrTools (.xmpuzzle) file and search\n"
+        "                          nothing\n"
         "      --part K/N          with --puzzle, search only part K of N (1 <= K <=\n"
         "                          N <= 10000) and write its record to the part\n"
         "                          file, pellatro-part-K-of-N.txt unless --solutions\n"
@@ -257,9 +279,10 @@ void print_usage() {
         "A puzzle file is TOML: box = [X, Y, Z] or a shape string, an optional name\n"
         "and mirror = true (mirror images counted as one solution), and a [[piece]]\n"
         "table for each piece with a one-character name (1-9, A-Z, a-z), a shape\n"
-        "string or size = [X, Y, Z], and an optional count of identical copies. In a\n"
-        "shape string # is a cell and . a hole; a line is a row along x, the lines go\n"
-        "along y and an empty line starts the next layer along z. See pellatro(1).\n"
+        "string or size = [X, Y, Z], and an optional count of identical copies (N, or\n"
+        "[MIN, MAX] for a range). In a shape string # is a cell and . a hole, and in\n"
+        "the box + is a cell that may stay empty; a line is a row along x, the lines\n"
+        "go along y and an empty line starts the next layer along z. See pellatro(1).\n"
         "\n",
         stdout);
     std::fputs(BUG_REPORT_LINES, stdout);

@@ -23,7 +23,9 @@ struct command_line_t {
     bool quiet = false;                                // --quiet: a puzzle run's summary only
     bool disassemble = false;                          // --disassemble: does each solution come apart
     bool apart_only = false;                           // --apart-only: only those that come apart
-    int32_t part = 0;                                  // --part K/N: part K of N, or 0 for the whole search
+    const char* problem = nullptr;       // --problem N: a BurrTools file's problem (number or name)
+    const char* convert_path = nullptr;  // --convert OUT: write the puzzle there, search nothing
+    int32_t part = 0;                    // --part K/N: part K of N, or 0 for the whole search
     int32_t parts = 0;
     bool merge = false;  // --merge PART-FILE...
     std::vector<const char*> part_files;

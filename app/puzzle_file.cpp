@@ -312,13 +312,13 @@ bool read_sizes(const toml::node& node, const char* what, const char* expected, 
     return true;
 }
 
-// Whether every cell can be reached from the first through shared faces.
-bool connected_face_to_face(const shape_cells& shape) {
-    const cube_pos& size = shape.size;
+}  // namespace
+
+bool connected_face_to_face(const std::vector<cube_pos>& cells, const cube_pos& size) {
     std::vector<uint8_t> state(static_cast<size_t>(size.x * size.y * size.z), 0);  // 1 cell, 2 reached
-    for (const cube_pos& cell : shape.cells) state[static_cast<size_t>(puzzle_cell_index(size, cell))] = 1;
-    std::vector<cube_pos> pending{shape.cells.front()};
-    state[static_cast<size_t>(puzzle_cell_index(size, shape.cells.front()))] = 2;
+    for (const cube_pos& cell : cells) state[static_cast<size_t>(puzzle_cell_index(size, cell))] = 1;
+    std::vector<cube_pos> pending{cells.front()};
+    state[static_cast<size_t>(puzzle_cell_index(size, cells.front()))] = 2;
     size_t reached = 1;
     constexpr std::array<cube_pos, 6> FACES{
         {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
@@ -338,14 +338,12 @@ bool connected_face_to_face(const shape_cells& shape) {
             pending.push_back(next);
         }
     }
-    return reached == shape.cells.size();
+    return reached == cells.size();
 }
 
 // ---------------------------------------------------------------------------
 // Names
 
-// One line of printable characters: no control character of ASCII or of
-// Unicode's C1 block (which UTF-8 writes as 0xC2 0x80-0x9F).
 bool printable_line(std::string_view name) {
     if (name.empty()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
@@ -359,6 +357,8 @@ bool printable_line(std::string_view name) {
 bool piece_name_character(char c) {
     return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // The tables
@@ -456,7 +456,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     if (drawn != nullptr) {
         if (!drawn->is_string()) return fail_at(*drawn, "shape must be a string", error);
         if (!read_shape(context.text, *drawn, shape_kind::piece, shape, error)) return false;
-        if (!connected_face_to_face(shape)) {
+        if (!connected_face_to_face(shape.cells, shape.size)) {
             return fail_at(*drawn, "the piece is not connected face to face", error);
         }
     } else {
@@ -531,11 +531,9 @@ bool read_pieces(const read_context& context, const toml::node& pieces, puzzle_d
     return true;
 }
 
-// Whether some number of copies within the pieces' ranges can match the
-// box: the fewest cells they take no more than the box's cells, the most no
-// fewer than the cells that must be filled. Otherwise the fault is in
-// `error.what`.
-bool pieces_match_box(const puzzle_definition& puzzle, puzzle_file_error& error) {
+}  // namespace
+
+bool pieces_match_box(const puzzle_definition& puzzle, std::string& what) {
     int64_t fewest = 0;
     int64_t most = 0;
     for (const puzzle_piece& piece : puzzle.pieces) {
@@ -546,24 +544,22 @@ bool pieces_match_box(const puzzle_definition& puzzle, puzzle_file_error& error)
     const int64_t must = all - static_cast<int64_t>(puzzle.optional_cells.size());
     if (fewest == most && must == all) {
         if (fewest == all) return true;
-        error.what = "the pieces have " + std::to_string(fewest) + " cells and the box " +
-                     std::to_string(all) + ": they must be the same";
+        what = "the pieces have " + std::to_string(fewest) + " cells and the box " + std::to_string(all) +
+               ": they must be the same";
         return false;
     }
     if (fewest > all) {
-        error.what = "the pieces have at least " + std::to_string(fewest) + " cells and the box only " +
-                     std::to_string(all) + " (# and +)";
+        what = "the pieces have at least " + std::to_string(fewest) + " cells and the box only " +
+               std::to_string(all) + " (# and +)";
         return false;
     }
     if (most < must) {
-        error.what = "the pieces have at most " + std::to_string(most) + " cells and the box " +
-                     std::to_string(must) + " that must be filled (#)";
+        what = "the pieces have at most " + std::to_string(most) + " cells and the box " +
+               std::to_string(must) + " that must be filled (#)";
         return false;
     }
     return true;
 }
-
-}  // namespace
 
 std::string default_puzzle_name(std::string_view path) {
     const size_t slash = path.rfind('/');
@@ -630,20 +626,21 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     }
     if (!read_pieces(context, *pieces, puzzle)) return std::nullopt;
 
-    if (!pieces_match_box(puzzle, error)) {
-        fail_at(*box, error.what, error);
+    std::string mismatch;
+    if (!pieces_match_box(puzzle, mismatch)) {
+        fail_at(*box, mismatch, error);
         return std::nullopt;
     }
     return puzzle;
 }
 
-std::optional<puzzle_definition> read_puzzle_file(const char* path, puzzle_file_error& error) {
+bool read_file_bytes(const char* path, std::string& text, puzzle_file_error& error) {
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) {
         error = {0, 0, std::string("cannot read it: ") + std::strerror(errno)};
-        return std::nullopt;
+        return false;
     }
-    std::string text;
+    text.clear();
     std::array<char, 65536> chunk{};
     size_t got = 0;
     while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
@@ -654,12 +651,18 @@ std::optional<puzzle_definition> read_puzzle_file(const char* path, puzzle_file_
     std::fclose(in);
     if (read_error != 0) {
         error = {0, 0, std::string("cannot read it: ") + std::strerror(read_error)};
-        return std::nullopt;
+        return false;
     }
     if (text.size() > MAX_FILE_BYTES) {
         error = {0, 0, "more than 16 MiB: not a puzzle file"};
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+std::optional<puzzle_definition> read_puzzle_file(const char* path, puzzle_file_error& error) {
+    std::string text;
+    if (!read_file_bytes(path, text, error)) return std::nullopt;
     return parse_puzzle_text(text, default_puzzle_name(path), error);
 }
 
@@ -670,4 +673,70 @@ void report_puzzle_file_error(const char* path, const puzzle_file_error& error) 
         std::fprintf(stderr, "pellatro: %s:%d:%d: %s\n", quoted_name(path).c_str(), error.line, error.column,
                      error.what.c_str());
     }
+}
+
+namespace {
+
+// A TOML basic string: the name's quotes and backslashes escaped.
+std::string toml_string(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// A shape string of cells (and, in a box, cells that may stay empty) inside
+// the cuboid `size`: every row of every layer drawn, layers parted by an
+// empty line.
+std::string drawing(const cube_pos& size, const std::vector<cube_pos>& cells,
+                    const std::vector<cube_pos>& optional) {
+    std::vector<char> mark(static_cast<size_t>(size.x * size.y * size.z), '.');
+    for (const cube_pos& c : cells) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
+    for (const cube_pos& c : optional) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+    std::string out;
+    for (int32_t z = 0; z < size.z; ++z) {
+        if (z > 0) out += '\n';
+        for (int32_t y = 0; y < size.y; ++y) {
+            for (int32_t x = 0; x < size.x; ++x)
+                out += mark[static_cast<size_t>(puzzle_cell_index(size, {x, y, z}))];
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+cube_pos extent_of(const std::vector<cube_pos>& cells) {
+    cube_pos size{1, 1, 1};
+    for (const cube_pos& c : cells)
+        size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
+    return size;
+}
+
+}  // namespace
+
+std::string puzzle_toml_text(const puzzle_definition& puzzle) {
+    std::string out = "name = " + toml_string(puzzle.name) + "\n";
+    const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty();
+    if (cuboid) {
+        out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +
+               std::to_string(puzzle.size.z) + "]\n";
+    } else {
+        out += "box = \"\"\"\n" + drawing(puzzle.size, puzzle.box_cells, puzzle.optional_cells) + "\"\"\"\n";
+    }
+    out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
+    for (const puzzle_piece& piece : puzzle.pieces) {
+        out += "\n[[piece]]\nname = \"";
+        out += piece.name;
+        out += "\"\nshape = \"\"\"\n" + drawing(extent_of(piece.cells), piece.cells, {}) + "\"\"\"\n";
+        if (piece.optional_copies > 0) {
+            out += "count = [" + std::to_string(piece.count) + ", " + std::to_string(piece.most_copies()) +
+                   "]\n";
+        } else {
+            out += "count = " + std::to_string(piece.count) + "\n";
+        }
+        if (piece.group > 0) out += "group = " + std::to_string(piece.group) + "\n";
+    }
+    return out;
 }

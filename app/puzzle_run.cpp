@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "app/driver.h"
+#include "app/puzzle_convert.h"
 #include "app/puzzle_disassembly.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
+#include "app/puzzle_source.h"
 #include "app/solutions_file.h"
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
@@ -246,11 +248,13 @@ int run_puzzle_program(const puzzle_run_request& request) {
     const int32_t start_ms = run_clock();
     const auto started = std::chrono::steady_clock::now();
     puzzle_file_error fault;
-    const std::optional<puzzle_definition> puzzle = read_puzzle_file(request.puzzle_path, fault);
+    const std::optional<puzzle_definition> puzzle =
+        read_puzzle_source(request.puzzle_path, request.problem, fault);
     if (!puzzle) {
         report_puzzle_file_error(request.puzzle_path, fault);
         return EXIT_PUZZLE_FILE;
     }
+    if (request.convert_path != nullptr) return write_converted_puzzle(*puzzle, request.convert_path);
     std::vector<packing_piece_facts> facts;
     progress_line preparing{};
     if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};

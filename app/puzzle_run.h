@@ -12,6 +12,8 @@ struct puzzle_run_request {
     const char* solutions_path;  // the solutions file the record is appended to
     int32_t jobs;                // threads of the search
     bool quiet;                  // the console shows the summary only
+    const char* problem;         // a BurrTools file's problem, nullptr for the first
+    const char* convert_path;    // nullptr, or where to write the puzzle instead of searching
     // A part of the search split into `parts` (0: the whole search); its
     // record replaces what the file at `solutions_path` held.
     int32_t part = 0;
@@ -21,7 +23,8 @@ struct puzzle_run_request {
 };
 
 // The whole run; returns the exit status. A bad puzzle file is one line on
-// standard error and status 1, before the solutions file is opened.
+// standard error and status 1, before the solutions file is opened. With
+// `convert_path` the puzzle is written there and nothing else is done.
 int run_puzzle_program(const puzzle_run_request& request);
 
 // The lines a puzzle run writes that the merge of its parts writes as well:

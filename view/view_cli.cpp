@@ -38,6 +38,7 @@ constexpr int OPTION_VERSION = 'V';  // long only
 constexpr int OPTION_SOLUTION = 's';  // long only
 constexpr int OPTION_STL = 'S';       // long only
 constexpr int OPTION_CELL_MM = 'M';   // long only
+constexpr int OPTION_NO_INDEX = 'N';  // long only
 
 const option LONG_OPTIONS[] = {
     {"all", no_argument, nullptr, 'a'},
@@ -45,6 +46,7 @@ const option LONG_OPTIONS[] = {
     {"solution", required_argument, nullptr, OPTION_SOLUTION},
     {"stl", required_argument, nullptr, OPTION_STL},
     {"help", no_argument, nullptr, 'h'},
+    {"no-index", no_argument, nullptr, OPTION_NO_INDEX},
     {"output", required_argument, nullptr, 'o'},
     {"version", no_argument, nullptr, OPTION_VERSION},
     {nullptr, 0, nullptr, 0},
@@ -142,6 +144,7 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
             case 'h': return args_outcome::help;
             case OPTION_VERSION: return args_outcome::version;
             case 'a': options.all_runs = true; break;
+            case OPTION_NO_INDEX: options.no_index = true; break;
             case 'o':
                 if (*optarg == '\0') {
                     error = "option " + output_option(word) + " needs a directory";
@@ -217,7 +220,7 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
 void print_view_help(std::FILE* out) {
     std::fprintf(
         out,
-        "Usage: %s [--output DIR] [--all] [--solution N[-M]]... [FILE]\n"
+        "Usage: %s [--output DIR] [--all] [--solution N[-M]]... [--no-index] [FILE]\n"
         "       %s --stl DIR [--cell-mm MM] [FILE]\n"
         "Draws the solutions of a pellatro solutions file as HTML pages, one per solution.\n"
         "For the built-in puzzle: the assembled 5x5x5 cube, its five z-layers lifted apart, a\n"
@@ -231,6 +234,7 @@ void print_view_help(std::FILE* out) {
         "  -o, --output DIR   write the pages into DIR (default: the working directory)\n"
         "  --all              draw the solutions of every run record, not only the newest\n"
         "  --solution N[-M]   draw solution N only, or N to M; may be given again\n"
+        "  --no-index         write no index of a puzzle run's solutions\n"
         "  --stl DIR          instead of pages, write each piece of the newest record as\n"
         "                     DIR/piece-V.stl, V the piece's name, for a 3D printer\n"
         "  --cell-mm MM       the edge of a cell in those files, in millimetres (default 20)\n"
@@ -240,8 +244,9 @@ void print_view_help(std::FILE* out) {
         "Pages are named pellatro-solution-N.html, or pellatro-run-R-solution-N.html with --all\n"
         "(R counts the run records of the file from 1, N is the number of the \"Solution N\" line).\n"
         "A puzzle run's record also gets an index, pellatro-index.html (pellatro-run-R-index.html\n"
-        "with --all), in pages of %d solutions, and without --solution only the pages of its\n"
-        "first %d solutions. Each file is written under a temporary name and renamed into place.\n"
+        "with --all), in pages of %d solutions, its first %d solutions drawn, and without\n"
+        "--solution only the pages of its first %d solutions. Each file is written under a\n"
+        "temporary name and renamed into place.\n"
         "A damaged run record is reported on standard error and not drawn.\n"
         "\n"
         "Exit status: 0 pages written; 1 the input cannot be read, is not a solutions file, or the\n"
@@ -249,7 +254,7 @@ void print_view_help(std::FILE* out) {
         "a page, a piece or standard output cannot be written (nothing is written for a bad input\n"
         "without --all); 2 a usage error.\n"
         "\n",
-        PROGRAM, PROGRAM, SOLUTIONS_FILE_NAME, INDEX_PAGE_SOLUTIONS, DEFAULT_PAGES);
+        PROGRAM, PROGRAM, SOLUTIONS_FILE_NAME, INDEX_PAGE_SOLUTIONS, INDEX_MOST_SOLUTIONS, DEFAULT_PAGES);
     std::fputs(BUG_REPORT_LINES, out);
 }
 
@@ -325,31 +330,38 @@ bool draw_built_in_record(const view_options& options, const page_source& source
     return true;
 }
 
-// The pages of one puzzle run's record: without a choice, its index pages
-// and the pages of its first solutions; else the chosen solutions alone.
+// The pages of one puzzle run's record: without a choice, the pages of its
+// first solutions and its index (unless --no-index); else the chosen
+// solutions alone.
 bool draw_puzzle_record(const view_options& options, const page_source& source, const run_record& run,
                         solution_reader& reader, std::FILE* out, std::FILE* err) {
-    const bool index = options.solutions.empty();
+    const bool first_pages = options.solutions.empty();
+    const bool index = first_pages && !options.no_index;
     const int32_t run_number = reader.run_number;
     index_writer pages{};
-    start_index(pages, run.puzzle, source, run_number, options.all_runs, run.solution_count);
+    start_index(pages, run.puzzle, source, run_number, options.all_runs, run.solution_count,
+                std::min(run.solution_count, DEFAULT_PAGES));
     puzzle_solution solution;
     read_error error;
     while (next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
-        if (index ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
+        if (first_pages ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
             const std::string path =
                 join_path(options.output_dir, page_name(run_number, n, options.all_runs));
-            const std::string back = index_name_of(run_number, options.all_runs, n);
+            const std::string back = options.no_index ? "" : index_name_of(run_number, options.all_runs, n);
             if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, back), out, err))
                 return false;
         }
-        if (!index) continue;
+        if (!index || !in_index(n)) continue;
         add_to_index(pages, solution);
-        if (index_page_full(pages) || n == run.solution_count) {
+        if (index_page_full(pages)) {
             const std::string path = join_path(options.output_dir, current_index_name(pages));
             if (!write_named(path, finish_index_page(pages), out, err)) return false;
         }
+    }
+    if (index && error.what.empty() && index_page_count(pages) > 1) {
+        const std::string path = join_path(options.output_dir, index_list_name(pages));
+        if (!write_named(path, index_list_page(pages), out, err)) return false;
     }
     if (!error.what.empty()) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
@@ -427,10 +439,13 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         if (!options.stl_dir.empty()) {
             done = write_piece_files(options, runs[i], out, err);
         } else {
+            page_source record_source = source;
+            record_source.finished = runs[i].finished;
+            record_source.found = runs[i].solution_count;
             start_run_solutions(again, scanned, runs[i], run_number, reader);
             done = runs[i].kind == record_kind::puzzle
-                       ? draw_puzzle_record(options, source, runs[i], reader, out, err)
-                       : draw_built_in_record(options, source, reader, out, err);
+                       ? draw_puzzle_record(options, record_source, runs[i], reader, out, err)
+                       : draw_built_in_record(options, record_source, reader, out, err);
         }
         if (!done) {
             close_solutions_file(input);

@@ -17,6 +17,7 @@ struct view_options {
     bool all_runs = false;
     std::string input;
     std::vector<solution_range> solutions;  // empty: the default choice of pages
+    bool no_index = false;                  // no index of a puzzle record's solutions
     std::string stl_dir;                    // non-empty: write the pieces as STL there instead of pages
     double cell_mm = 20.0;                  // edge of a cell in the STL files
 };

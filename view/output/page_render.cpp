@@ -148,6 +148,13 @@ constexpr std::array<const char*, VIEW_TURNS> corner_names = {
 
 }  // namespace
 
+std::string unfinished_note(const page_source& source) {
+    if (source.finished) return "";
+    return "The run did not finish: it was stopped, or its disk filled, after " +
+           std::to_string(source.found) + (source.found == 1 ? " solution" : " solutions") +
+           ", and the record has no summary. The puzzle may have more solutions than these.";
+}
+
 std::string render_solution_page(const solution_picture& solution, const page_source& source) {
     std::string page;
     page.reserve(400000);
@@ -163,6 +170,11 @@ std::string render_solution_page(const solution_picture& solution, const page_so
             ": seventeen pieces filling the "
             "5\u00d75\u00d75 cube</p>\n",
             solution.run_number, source.run_count, file.c_str(), solution.header_line);
+    if (!source.finished) {
+        // Styled here, so that the page of a finished run stays as it was.
+        appendf(page, "<p class=\"unfinished\" style=\"color:#8a2a12;font-weight:700\">%s</p>\n",
+                unfinished_note(source).c_str());
+    }
 
     page += "<section class=\"overview\">\n";
     open_drawing(page, "cube", CUBE_BOX, "The assembled cube");

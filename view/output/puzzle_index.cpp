@@ -1,5 +1,6 @@
 #include "view/output/puzzle_index.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "view/drawing/svg_text.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_page.h"
+#include "view/record/vector_at.h"
 
 namespace {
 
@@ -23,7 +25,14 @@ std::string index_page_name(int32_t run_number, bool with_run, int32_t page_numb
     return out;
 }
 
-int32_t index_pages(int32_t total) { return total == 0 ? 1 : (total - 1) / INDEX_PAGE_SOLUTIONS + 1; }
+// A top layer of at most this many cells is spelt out row by row (5x5).
+constexpr int32_t CAPTION_ROWS_MOST_CELLS = 25;
+
+int32_t indexed(int32_t total) { return std::min(total, INDEX_MOST_SOLUTIONS); }
+
+int32_t index_pages(int32_t total) {
+    return total == 0 ? 1 : (indexed(total) - 1) / INDEX_PAGE_SOLUTIONS + 1;
+}
 
 constexpr const char* INDEX_STYLE =
     "html{background:#f6f4ef}"
@@ -31,24 +40,103 @@ constexpr const char* INDEX_STYLE =
     "font-family:'DejaVu Sans','Liberation Sans',Arial,sans-serif}"
     "h1{font-size:26px;margin:12px 0 4px;color:#1d2230;overflow-wrap:anywhere}"
     "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}a{color:#1f5fa8}"
+    ".unfinished{color:#8a2a12;font-weight:700}"
     ".solutions{list-style:none;margin:0;padding:0;display:grid;"
     "grid-template-columns:repeat(auto-fill,minmax(120px,1fr));gap:12px 14px}"
-    ".solutions a{display:block;text-decoration:none;font-size:13px;text-align:center}"
+    ".solutions li{font-size:13px;text-align:center}"
+    ".solutions a{display:block;text-decoration:none}"
+    ".solutions .about{display:block;font-size:11px;color:#5a6070;overflow-wrap:anywhere}"
+    ".solutions code{display:block;font-size:11px;color:#5a6070}"
     "svg{display:block;width:100%;height:auto;margin:0 auto}"
     "svg polygon,.cells{stroke:rgba(20,24,36,.22);stroke-width:.5}"
     ".piece-edges{fill:none;stroke:#1d2230;stroke-width:.9}"
-    "nav{margin:18px 0;font-size:14px}";
+    "nav{margin:18px 0;font-size:14px}"
+    ".index-pages{columns:14em;font-size:14px}";
+
+std::string page_head(const std::string& title) {
+    std::string page;
+    appendf(page,
+            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+            "<title>%s</title>\n<style>%s</style>\n</head>\n<body>\n",
+            title.c_str(), INDEX_STYLE);
+    return page;
+}
+
+// What every index page and the list of them say of the record as a whole.
+std::string record_notes(const index_writer& index) {
+    const puzzle_header& h = *index.header;
+    std::string out;
+    appendf(out, "<p>Run %d of %d in %s: %d\u00d7%d\u00d7%d box. ", index.run_number, index.source.run_count,
+            html_escape(index.source.file_name).c_str(), h.size.x, h.size.y, h.size.z);
+    if (index.linked > 0) {
+        appendf(out, "The pages of solutions 1 to %d are written with this index and linked from it; ",
+                index.linked);
+    }
+    out += "<code>pellatro-view --solution N</code> writes the page of solution N.</p>\n";
+    if (index.total > INDEX_MOST_SOLUTIONS) {
+        appendf(out,
+                "<p>This index draws the first %d solutions only: solutions %d to %d are left out of it, "
+                "and <code>--solution N</code> writes the page of any of them.</p>\n",
+                INDEX_MOST_SOLUTIONS, INDEX_MOST_SOLUTIONS + 1, index.total);
+    }
+    if (!index.source.finished) {
+        appendf(out, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(index.source)).c_str());
+    }
+    return out;
+}
 
 }  // namespace
 
 void start_index(index_writer& index, const puzzle_header& header, const page_source& source,
-                 int32_t run_number, bool with_run, int32_t total) {
+                 int32_t run_number, bool with_run, int32_t total, int32_t linked) {
     index = {};
     index.header = &header;
     index.source = source;
     index.run_number = run_number;
     index.with_run = with_run;
     index.total = total;
+    index.linked = linked;
+}
+
+bool in_index(int32_t solution_number) { return solution_number <= INDEX_MOST_SOLUTIONS; }
+
+std::string index_caption(const puzzle_header& h, const puzzle_solution& s) {
+    const cube_pos size = h.size;
+    const auto name_at = [&](int32_t x, int32_t y, int32_t z) {
+        const int32_t copy = at(s.copy_at, x + size.x * (y + size.y * z));
+        return copy < 0 ? '.' : at(h.entries, at(s.copies, copy).entry).name;
+    };
+    std::string out;
+    if (size.z == 1) {
+        out = "corners ";
+        out += name_at(0, 0, 0);
+        out += name_at(size.x - 1, 0, 0);
+        out += name_at(size.x - 1, size.y - 1, 0);
+        out += name_at(0, size.y - 1, 0);
+        return out;
+    }
+    const int32_t top = size.z - 1;
+    out = "top";
+    if (size.x * size.y <= CAPTION_ROWS_MOST_CELLS) {
+        for (int32_t y = size.y - 1; y >= 0; --y) {
+            out += ' ';
+            for (int32_t x = 0; x < size.x; ++x) out += name_at(x, y, top);
+        }
+        return out;
+    }
+    // Too many cells to spell out: how many cells of each piece.
+    std::vector<int32_t> cells(h.entries.size(), 0);
+    for (int32_t y = 0; y < size.y; ++y) {
+        for (int32_t x = 0; x < size.x; ++x) {
+            const int32_t copy = at(s.copy_at, x + size.x * (y + size.y * top));
+            if (copy >= 0) ++at(cells, at(s.copies, copy).entry);
+        }
+    }
+    for (size_t e = 0; e < cells.size(); ++e) {
+        if (cells[e] > 0) appendf(out, " %d%c", cells[e], h.entries[e].name);
+    }
+    return out;
 }
 
 void add_to_index(index_writer& index, const puzzle_solution& s) {
@@ -60,19 +148,42 @@ void add_to_index(index_writer& index, const puzzle_solution& s) {
     std::string body;
     const std::vector<copy_look> all(s.copies.size(), copy_look::full);
     const view_box box = draw_filling(body, h, s, all, r, 3.0);
-    const std::string page = page_name(s.run_number, s.solution_number, index.with_run);
-    appendf(index.body,
-            "<li><a href=\"%s\"><svg viewBox=\"0 0 %.0f %.0f\" style=\"max-width:%.0fpx\" role=\"img\" "
-            "aria-label=\"Solution %d\">\n%s</svg>Solution %d</a></li>\n",
-            page.c_str(), box.width, box.height, box.width, s.solution_number, body.c_str(),
-            s.solution_number);
+    const int32_t n = s.solution_number;
+    const std::string about = html_escape(index_caption(h, s));
+    std::string drawing;
+    appendf(drawing,
+            "<svg viewBox=\"0 0 %.0f %.0f\" style=\"max-width:%.0fpx\" role=\"img\" "
+            "aria-label=\"Solution %d, %s\">\n%s</svg>Solution %d",
+            box.width, box.height, box.width, n, about.c_str(), body.c_str(), n);
+    if (n <= index.linked) {
+        appendf(index.body, "<li><a href=\"%s\">%s</a><span class=\"about\">%s</span></li>\n",
+                page_name(s.run_number, n, index.with_run).c_str(), drawing.c_str(), about.c_str());
+    } else {
+        appendf(index.body, "<li>%s<span class=\"about\">%s</span><code>--solution %d</code></li>\n",
+                drawing.c_str(), about.c_str(), n);
+    }
     ++index.on_page;
+    index.last_added = n;
 }
 
-bool index_page_full(const index_writer& index) { return index.on_page >= INDEX_PAGE_SOLUTIONS; }
+bool index_page_full(const index_writer& index) {
+    return index.on_page >= INDEX_PAGE_SOLUTIONS || index.last_added >= indexed(index.total);
+}
 
 std::string current_index_name(const index_writer& index) {
     return index_page_name(index.run_number, index.with_run, index.page_number);
+}
+
+int32_t index_page_count(const index_writer& index) { return index_pages(index.total); }
+
+std::string index_list_name(const index_writer& index) {
+    char name[80];
+    if (index.with_run) {
+        std::snprintf(name, sizeof name, "pellatro-run-%d-index-pages.html", index.run_number);
+    } else {
+        std::snprintf(name, sizeof name, "pellatro-index-pages.html");
+    }
+    return name;
 }
 
 std::string finish_index_page(index_writer& index) {
@@ -81,18 +192,12 @@ std::string finish_index_page(index_writer& index) {
     const int32_t pages = index_pages(index.total);
     const int32_t first = (index.page_number - 1) * INDEX_PAGE_SOLUTIONS + 1;
     const int32_t last = first + index.on_page - 1;
-    std::string page;
-    appendf(page,
-            "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-            "<title>%s: solutions %d to %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
-            name.c_str(), first, last, index.run_number, INDEX_STYLE);
-    appendf(page, "<h1>%s: solutions %d to %d of %d</h1>\n", name.c_str(), first, last, index.total);
-    appendf(page,
-            "<p>Run %d of %d in %s: %d\u00d7%d\u00d7%d box. The pages of the first %d solutions are written "
-            "with this index; <code>pellatro-view --solution N</code> writes the page of any other.</p>\n",
-            index.run_number, index.source.run_count, html_escape(index.source.file_name).c_str(), h.size.x,
-            h.size.y, h.size.z, DEFAULT_PAGES);
+    char title[64];
+    std::snprintf(title, sizeof title, ": solutions %d to %d, run %d", first, last, index.run_number);
+    std::string page = page_head(name + title);
+    appendf(page, "<h1>%s: solutions %d to %d of %d%s</h1>\n", name.c_str(), first, last, index.total,
+            index.source.finished ? "" : " found");
+    page += record_notes(index);
     std::string nav = "<nav>";
     if (index.page_number > 1) {
         appendf(nav, "<a href=\"%s\">previous</a> ",
@@ -103,6 +208,7 @@ std::string finish_index_page(index_writer& index) {
         appendf(nav, " <a href=\"%s\">next</a>",
                 index_page_name(index.run_number, index.with_run, index.page_number + 1).c_str());
     }
+    if (pages > 1) appendf(nav, " \u00b7 <a href=\"%s\">all index pages</a>", index_list_name(index).c_str());
     nav += "</nav>\n";
     page += nav;
     page += "<ol class=\"solutions\">\n";
@@ -116,6 +222,26 @@ std::string finish_index_page(index_writer& index) {
     return page;
 }
 
+std::string index_list_page(const index_writer& index) {
+    const std::string name = html_escape(index.header->name);
+    const int32_t pages = index_pages(index.total);
+    char title[64];
+    std::snprintf(title, sizeof title, ": the index pages, run %d", index.run_number);
+    std::string page = page_head(name + title);
+    appendf(page, "<h1>%s: %d index pages</h1>\n", name.c_str(), pages);
+    page += record_notes(index);
+    page += "<ol class=\"index-pages\">\n";
+    for (int32_t p = 1; p <= pages; ++p) {
+        const int32_t first = (p - 1) * INDEX_PAGE_SOLUTIONS + 1;
+        const int32_t last = std::min(p * INDEX_PAGE_SOLUTIONS, indexed(index.total));
+        appendf(page, "<li><a href=\"%s\">solutions %d to %d</a></li>\n",
+                index_page_name(index.run_number, index.with_run, p).c_str(), first, last);
+    }
+    page += "</ol>\n</body>\n</html>\n";
+    return page;
+}
+
 std::string index_name_of(int32_t run_number, bool with_run, int32_t solution_number) {
+    if (!in_index(solution_number)) return "";
     return index_page_name(run_number, with_run, (solution_number - 1) / INDEX_PAGE_SOLUTIONS + 1);
 }

@@ -21,7 +21,7 @@ constexpr const char* PUZZLE_STYLE =
     "h1{font-size:26px;margin:12px 0 4px;color:#1d2230;overflow-wrap:anywhere}"
     "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
     "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
-    ".subtitle{color:#5a6070}a{color:#1f5fa8}"
+    ".subtitle{color:#5a6070}a{color:#1f5fa8}.unfinished{color:#8a2a12;font-weight:700}"
     "svg{display:block;width:100%;height:auto}"
     "figure{margin:0}"
     "figcaption{font-size:13px;line-height:1.4;margin-top:4px}"
@@ -168,13 +168,16 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
             "<title>%s: solution %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
             name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE);
     appendf(page, "<h1>%s: solution %d</h1>\n", name.c_str(), s.solution_number);
-    appendf(page,
-            "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64
-            ": %s filling the %s box (%s). "
-            "<a href=\"%s\">All solutions</a></p>\n",
+    appendf(page, "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": %s filling the %s box (%s).",
             s.run_number, source.run_count, file.c_str(), s.header_line,
             counted(copies, "piece", "pieces").c_str(), box_words,
-            counted(h.box_cells, "cell", "cells").c_str(), html_escape(index_page).c_str());
+            counted(h.box_cells, "cell", "cells").c_str());
+    if (!index_page.empty())
+        appendf(page, " <a href=\"%s\">All solutions</a>", html_escape(index_page).c_str());
+    page += "</p>\n";
+    if (!source.finished) {
+        appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
+    }
 
     const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
     page += "<section class=\"overview\">\n";

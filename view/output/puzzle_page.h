@@ -10,7 +10,7 @@
 #include "view/record/puzzle_record.h"
 
 // `index_page` is the name of the index page that lists this solution, linked
-// from the page's top.
+// from the page's top, or "" for none.
 std::string render_puzzle_page(const puzzle_solution& solution, const puzzle_header& header,
                                const page_source& source, const std::string& index_page);
 

@@ -137,6 +137,11 @@ bool skip_rest_of_record(solution_reader& r, read_error& error) {
     }
 }
 
+// The summary of a run that finished: every record ends with it unless the
+// run was stopped or the disk filled.
+constexpr std::string_view BUILT_IN_SUMMARY = "All permutations exhausted, ";
+constexpr std::string_view PUZZLE_SUMMARY = "All branches exhausted, ";
+
 // Finds the next "Solution N" line of the record and checks its number:
 // true with `number` and `header_line` set; false at the record's end
 // (`error.what` empty) or at a fault.
@@ -146,6 +151,7 @@ bool next_solution_header(solution_reader& r, int32_t& number, int64_t& header_l
         const next_kind got = record_line(r, line, error);
         if (got != next_kind::line) return false;
         if (starts_with(line, "Solution")) break;  // else piece list, orientations, summary
+        if (starts_with(line, BUILT_IN_SUMMARY) || starts_with(line, PUZZLE_SUMMARY)) r.finished = true;
     }
     char what[200];
     header_line = r.lines.line_number;
@@ -283,6 +289,7 @@ bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_e
         r.run_number = static_cast<int32_t>(runs.size()) + 1;
         r.header_lines.clear();
         r.holes.clear();
+        r.finished = false;
         read_error fault;
         if (is_puzzle_banner(line)) {
             run.kind = record_kind::puzzle;
@@ -299,6 +306,7 @@ bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_e
             return false;
         }
         run.solution_count = static_cast<int32_t>(r.header_lines.size());
+        run.finished = r.finished;
         run.intact = fault.what.empty();
         if (!run.intact) {
             run.damage = fault;

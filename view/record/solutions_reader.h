@@ -27,6 +27,7 @@ struct run_record {
     int32_t first_solution = 0;  // index into solutions_file_view::solutions, when they are kept
     int32_t solution_count = 0;  // whole solutions before any damage
     bool intact = true;          // else `damage` is set at its first fault
+    bool finished = false;       // it ends with the run's summary: the run was not cut short
     read_error damage;
     record_kind kind = record_kind::built_in;
     puzzle_header puzzle;  // the box and pieces of a puzzle run's record
@@ -53,6 +54,7 @@ struct solution_reader {
     int32_t run_number = 0;
     std::vector<int64_t> header_lines;  // of the solutions read so far
     std::vector<bool> holes;            // of a puzzle's box, as its first solution drew them
+    bool finished = false;              // the run's summary has been read
 };
 
 // Sets `reader` just after the banner of `run`, the `run_number`-th record of

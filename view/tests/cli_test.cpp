@@ -246,9 +246,10 @@ TEST_F(ViewProgram, AnswersUsageErrorsWithStatusTwo) {
 TEST_F(ViewProgram, PrintsHelpAndVersion) {
     const program_result help = run_program(VIEW, {"--help"}, dir);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: pellatro-view [--output DIR] [--all] [--solution N[-M]]... [FILE]\n"
-                             "       pellatro-view --stl DIR [--cell-mm MM] [FILE]\n",
-                             0),
+    EXPECT_EQ(help.out.rfind(
+                  "Usage: pellatro-view [--output DIR] [--all] [--solution N[-M]]... [--no-index] [FILE]\n"
+                  "       pellatro-view --stl DIR [--cell-mm MM] [FILE]\n",
+                  0),
               0u)
         << help.out;
     EXPECT_NE(help.out.find("pellatro-run-R-solution-N.html"), std::string::npos);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "view/output/puzzle_index.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 #include "view/tests/test_fixtures.h"
@@ -159,15 +160,16 @@ struct long_record_case {
     size_t files;  // written, besides the input
 };
 
-// 20,000 solutions (1.7 MB): the index in pages of 200 and the first 100
-// solution pages, or two pages at the far end, each within a time far above
+// 20,000 solutions (1.7 MB): the index of the first 10,000 in pages of 200,
+// the page of index pages and the first 100 solution pages, or two pages at
+// the far end, each within a time far above
 // what it takes (under 2 s here) and under an address-space limit that the
 // whole file's solutions, held at once, would not fit.
 TEST_F(PuzzleViewProgram, DrawsARecordOfTwentyThousandSolutionsWithinBounds) {
     constexpr int32_t SOLUTIONS = 20000;
     const std::string text = puzzle_record(std::vector<fixture_filling>(SOLUTIONS, flat_filling()));
     const long_record_case cases[] = {
-        {"index and first pages", {"-o", "pages", "in.txt"}, 100 + SOLUTIONS / 200},
+        {"index and first pages", {"-o", "pages", "in.txt"}, 100 + INDEX_MOST_SOLUTIONS / 200 + 1},
         {"the last two", {"-o", "pages", "--solution", "19999-20000", "in.txt"}, 2},
     };
     for (const long_record_case& c : cases) {
@@ -186,8 +188,113 @@ TEST_F(PuzzleViewProgram, DrawsARecordOfTwentyThousandSolutionsWithinBounds) {
         EXPECT_EQ(list_dir(path("pages")).size(), c.files) << c.name;
         EXPECT_LT(seconds, 60.0) << c.name;
     }
-    const std::string last_index = read_text_file(path("pages/pellatro-solution-20000.html"));
-    EXPECT_NE(last_index.find("<a href=\"pellatro-index-100.html\">"), std::string::npos);
+    // The far pages link to no index page, as the index leaves them out.
+    const std::string far_page = read_text_file(path("pages/pellatro-solution-20000.html"));
+    EXPECT_EQ(far_page.find("All solutions"), std::string::npos);
+    TearDown();
+    SetUp();
+    write_text_file(path("in.txt"), text);
+    ASSERT_EQ(run_program(VIEW, {"in.txt"}, dir).status, 0);
+    const std::string last_index = read_text_file(path("pellatro-index-50.html"));
+    EXPECT_NE(last_index.find("solutions 9801 to 10000 of 20000"), std::string::npos);
+    EXPECT_NE(last_index.find("solutions 10001 to 20000 are left out of it"), std::string::npos);
+    EXPECT_NE(last_index.find("<a href=\"pellatro-index-pages.html\">all index pages</a>"),
+              std::string::npos);
+    const std::string list = read_text_file(path("pellatro-index-pages.html"));
+    EXPECT_NE(list.find("<a href=\"pellatro-index-50.html\">solutions 9801 to 10000</a>"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The hrefs of a page that name a solution page.
+std::vector<std::string> solution_links(const std::string& page) {
+    std::vector<std::string> links;
+    const std::string mark = "href=\"pellatro-solution-";
+    for (size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at + 1)) {
+        const size_t start = at + 6;
+        links.push_back(page.substr(start, page.find('"', start) - start));
+    }
+    return links;
+}
+
+// 250 solutions: the pages of the first 100 are written and linked; the
+// others say how to get theirs; two index pages and the page of both; each
+// entry's short text; and no index at all with --no-index.
+TEST_F(PuzzleViewProgram, TheIndexLinksOnlyPagesThatExist) {
+    write_text_file(path("in.txt"), puzzle_record(std::vector<fixture_filling>(250, flat_filling())));
+    ASSERT_EQ(run_program(VIEW, {"in.txt"}, dir).status, 0);
+    const std::string first = read_text_file(path("pellatro-index.html"));
+    const std::string second = read_text_file(path("pellatro-index-2.html"));
+    std::vector<std::string> links = solution_links(first);
+    const std::vector<std::string> more = solution_links(second);
+    links.insert(links.end(), more.begin(), more.end());
+    EXPECT_EQ(links.size(), 100u);
+    for (const std::string& link : links)
+        EXPECT_EQ(read_text_file(path(link)).rfind("<!DOCTYPE html>", 0), 0u) << link;
+    EXPECT_EQ(list_dir(dir).size(), 1 + 100 + 2 + 1u);
+    EXPECT_NE(first.find("Solution 150<span class=\"about\">corners LTTT</span><code>--solution 150</code>"),
+              std::string::npos);
+    EXPECT_NE(second.find("<code>--solution 250</code>"), std::string::npos);
+    EXPECT_NE(first.find("aria-label=\"Solution 1, corners LTTT\""), std::string::npos);
+    EXPECT_NE(first.find("The pages of solutions 1 to 100 are written with this index"), std::string::npos);
+    const std::string list = read_text_file(path("pellatro-index-pages.html"));
+    EXPECT_NE(list.find("<a href=\"pellatro-index.html\">solutions 1 to 200</a>"), std::string::npos);
+    EXPECT_NE(list.find("<a href=\"pellatro-index-2.html\">solutions 201 to 250</a>"), std::string::npos);
+
+    TearDown();
+    SetUp();
+    write_text_file(path("in.txt"), puzzle_record(std::vector<fixture_filling>(3, shaped_filling())));
+    const program_result r = run_program(VIEW, {"--no-index", "in.txt"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              lines_of({"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-solution-3.html"}));
+    EXPECT_EQ(read_text_file(path("pellatro-solution-1.html")).find("All solutions"), std::string::npos);
+}
+
+// A record whose run was stopped has no summary: the index and every page
+// say that the run did not finish and how many solutions it had found; a
+// finished record says nothing of the kind.
+TEST_F(PuzzleViewProgram, SaysThatARecordCutShortIsNotFinished) {
+    const std::string note = "The run did not finish: it was stopped, or its disk filled, after 2 solutions";
+    const std::string built_in =
+        run_text({example_picture(), with_pieces_swapped(example_picture(), '1', '2')});
+    struct cut_case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> pages;
+        bool finished;
+    };
+    const cut_case cases[] = {
+        {"a puzzle run, cut",
+         puzzle_record({shaped_filling(), shaped_filling()}, false),
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"},
+         false},
+        {"a puzzle run, finished",
+         puzzle_record({shaped_filling(), shaped_filling()}),
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"},
+         true},
+        {"the built-in run, cut",
+         built_in.substr(0, built_in.find("All permutations exhausted")),
+         {"pellatro-solution-1.html", "pellatro-solution-2.html"},
+         false},
+        {"the built-in run, finished",
+         built_in,
+         {"pellatro-solution-1.html", "pellatro-solution-2.html"},
+         true},
+    };
+    for (const cut_case& c : cases) {
+        TearDown();
+        SetUp();
+        write_text_file(path("in.txt"), c.text);
+        const program_result r = run_program(VIEW, {"in.txt"}, dir);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        for (const std::string& page : c.pages) {
+            EXPECT_EQ(read_text_file(path(page)).find(note) == std::string::npos, c.finished)
+                << c.name << ", " << page;
+        }
+    }
 }
 
 }  // namespace
