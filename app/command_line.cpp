@@ -11,7 +11,7 @@
 #include "parts/part_split.h"
 #include "process/program_notice.h"
 #include "process/quoting.h"
-#include "search/parallel_search.h"
+#include "threads/unit_threads.h"
 
 #ifndef PELLATRO_VERSION
 #error "PELLATRO_VERSION must be defined by the build"
@@ -215,6 +215,10 @@ command_line_t parse_command_line(int argc, char** argv) {
     } else if (command.parts > 0 && command.puzzle_path == nullptr) {
         std::fprintf(stderr, "pellatro: option '--part' works with --puzzle only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (command.parts > 0 && command.convert_path != nullptr) {
+        std::fprintf(stderr, "pellatro: option '--part' searches a part, '--convert' searches nothing %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (command.puzzle_path == nullptr &&
                (command.problem != nullptr || command.convert_path != nullptr)) {
         const char* option = command.problem != nullptr ? "--problem" : "--convert";
@@ -264,8 +268,9 @@ void print_usage() {
         "                          N <= 10000) and write its record to the part\n"
         "                          file, pellatro-part-K-of-N.txt unless --solutions\n"
         "                          names another (its earlier content is replaced)\n"
-        "      --merge PART-FILE...  merge the part files of all N parts into the\n"
-        "                          record and output of one run of the whole puzzle\n"
+        "      --merge PART-FILE...\n"
+        "                          merge the part files of all N parts into the\n"
+        "                          record and console of one run of the whole puzzle\n"
         "  -q, --quiet             with --puzzle or --merge, print the summary only\n"
         "  -d, --disassemble       with --puzzle, find whether each solution comes\n"
         "                          apart and its level; the summary adds \"K come apart\"\n"

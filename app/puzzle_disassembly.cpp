@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+#include "threads/unit_threads.h"
+
 namespace {
 
 // Solutions waiting per thread of analysis: enough to keep every thread busy
@@ -105,9 +107,10 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
                        const analysed_solution_events& events) {
     pipeline.puzzle = &puzzle;
     pipeline.events = events;
-    if (jobs <= 1) return;
-    pipeline.slots.resize(static_cast<size_t>(SLOTS_PER_THREAD * jobs));
-    for (int32_t t = 0; t < jobs; ++t) {
+    const int32_t threads = searching_threads(jobs);
+    if (threads <= 1) return;
+    pipeline.slots.resize(static_cast<size_t>(SLOTS_PER_THREAD * threads));
+    for (int32_t t = 0; t < threads; ++t) {
         try {
             pipeline.worker_tables.push_back(std::make_unique<disassembly_tables>());
             disassembly_tables* tables = pipeline.worker_tables.back().get();

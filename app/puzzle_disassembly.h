@@ -69,8 +69,9 @@ struct disassembly_pipeline {
     ~disassembly_pipeline();
 };
 
-// Starts `jobs` threads of analysis (none for 1: the solutions are analysed
-// as they come, on the calling thread); fewer when threads run short.
+// Starts `jobs` threads of analysis, no more than the processors the process
+// may use (none for 1: the solutions are analysed as they come, on the
+// calling thread); fewer when threads run short.
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
                        const analysed_solution_events& events);
 

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -295,17 +296,28 @@ int run_puzzle_program(const puzzle_run_request& request) {
 
     if (share.part) print_line(run, part_header_line(share.header));
     packing_result result{0, 0, 0};
-    const bool searched = print_listing(run, facts);
-    if (searched) {
-        if (request.disassemble) {
-            print_line(run, request.apart_only
-                                ? "Disassembly analysed, the solutions that do not come apart left out\n"
-                                : "Disassembly analysed\n");
+    bool searched = false;
+    try {
+        searched = print_listing(run, facts);
+        if (searched) {
+            if (request.disassemble) {
+                print_line(run, request.apart_only
+                                    ? "Disassembly analysed, the solutions that do not come apart left out\n"
+                                    : "Disassembly analysed\n");
+            }
+            const packing_events events{&run, print_solution, show_progress};
+            result = share.part
+                         ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
+                         : run_puzzle_search(*plan, request.jobs, events);
+            if (request.disassemble) finish_disassembly(disassembly);
         }
-        const packing_events events{&run, print_solution, show_progress};
-        result = share.part ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
-                            : run_puzzle_search(*plan, request.jobs, events);
-        if (request.disassemble) finish_disassembly(disassembly);
+    } catch (const std::bad_alloc&) {
+        // Memory this thread needs: the record goes, and the run ends here.
+        clear_progress_line(run.progress);
+        discard_solutions_record(file);
+        std::fflush(stdout);
+        report_out_of_memory();
+        return EXIT_OUT_OF_MEMORY;
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);

@@ -4,8 +4,6 @@
 // few depths); units are searched in order on this thread, or taken by
 // worker threads one at a time while this thread hands their solutions on in
 // search order.
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -18,6 +16,7 @@
 #include <thread>
 
 #include "packing/packing_plan.h"
+#include "threads/unit_threads.h"
 
 namespace {
 
@@ -27,10 +26,21 @@ constexpr int64_t PROGRESS_NODES = int64_t{1} << 20;
 constexpr int32_t UNITS_PER_THREAD = 64;
 constexpr int32_t UNITS_ALONE = 64;
 
-// The solutions found in a unit, before this thread describes and numbers
-// them: for each, the fillings it stands for, the number of its placements,
-// and its placements.
+// Solutions a worker found, before this thread describes and numbers them:
+// for each, the fillings it stands for, the number of its placements, and
+// its placements.
 using solution_list = std::vector<int64_t>;
+
+// A worker hands its solutions to this thread in chunks of this many values
+// (64 KiB), and at once while this thread waits for its unit.
+constexpr size_t CHUNK_VALUES = 8192;
+// Solutions that wait for this thread, in chunks handed over and not yet
+// handed on, take at most about this much memory: a worker whose unit this
+// thread has not reached yet pauses when more waits, so that memory stays
+// bounded however slowly this thread writes them out.
+constexpr size_t WAITING_BYTES = size_t{32} << 20;
+
+struct shared_run;
 
 // What describing a solution needs besides the plan, sized once.
 struct describe_buffers {
@@ -72,12 +82,26 @@ struct searcher {
         top_depth = std::max(plan->choice_depth, depth + 1);
     }
     std::vector<int32_t>* unit_store = nullptr;  // each unit: its depth, then its placements
-    // Where solutions go: straight on (numbered here) or into a list.
-    solution_list* found = nullptr;
+    // Where solutions go: straight on (numbered here), or, on a worker, in
+    // chunks to the calling thread.
+    shared_run* run = nullptr;
+    size_t slot = 0;      // the worker's unit, by its place among the units searched
+    solution_list chunk;  // the worker's solutions not yet handed over
+    int64_t chunk_solutions = 0;
+    // The unit is given up (memory ran out or the run stops): every node
+    // above returns at once, top_depth sending each through that test.
+    bool abandoned = false;
+    void abandon() {
+        abandoned = true;
+        top_depth = INT32_MAX;
+    }
     describe_buffers told;
     const packing_events* events = nullptr;
     int64_t* solutions_handed = nullptr;
     int64_t unit = 0;  // the unit being searched, for the solutions handed on
+    // Solutions to count but not hand on, on this thread: those of a unit
+    // that a worker handed over before it ran out of memory.
+    int64_t skip = 0;
     // Progress, only on the calling thread.
     int64_t progress_base = 0;
     double fraction_base = 0.0;
@@ -119,6 +143,9 @@ struct searcher {
     void complete(int32_t depth);
     void finish(int32_t depth, int32_t from);
     void count(int32_t depth);
+    void keep(int64_t share, int32_t depth);
+    void hand_over(bool last);
+    void now_and_then();
     void keep_unit(int32_t depth) {
         unit_store->push_back(depth);
         unit_store->insert(unit_store->end(), chosen.begin(), chosen.begin() + depth);
@@ -246,6 +273,7 @@ void searcher::complete(int32_t depth) {
 // each class is within its range, and each set of spare placements after
 // `from` (in their order, so that each set comes once) added to it.
 void searcher::finish(int32_t depth, int32_t from) {
+    if (abandoned) return;
     bool within = true;
     for (int32_t k = 0; k < plan->classes && within; ++k) {
         within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
@@ -276,6 +304,7 @@ void searcher::finish(int32_t depth, int32_t from) {
 // A filling found: its share of its class (0 when another filling stands
 // for the class), handed on or kept.
 void searcher::count(int32_t depth) {
+    if (abandoned) return;
     int64_t share = 1;
     if (plan->check != nullptr) {
         // Cells that may stay empty belong to no piece.
@@ -298,10 +327,12 @@ void searcher::count(int32_t depth) {
         if (share == 0) return;
     }
     fillings += share;
-    if (found != nullptr) {
-        found->push_back(share);
-        found->push_back(depth);
-        found->insert(found->end(), chosen.begin(), chosen.begin() + depth);
+    if (run != nullptr) {
+        keep(share, depth);
+        return;
+    }
+    if (skip > 0) {
+        --skip;
         return;
     }
     describe(*plan, chosen.data(), depth, share, told);
@@ -370,7 +401,7 @@ template <int32_t W>
         --s.remaining[static_cast<size_t>(k)];
         s.chosen[static_cast<size_t>(depth)] = p;
         ++s.nodes;
-        if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
+        if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
         descend<W>(s, depth + 1, word);
         ++s.remaining[static_cast<size_t>(k)];
         for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
@@ -388,6 +419,7 @@ void descend(searcher& s, int32_t depth, int32_t word) {
         return;
     }
     if (depth < s.top_depth) {
+        if (s.abandoned) return;
         if (depth == s.stop_depth) {
             s.keep_unit(depth);
             return;
@@ -409,7 +441,7 @@ void descend(searcher& s, int32_t depth, int32_t word) {
         --s.remaining[static_cast<size_t>(k)];
         s.chosen[static_cast<size_t>(depth)] = p;
         ++s.nodes;
-        if ((s.nodes & (PROGRESS_NODES - 1)) == 0 && s.found == nullptr) s.offer_progress();
+        if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
         descend<W>(s, depth + 1, word);
         ++s.remaining[static_cast<size_t>(k)];
         for (int32_t j = 0; j < W; ++j) window[j] &= ~mask[j];
@@ -526,47 +558,224 @@ double probe_below(searcher& s, const packing_units& units, size_t u, uint64_t& 
     return total;
 }
 
-int32_t processors_allowed() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
+// What a unit's worker has handed this thread.
+enum class unit_state { searching, done, failed };
 
 struct unit_outcome {
-    solution_list solutions;
-    int64_t nodes = 0;
+    std::vector<solution_list> chunks;  // handed over, not yet handed on
+    int64_t solutions_kept = 0;         // solutions in every chunk handed over
+    int64_t nodes = 0;                  // once done
     int64_t fillings = 0;
-    bool done = false;
+    unit_state state = unit_state::searching;
 };
 
+// The units, their outcomes, and who waits for whom, by slot (the place of
+// a unit among those searched). This thread hands on the solutions of slot
+// `head`, and of no other, in search order; the workers take slots in turn
+// from `queue`. Under `lock`: the outcomes,
+// `waiting_bytes` and the writes of `head`.
 struct shared_run {
     const packing_units* units = nullptr;
-    const std::vector<size_t>* selection = nullptr;
+    const std::vector<size_t>* selection = nullptr;  // the units searched, by slot
+    std::vector<std::unique_ptr<searcher>> workers;
     std::vector<unit_outcome> outcomes;
-    std::atomic<size_t> next_unit{0};
+    unit_queue queue;
     std::mutex lock;
-    std::condition_variable unit_done;
+    std::condition_variable for_caller;   // a chunk handed over, or a unit ended
+    std::condition_variable for_workers;  // the head moved on, less waits, or the run stops
+    std::atomic<size_t> head{0};
+    size_t waiting_bytes = 0;
+    std::atomic<bool> stopping{false};
 };
 
-void work_units(shared_run& run, searcher& s) {
+// A worker's solution, kept in its chunk; a full chunk, or any solution of
+// the unit this thread waits for, is handed over. Memory that cannot be had
+// fails the unit, which this thread then searches again itself.
+void searcher::keep(int64_t share, int32_t depth) {
+    const size_t needed = 2 + static_cast<size_t>(depth);
+    try {
+        if (chunk.capacity() == 0) chunk.reserve(std::max(CHUNK_VALUES, needed));
+        if (chunk.size() + needed > chunk.capacity()) {
+            hand_over(false);
+            if (abandoned) return;
+            chunk.reserve(std::max(CHUNK_VALUES, needed));
+        }
+    } catch (const std::bad_alloc&) {
+        abandon();
+        return;
+    }
+    chunk.push_back(share);
+    chunk.push_back(depth);
+    chunk.insert(chunk.end(), chosen.begin(), chosen.begin() + depth);
+    ++chunk_solutions;
+    if (run->head.load(std::memory_order_relaxed) == slot) hand_over(false);
+}
+
+// Hands the chunk over; then, unless the unit is over, pauses while this
+// thread is on an earlier unit and more than WAITING_BYTES wait.
+void searcher::hand_over(bool last) {
+    std::unique_lock<std::mutex> hold(run->lock);
+    unit_outcome& out = run->outcomes[slot];
+    if (!chunk.empty()) {
+        try {
+            out.chunks.push_back(std::move(chunk));
+        } catch (const std::bad_alloc&) {
+            abandon();
+            return;
+        }
+        out.solutions_kept += chunk_solutions;
+        run->waiting_bytes += out.chunks.back().capacity() * sizeof(int64_t);
+        chunk = solution_list();
+        chunk_solutions = 0;
+        run->for_caller.notify_one();
+    }
+    if (last) return;
+    run->for_workers.wait(hold, [this] {
+        return run->head.load(std::memory_order_relaxed) == slot || run->waiting_bytes <= WAITING_BYTES ||
+               run->stopping.load(std::memory_order_relaxed);
+    });
+    if (run->stopping.load(std::memory_order_relaxed)) abandon();
+}
+
+// Every PROGRESS_NODES nodes: progress on this thread; a worker gives its
+// unit up when the run stops.
+void searcher::now_and_then() {
+    if (run == nullptr) {
+        offer_progress();
+    } else if (run->stopping.load(std::memory_order_relaxed)) {
+        abandon();
+    }
+}
+
+// A worker: it takes units until none is left, the run stops, or memory
+// runs out; then it frees its memory and this thread searches what is left.
+void work_units(void* context, int32_t helper) noexcept {
+    shared_run& run = *static_cast<shared_run*>(context);
+    searcher& s = *run.workers[static_cast<size_t>(helper)];
     for (;;) {
-        const size_t u = run.next_unit.fetch_add(1, std::memory_order_relaxed);
-        if (u >= run.selection->size()) return;
-        solution_list found;
-        s.found = &found;
+        const int64_t u = run.queue.take();
+        if (u < 0) return;
+        s.slot = static_cast<size_t>(u);
         s.nodes = 0;
         s.fillings = 0;
-        search_unit(s, *run.units, (*run.selection)[u]);
+        s.abandoned = false;
+        s.set_stop(-1);
+        search_unit(s, *run.units, (*run.selection)[s.slot]);
+        if (!s.abandoned) s.hand_over(true);
+        std::lock_guard<std::mutex> hold(run.lock);
+        unit_outcome& out = run.outcomes[s.slot];
+        out.nodes = s.nodes;
+        out.fillings = s.fillings;
+        out.state = s.abandoned ? unit_state::failed : unit_state::done;
+        run.for_caller.notify_one();
+        if (s.abandoned) {
+            s.chunk = solution_list();
+            return;
+        }
+    }
+}
+
+void stop_workers(void* context) {
+    shared_run& run = *static_cast<shared_run*>(context);
+    run.queue.close();
+    std::lock_guard<std::mutex> hold(run.lock);
+    run.stopping.store(true, std::memory_order_relaxed);
+    run.for_workers.notify_all();
+}
+
+// Hands on the solutions of a list of chunks, in order.
+void hand_on_chunks(const packing_plan& plan, const std::vector<solution_list>& chunks, int64_t unit,
+                    std::vector<int32_t>& placements, describe_buffers& told, int64_t& handed,
+                    const packing_events& events) {
+    for (const solution_list& found : chunks) {
+        for (size_t i = 0; i < found.size(); i += 2 + static_cast<size_t>(found[i + 1])) {
+            const int32_t depth = static_cast<int32_t>(found[i + 1]);
+            for (int32_t d = 0; d < depth; ++d) {
+                placements[static_cast<size_t>(d)] =
+                    static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
+            }
+            describe(plan, placements.data(), depth, found[i], told);
+            told.solution.unit = unit;
+            hand_on(told, handed, events);
+        }
+    }
+}
+
+// The units on this thread alone, in order.
+void search_units_alone(searcher& s, const packing_units& units, const std::vector<size_t>& selection,
+                        packing_result& result) {
+    const size_t unit_count = selection.size();
+    for (size_t u = 0; u < unit_count; ++u) {
+        s.progress_base = result.nodes;
+        s.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
+        search_unit(s, units, selection[u]);
+    }
+    result.nodes += s.nodes;
+    result.fillings = s.fillings;
+}
+
+// The units on the workers, their solutions handed on here in search order.
+// A unit nobody has taken when this thread comes to it, and one whose
+// worker ran out of memory, this thread searches itself, handing on the
+// solutions the worker did not hand over.
+void search_units_on_workers(shared_run& run, searcher& own, const packing_plan& plan,
+                             const packing_events& events, packing_result& result) {
+    const packing_units& units = *run.units;
+    const std::vector<size_t>& selection = *run.selection;
+    const size_t unit_count = selection.size();
+    describe_buffers told;
+    told.prepare(plan);
+    std::vector<int32_t> placements(static_cast<size_t>(plan.pieces));
+    std::vector<solution_list> taken;
+    int64_t& handed = *own.solutions_handed;
+    int64_t reported = result.nodes;
+    auto offer_progress = [&](size_t units_done) {
+        if (events.on_progress == nullptr || result.nodes - reported < PROGRESS_NODES) return;
+        reported = result.nodes;
+        events.on_progress(
+            events.context,
+            {result.nodes, handed, static_cast<double>(units_done) / static_cast<double>(unit_count)});
+    };
+    for (size_t u = 0; u < unit_count; ++u) {
         {
             std::lock_guard<std::mutex> hold(run.lock);
-            unit_outcome& out = run.outcomes[u];
-            out.solutions = std::move(found);
-            out.nodes = s.nodes;
-            out.fillings = s.fillings;
-            out.done = true;
+            run.head.store(u, std::memory_order_relaxed);
         }
-        run.unit_done.notify_all();
+        run.for_workers.notify_all();
+        unit_outcome& out = run.outcomes[u];
+        for (;;) {
+            if (run.queue.claim(static_cast<int64_t>(u))) {
+                out.state = unit_state::failed;  // searched here from its start
+                break;
+            }
+            std::unique_lock<std::mutex> hold(run.lock);
+            if (out.chunks.empty() && out.state == unit_state::searching) {
+                run.for_caller.wait_for(hold, std::chrono::milliseconds(100));
+            }
+            taken.swap(out.chunks);
+            for (const solution_list& chunk : taken) run.waiting_bytes -= chunk.capacity() * sizeof(int64_t);
+            const unit_state state = out.state;
+            hold.unlock();
+            if (!taken.empty()) run.for_workers.notify_all();
+            hand_on_chunks(plan, taken, static_cast<int64_t>(selection[u]), placements, told, handed, events);
+            taken.clear();
+            if (state != unit_state::searching) break;
+            offer_progress(u);
+        }
+        if (out.state == unit_state::done) {
+            result.nodes += out.nodes;
+            result.fillings += out.fillings;
+        } else {
+            own.skip = out.solutions_kept;
+            own.progress_base = result.nodes;
+            own.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
+            own.nodes = 0;
+            own.fillings = 0;
+            search_unit(own, units, selection[u]);
+            result.nodes += own.nodes;
+            result.fillings += own.fillings;
+        }
+        offer_progress(u + 1);
     }
 }
 
@@ -637,7 +846,7 @@ std::vector<double> estimate_unit_sizes(const packing_plan& plan, const packing_
 }
 
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
-    const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
+    const int32_t threads = searching_threads(jobs);
     const packing_units units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
     std::vector<size_t> all(units.count());
     for (size_t u = 0; u < all.size(); ++u) all[u] = u;
@@ -649,91 +858,43 @@ packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const 
 packing_result run_packing_units(const packing_plan& plan, const packing_units& units,
                                  const std::vector<size_t>& selection, int32_t jobs,
                                  const packing_events& events) {
-    const int32_t threads = std::max(1, std::min(jobs, processors_allowed()));
+    const int32_t threads = searching_threads(jobs);
     const size_t unit_count = selection.size();
     int64_t handed = 0;
     packing_result result{0, 0, 0};
+    searcher own;
+    own.prepare(plan);
+    own.events = &events;
+    own.solutions_handed = &handed;
 
-    // Workers, as many as can be had; each with its buffers made here.
-    std::vector<std::unique_ptr<searcher>> workers;
+    // Workers, as many as threads and memory allow, each with its buffers
+    // made here; none at all is the plain run.
     shared_run run;
-    std::vector<std::thread> pool;
+    run.units = &units;
+    run.selection = &selection;
+    helper_threads pool(stop_workers, &run);
     if (threads > 1 && unit_count > 1) {
-        run.units = &units;
-        run.selection = &selection;
-        run.outcomes.resize(unit_count);
-        for (int32_t t = 0; t < std::min<int32_t>(threads, static_cast<int32_t>(unit_count)); ++t) {
-            try {
+        const int32_t wanted = std::min<int32_t>(threads, static_cast<int32_t>(unit_count));
+        try {
+            run.outcomes.resize(unit_count);
+            run.workers.reserve(static_cast<size_t>(wanted));
+            while (static_cast<int32_t>(run.workers.size()) < wanted) {
                 auto worker = std::make_unique<searcher>();
                 worker->prepare(plan);
-                workers.push_back(std::move(worker));
-                searcher* mine = workers.back().get();
-                pool.emplace_back([&run, mine] { work_units(run, *mine); });
-            } catch (const std::bad_alloc&) {
-                break;
-            } catch (const std::system_error&) {
-                break;
+                worker->run = &run;
+                run.workers.push_back(std::move(worker));
             }
+        } catch (const std::bad_alloc&) {
+            // Fewer workers do the same work.
         }
+        run.queue.open(static_cast<int64_t>(unit_count));
+        pool.start(static_cast<int32_t>(run.workers.size()), work_units, &run);
     }
-
-    if (pool.empty()) {
-        searcher s;
-        s.prepare(plan);
-        s.events = &events;
-        s.solutions_handed = &handed;
-        for (size_t u = 0; u < unit_count; ++u) {
-            s.progress_base = result.nodes;
-            s.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
-            search_unit(s, units, selection[u]);
-        }
-        result.nodes += s.nodes;
-        result.fillings = s.fillings;
+    if (pool.count() == 0) {
+        search_units_alone(own, units, selection, result);
     } else {
-        describe_buffers told;
-        told.prepare(plan);
-        std::vector<int32_t> placements(static_cast<size_t>(plan.pieces));
-        int64_t reported = result.nodes;
-        for (size_t u = 0; u < unit_count; ++u) {
-            unit_outcome taken;
-            {
-                std::unique_lock<std::mutex> hold(run.lock);
-                while (!run.outcomes[u].done) {
-                    run.unit_done.wait_for(hold, std::chrono::milliseconds(100));
-                    if (!run.outcomes[u].done && events.on_progress != nullptr &&
-                        result.nodes - reported >= PROGRESS_NODES) {
-                        reported = result.nodes;
-                        hold.unlock();
-                        events.on_progress(
-                            events.context,
-                            {result.nodes, handed, static_cast<double>(u) / static_cast<double>(unit_count)});
-                        hold.lock();
-                    }
-                }
-                taken = std::move(run.outcomes[u]);
-                run.outcomes[u].done = true;
-            }
-            result.nodes += taken.nodes;
-            result.fillings += taken.fillings;
-            const std::vector<int64_t>& found = taken.solutions;
-            for (size_t i = 0; i < found.size(); i += 2 + static_cast<size_t>(found[i + 1])) {
-                const int32_t depth = static_cast<int32_t>(found[i + 1]);
-                for (int32_t d = 0; d < depth; ++d) {
-                    placements[static_cast<size_t>(d)] =
-                        static_cast<int32_t>(found[i + 2 + static_cast<size_t>(d)]);
-                }
-                describe(plan, placements.data(), depth, found[i], told);
-                told.solution.unit = static_cast<int64_t>(selection[u]);
-                hand_on(told, handed, events);
-            }
-            if (events.on_progress != nullptr && result.nodes - reported >= PROGRESS_NODES) {
-                reported = result.nodes;
-                events.on_progress(
-                    events.context,
-                    {result.nodes, handed, static_cast<double>(u + 1) / static_cast<double>(unit_count)});
-            }
-        }
-        for (std::thread& t : pool) t.join();
+        search_units_on_workers(run, own, plan, events, result);
+        pool.join();
     }
     result.solutions = handed;
     return result;

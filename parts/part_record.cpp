@@ -162,9 +162,8 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
         if (in.error() != 0) {
             message = "cannot read " + name + ": " + std::strerror(in.error());
         } else if (at_end) {
-            message = name + " is cut short, without the summary of part " +
-                      std::to_string(facts.header.part) + " of " + std::to_string(facts.header.parts) +
-                      ": run that part again";
+            message = name + " has no summary: part " + std::to_string(facts.header.part) + " of " +
+                      std::to_string(facts.header.parts) + " was cut short or is still running";
         } else {
             message = name + ":" + std::to_string(in.number()) + ": not a line of a part record";
         }
@@ -299,12 +298,18 @@ std::string check_part_set(const part_facts* parts, size_t count) {
                    checksum_text(part.header.puzzle_checksum) + ", not " +
                    checksum_text(first.header.puzzle_checksum) + ")";
         }
+        // One file may hold several puzzles (the problems of a BurrTools file):
+        // their listings tell them apart.
+        if (part.listing != first.listing) {
+            return name + " is a part of another puzzle than " + first_name +
+                   " (another puzzle of the same file)";
+        }
         if (part.header.parts != first.header.parts) {
             return name + " is part " + std::to_string(part.header.part) + " of " +
                    std::to_string(part.header.parts) + ", but " + first_name + " is part " +
                    std::to_string(first.header.part) + " of " + std::to_string(first.header.parts);
         }
-        if (part.header.split_checksum != first.header.split_checksum || part.listing != first.listing ||
+        if (part.header.split_checksum != first.header.split_checksum ||
             part.summary.total_units != first.summary.total_units ||
             part.summary.walk_nodes != first.summary.walk_nodes) {
             return name + " was split otherwise than " + first_name + " (by another build of pellatro)";

@@ -5,8 +5,6 @@
 // thread alone hands out events or touches the shared tables and counters.
 #include "search/parallel_search.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -18,18 +16,7 @@
 
 #include "geometry/index.h"
 #include "process/exit_status.h"
-
-int32_t usable_processors() {
-    cpu_set_t mask;
-    CPU_ZERO(&mask);
-    if (sched_getaffinity(0, sizeof(mask), &mask) != 0) {
-        // Without the mask, the processors the system has.
-        return std::max(1, static_cast<int32_t>(std::thread::hardware_concurrency()));
-    }
-    return std::max(1, CPU_COUNT(&mask));
-}
-
-int32_t searching_threads(int32_t jobs) { return std::clamp(jobs, 1, usable_processors()); }
+#include "threads/unit_threads.h"
 
 namespace {
 
@@ -43,11 +30,12 @@ struct listed_unit {
 struct parallel_run {
     std::unique_ptr<listed_unit[]> units;
     int32_t capacity = 0;
-    int32_t unit_count = 0;             // read by the helpers once `listed`
-    std::atomic<bool> listed{false};    // the walk is over and the list whole
-    std::atomic<int32_t> next_unit{0};  // the next unit for a thread to count
-    int32_t taken = 0;                  // units whose counts this thread has taken
+    int32_t unit_count = 0;           // read by the helpers once `listed`
+    std::atomic<bool> listed{false};  // the walk is over and the list whole
+    unit_queue queue;                 // opened at unit_count once `listed`
+    int32_t taken = 0;                // units whose counts this thread has taken
     unit_counter* own_counter = nullptr;
+    std::vector<unit_counter_ptr> counters;  // this thread's first, then one per helper
 };
 
 // The walk's units go into the list while it has room; the walk counts them
@@ -88,14 +76,15 @@ bool list_units(parallel_run& run, int32_t split_depth) {
 
 // Lets the helpers count: the list is whole, or empty when there is none.
 void publish_list(parallel_run& run) {
+    run.queue.open(run.unit_count);
     run.listed.store(true, std::memory_order_release);
     run.listed.notify_all();
 }
 
 // Counts the next unit nobody has taken; false when none is left.
 bool count_next_unit(parallel_run& run, unit_counter& counter) {
-    const int32_t index = run.next_unit.fetch_add(1, std::memory_order_relaxed);
-    if (index >= run.unit_count) return false;
+    const int64_t index = run.queue.take();
+    if (index < 0) return false;
     listed_unit& listed = run.units[static_cast<size_t>(index)];
     listed.counts = count_unit(counter, listed.unit);
     listed.done.store(true, std::memory_order_release);
@@ -105,7 +94,9 @@ bool count_next_unit(parallel_run& run, unit_counter& counter) {
 
 // A helper thread: it prepares its counter while this thread walks, then
 // counts units until none is left.
-void help(parallel_run& run, unit_counter& counter) {
+void help(void* context, int32_t helper) noexcept {
+    parallel_run& run = *static_cast<parallel_run*>(context);
+    unit_counter& counter = *run.counters[static_cast<size_t>(helper) + 1];
     prepare_unit_counter(counter);
     run.listed.wait(false, std::memory_order_acquire);
     while (count_next_unit(run, counter)) {
@@ -129,20 +120,16 @@ unit_counts take_unit(int32_t cell, uint32_t free_counts, void* context) {
     return listed.counts;
 }
 
-// The helper threads, joined however this thread leaves the search: those
-// still counting stop after their unit.
-struct helper_threads {
-    parallel_run& run;
-    std::vector<std::thread> threads;
-    explicit helper_threads(parallel_run& of) : run(of) {}
-    helper_threads(const helper_threads&) = delete;
-    helper_threads& operator=(const helper_threads&) = delete;
-    ~helper_threads() {
-        run.next_unit.store(run.unit_count, std::memory_order_relaxed);
+// Stops the helpers: those still counting stop after their unit, those
+// waiting for the list find it empty.
+void stop_helpers(void* context) {
+    parallel_run& run = *static_cast<parallel_run*>(context);
+    if (!run.listed.load(std::memory_order_relaxed)) {
+        run.unit_count = 0;
         publish_list(run);
-        for (std::thread& thread : threads) thread.join();
     }
-};
+    run.queue.close();
+}
 
 }  // namespace
 
@@ -160,37 +147,31 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     // units to the others.
     std::unique_ptr<subtree_table> subtrees = make_whole_search_table();
     parallel_run run;
-    std::vector<unit_counter_ptr> counters;
-    helper_threads helpers(run);
+    helper_threads helpers(stop_helpers, &run);
     try {
-        counters.reserve(static_cast<size_t>(threads));
-        helpers.threads.reserve(static_cast<size_t>(threads - 1));
+        run.counters.reserve(static_cast<size_t>(threads));
         if (reserve_list(run, FIRST_LIST_LENGTH)) {
-            while (static_cast<int32_t>(counters.size()) < threads) counters.push_back(make_unit_counter());
+            while (static_cast<int32_t>(run.counters.size()) < threads)
+                run.counters.push_back(make_unit_counter());
         }
     } catch (const std::bad_alloc&) {
         // Fewer threads do the same work.
     }
-    try {
-        for (size_t i = 1; i < counters.size(); ++i)
-            helpers.threads.emplace_back(help, std::ref(run), std::ref(*counters[i]));
-    } catch (const std::exception&) {
-        // This thread counts units too: it may be the only one.
-    }
-    const bool listed = !helpers.threads.empty() && list_units(run, split_depth);
+    // This thread counts units too: it may be the only one.
+    helpers.start(static_cast<int32_t>(run.counters.size()) - 1, help, &run);
+    const bool listed = helpers.count() > 0 && list_units(run, split_depth);
     if (!listed) run.unit_count = 0;
     publish_list(run);
     if (!listed) {
         // The plain run, in the memory these held.
-        for (std::thread& helper : helpers.threads) helper.join();
-        helpers.threads.clear();
-        counters.clear();
+        helpers.join();
+        run.counters.clear();
         run.units.reset();
         subtrees.reset();
         run_search(events);
         return;
     }
-    run.own_counter = counters.front().get();
+    run.own_counter = run.counters.front().get();
     prepare_unit_counter(*run.own_counter);
     run_search_with_units(events, *subtrees, split_depth, take_unit, &run);
 }

@@ -5,21 +5,10 @@
 
 #include "search/search_loop.h"
 
-// The most threads the search runs on.
-constexpr int32_t MAX_JOBS = 1024;
-
 // Split depth of the parallel search: the placements at depth 4 root about
 // 10,000 units, the largest under 0.2 % of all tile attempts, so that
 // threads taking them in search order share the work evenly.
 constexpr int32_t DEFAULT_SPLIT_DEPTH = 5;
-
-// The processors this process may run on (its affinity mask), at least 1.
-int32_t usable_processors();
-
-// How many threads search when `jobs` are asked for: no more than the
-// processors this process may run on, and 1 (the plain run) when it may use
-// only one.
-int32_t searching_threads(int32_t jobs);
 
 // The whole search, as run_search, on searching_threads(jobs) threads, this
 // one included. This thread first walks the shallow part of the split at

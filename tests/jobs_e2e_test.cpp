@@ -1,11 +1,21 @@
 // The built program on several threads under the limits a shell can set:
 // an address-space limit that leaves room for the plain run but not for
 // every thread, and an affinity mask of one processor. The output must be
-// the plain run's, clock figures aside.
+// the plain run's, clock figures aside. And a puzzle run on threads whose
+// record is read slowly: the solutions that wait stay within memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +24,7 @@
 
 #include "tests/e2e_support.h"
 #include "tests/test_support.h"
+#include "threads/unit_threads.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +97,84 @@ TEST(JobsUnderLimits, OneProcessorGivesThePlainRunsOutput) {
         SCOPED_TRACE(args);
         expect_same_run(run_through_shell(pinned, args), plain);
     }
+}
+
+// Reads from `fd` until `wanted` bytes have come or `seconds` have passed;
+// what came.
+std::string read_for(int fd, size_t wanted, int seconds) {
+    std::string text;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buffer[65536];
+    while (text.size() < wanted && std::chrono::steady_clock::now() < until) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) != 1) continue;
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    return text;
+}
+
+// The most memory the process `pid` has held, in KiB (VmHWM), or -1.
+long most_memory_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmHWM:") {
+            long kib = -1;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+// 32 dominoes in a 4x4x4 box: billions of solutions, found faster on two
+// threads than they can be written. The record goes into a FIFO that this
+// test stops reading for a while: the workers must pause instead of keeping
+// what they find in memory (which ran out within a second or two under this
+// limit), and solutions must flow again when the reading goes on.
+TEST(PuzzleJobsUnderLimits, SolutionsWaitingForASlowRecordStayWithinMemory) {
+    if (SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than the limit here";
+    if (usable_processors() < 2) GTEST_SKIP() << "one processor: the run has no workers";
+    const e2e::scratch_folder scratch;
+    e2e::write_file(scratch / "dom444.toml",
+                    "name = \"dominoes\"\nbox = [4, 4, 4]\n\n[[piece]]\nname = \"D\"\nsize = [2, 1, 1]\n"
+                    "count = 32\n");
+    const std::string fifo = (scratch / "record").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string folder = scratch.path().string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit limit{300000 * 1024, 300000 * 1024};
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_AS, &limit) != 0 || quiet < 0) _exit(126);
+        dup2(quiet, STDOUT_FILENO);
+        execl(PELLATRO_EXECUTABLE, "pellatro", "-j", "2", "-q", "--puzzle", "dom444.toml", "--solutions",
+              "record", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const std::string first = read_for(reader, 65536, 20);
+    EXPECT_NE(first.find("\nSolution 1\n"), std::string::npos);
+    // The workers go on while nothing is read.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    int raw = 0;
+    const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
+    EXPECT_FALSE(ended) << "the run ended while its record waited: status " << raw;
+    if (!ended) {
+        const long kib = most_memory_kib(pid);
+        EXPECT_GT(kib, 0);
+        EXPECT_LT(kib, 150000) << "the waiting solutions took " << kib << " KiB";
+        const std::string more = read_for(reader, 1 << 20, 20);
+        EXPECT_GE(more.size(), size_t{1} << 20);
+        EXPECT_NE(more.find("\nSolution "), std::string::npos);
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
+    close(reader);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The general search on several threads against one: the same solutions in
 // the same order with the same pictures, the same counts and nodes; and its
-// progress reports.
+// progress reports; and an exception of the solution handler.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
+#include "app/puzzle_search.h"
 #include "bench/packing_samples.h"
+#include "tests/allocation_faults.h"
 #include "tests/packing_support.h"
+#include "threads/unit_threads.h"
 
 namespace {
 
@@ -54,6 +60,48 @@ TEST(PackingJobs, ProgressGrowsWithinTheRun) {
             EXPECT_LE(p.solutions, run.result.solutions);
             last = p;
         }
+    }
+}
+
+// A solution handler that throws on several threads: the exception reaches
+// the caller with the workers stopped and joined (not std::terminate), and
+// the next run is whole.
+TEST(PackingJobs, AnExceptionOfTheCallerStopsTheWorkers) {
+    const puzzle_definition puzzle = pentominoes(4, 15);
+    std::vector<packing_piece_facts> facts;
+    const packing_plan_ptr plan = prepare_puzzle_search(puzzle, facts);
+    struct thrower {
+        int64_t seen = 0;
+        static void on_solution(void* context, const packing_solution&) {
+            if (++static_cast<thrower*>(context)->seen == 5) throw std::runtime_error("handler failed");
+        }
+    };
+    for (int32_t jobs : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << jobs << " jobs");
+        thrower handler;
+        const packing_events events{&handler, thrower::on_solution, nullptr};
+        EXPECT_THROW(run_packing_search(*plan, jobs, events), std::runtime_error);
+        EXPECT_EQ(handler.seen, 5);
+    }
+    const packing_run one = run_solver(puzzle, 1);
+    expect_same_run(run_solver(puzzle, 3), one);
+}
+
+// Workers that cannot have memory for their solutions' chunks give their
+// units up; this thread searches them again, handing on only what the
+// workers did not hand over: the same run as on one thread.
+TEST(PackingJobs, WorkersOutOfMemoryLeaveTheirUnitsToTheCaller) {
+    if (usable_processors() < 2) GTEST_SKIP() << "one processor: no workers";
+    const puzzle_definition puzzle = pentominoes(4, 15);
+    const packing_run one = run_enumeration(puzzle, 1);
+    constexpr size_t CHUNK_BYTES = 8192 * sizeof(int64_t);
+    for (const int64_t spared : {0, 3, 40}) {
+        SCOPED_TRACE(testing::Message() << spared << " chunks had");
+        fail_allocations_of(CHUNK_BYTES, spared);
+        const packing_run many = run_enumeration(puzzle, 4);
+        const int64_t failures = disarm_allocation_faults();
+        expect_same_run(many, one);
+        EXPECT_GT(failures, 0) << "no worker was refused its memory";
     }
 }
 

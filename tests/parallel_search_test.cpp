@@ -16,6 +16,7 @@
 #include "search/parallel_search.h"
 #include "search/search_loop.h"
 #include "tests/test_support.h"
+#include "threads/unit_threads.h"
 
 namespace {
 

@@ -143,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
     Puzzles, MergeOfAllParts,
     testing::Values(merge_case{"soma-cube.toml", 1}, merge_case{"soma-cube.toml", 2},
                     merge_case{"soma-cube.toml", 7}, merge_case{"soma-cube.toml", 64},
-                    merge_case{"soma-cube-mirror.toml", 7}, merge_case{"slothouber-graatsma.toml", 2},
-                    merge_case{"slothouber-graatsma.toml", 7}, merge_case{"slothouber-graatsma.toml", 64},
-                    merge_case{"pentominoes-4x15.toml", 2}, merge_case{"pentominoes-4x15.toml", 7},
+                    merge_case{"soma-cube-mirror.toml", 7}, merge_case{"slothouber-graatsma.toml", 1},
+                    merge_case{"slothouber-graatsma.toml", 2}, merge_case{"slothouber-graatsma.toml", 7},
+                    merge_case{"slothouber-graatsma.toml", 64}, merge_case{"pentominoes-4x15.toml", 2},
+                    merge_case{"pentominoes-4x15.toml", 7}, merge_case{"pentominoes-4x15.toml", 64},
                     merge_case{"built-in.toml", 7}),
     [](const testing::TestParamInfo<merge_case>& case_info) {
         std::string name = case_info.param.puzzle;
@@ -180,6 +181,26 @@ TEST(MergeOfAllParts, QuietPrintsTheSummaryAloneAndAPieceThatFitsNowhereIsSaid) 
         "All branches exhausted, 0 solutions, 0 fillings\nTotal nodes = 0, total run time = HH:MM:SS\n");
 }
 
+// A BurrTools file splits and merges as a TOML file does.
+TEST(MergeOfAllParts, OfABurrToolsFileIsOneRunOfIt) {
+    scratch_folder folder;
+    const std::string soma = (PUZZLES / "soma-cube-mirror.toml").string();
+    ASSERT_EQ(run_in(folder.path(), {"--puzzle", soma, "--convert", "soma.xmpuzzle"}).status, 0);
+    const run_result whole = run_in(folder.path(), {"--puzzle", "soma.xmpuzzle", "--solutions", "whole.txt"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::vector<std::string> merge{"--merge", "--solutions", "merged.txt"};
+    for (const int32_t k : {1, 2, 3}) {
+        const run_result part =
+            run_in(folder.path(), {"--puzzle", "soma.xmpuzzle", "--part", std::to_string(k) + "/3", "-q"});
+        ASSERT_EQ(part.status, 0) << part.err;
+        merge.push_back(part_name(k, 3));
+    }
+    const run_result merged = run_in(folder.path(), merge);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(mask_times(merged.out), mask_times(whole.out));
+    EXPECT_EQ(mask_times(read_file(folder / "merged.txt")), mask_times(read_file(folder / "whole.txt")));
+}
+
 // A part run again replaces its file's record; one cut short is refused
 // until it is.
 TEST(PartRun, RunAgainReplacesTheRecordOfItsFile) {
@@ -191,7 +212,7 @@ TEST(PartRun, RunAgainReplacesTheRecordOfItsFile) {
     const run_result cut = run_in(folder.path(), {"--merge", part_name(1, 1)});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "pellatro: " + part_name(1, 1) +
-                           " is cut short, without the summary of part 1 of 1: run that part again\n");
+                           " has no summary: part 1 of 1 was cut short or is still running\n");
     ASSERT_EQ(run_in(folder.path(), {"--puzzle", puzzle, "--part", "1/1", "-q"}).status, 0);
     const std::string again = read_file(folder / part_name(1, 1).c_str());
     EXPECT_EQ(mask_times(again.substr(0, again.rfind("run time"))),
@@ -241,16 +262,13 @@ TEST(BadMerge, OneLineStatusOneNothingWritten) {
         {"OneMissing", {"soma-1-3", "soma-3-3"}, "pellatro: part 2 of 3 is missing\n"},
         {"CutInASolution",
          {"soma-1-2", "cut-in-a-solution"},
-         "pellatro: cut-in-a-solution is cut short, without the summary of part 2 of 2: run that part "
-         "again\n"},
+         "pellatro: cut-in-a-solution has no summary: part 2 of 2 was cut short or is still running\n"},
         {"CutInTheSummary",
          {"soma-1-2", "cut-in-the-summary"},
-         "pellatro: cut-in-the-summary is cut short, without the summary of part 2 of 2: run that part "
-         "again\n"},
+         "pellatro: cut-in-the-summary has no summary: part 2 of 2 was cut short or is still running\n"},
         {"CutInTheLastLine",
          {"cut-in-the-last-line", "soma-1-2"},
-         "pellatro: cut-in-the-last-line is cut short, without the summary of part 2 of 2: run that part "
-         "again\n"},
+         "pellatro: cut-in-the-last-line has no summary: part 2 of 2 was cut short or is still running\n"},
         {"NotAPart", {"soma-1-2", soma}, "pellatro: " + soma + " is not a part file of pellatro --part\n"},
         {"EmptyFile", {"empty"}, "pellatro: empty is not a part file of pellatro --part\n"},
         {"WholeRunRecord", {"whole.txt"}, "pellatro: whole.txt is not a part file of pellatro --part\n"},
@@ -285,6 +303,7 @@ TEST(PartUsage, OneLineStatusTwo) {
         {"--part", "1/3"},
         {"--merge"},
         {"--merge", "a", "--puzzle", soma},
+        {"--puzzle", soma, "--part", "1/2", "--convert", "x.toml"},
         {"a.txt"},
     };
     for (const std::vector<std::string>& args : cases) {

@@ -2,6 +2,7 @@
 # Checks that every project include points down the layers:
 #   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report,
 #   disassembly <- app
+#   process <- threads (units on several threads) <- search, packing, app
 #   packing <- parts (a search split into parts, and the part files) <- app
 #   view on process, geometry and pieces only; tests and bench may include any layer.
 # Inside view/ the stages go the same way: record <- steps <- drawing <- output
@@ -24,13 +25,14 @@ allowed() {
         geometry) echo "process geometry" ;;
         run_state) echo "process geometry run_state" ;;
         pieces) echo "process geometry run_state pieces" ;;
-        search) echo "process geometry run_state pieces search" ;;
+        threads) echo "process threads" ;;
+        search) echo "process geometry run_state pieces threads search" ;;
         dedupe) echo "process geometry run_state pieces dedupe" ;;
         report) echo "process geometry run_state pieces report" ;;
-        packing) echo "process geometry pieces packing" ;;
-        parts) echo "process geometry pieces packing parts" ;;
+        packing) echo "process geometry pieces threads packing" ;;
+        parts) echo "process geometry pieces threads packing parts" ;;
         disassembly) echo "process geometry pieces disassembly" ;;
-        app) echo "process geometry run_state pieces search packing parts dedupe report disassembly app" ;;
+        app) echo "process geometry run_state pieces threads search packing parts dedupe report disassembly app" ;;
         view) echo "process geometry pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;

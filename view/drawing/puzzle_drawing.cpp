@@ -221,6 +221,23 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
     const iso_frame unit = {0.0, 0.0, request.cell};
     const view_box extent = extent_of(unit, drawn);
     const iso_frame frame = {margin - extent.x, margin - extent.y + lift * request.cell, request.cell};
+    // The floor of each cell that may stay empty and does, lightly dotted,
+    // before the pieces so that those in front of it hide it.
+    std::string floors;
+    for (const int32_t index : solution.empty_cells) {
+        const cube_pos b = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+        for (int32_t z = 0; z < view_size.z; ++z) {
+            if (request.only_z >= 0 && z != request.only_z) continue;
+            for (int32_t y = 0; y < view_size.y; ++y) {
+                for (int32_t x = 0; x < view_size.x; ++x) {
+                    if (board_from_view(size, {x, y, z}, request.turn) != b) continue;
+                    const face_outline f = cell_face(frame, {x + 1, y + 1, z}, FACE_TOP);
+                    for (size_t k = 0; k < 4; ++k) append_edge(floors, f, k);
+                }
+            }
+        }
+    }
+    if (!floors.empty()) appendf(svg, "<path class=\"may-stay-empty\" d=\"%s\"/>\n", floors.c_str());
     draw_shown(svg, shown, colours, names, full, board_of, frame, request);
     return {0.0, 0.0, extent.width + 2 * margin, extent.height + 2 * margin};
 }
@@ -233,7 +250,7 @@ view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_i
     // The piece as a filling of its own bounding box.
     puzzle_header header;
     header.size = size;
-    header.entries.push_back(puzzle_entry{entry.name, 1, entry.cells, {}});
+    header.entries.push_back(puzzle_entry{entry.name, 1, 1, entry.cells, {}});
     puzzle_solution alone;
     alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
     placed_copy copy{0, {}};

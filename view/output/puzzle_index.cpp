@@ -105,7 +105,10 @@ std::string index_caption(const puzzle_header& h, const puzzle_solution& s) {
     const cube_pos size = h.size;
     const auto name_at = [&](int32_t x, int32_t y, int32_t z) {
         const int32_t copy = at(s.copy_at, x + size.x * (y + size.y * z));
-        return copy < 0 ? '.' : at(h.entries, at(s.copies, copy).entry).name;
+        if (copy >= 0) return at(h.entries, at(s.copies, copy).entry).name;
+        const int32_t index = x + size.x * (y + size.y * z);
+        const bool empty = std::binary_search(s.empty_cells.begin(), s.empty_cells.end(), index);
+        return empty ? EMPTY_CHAR : HOLE_CHAR;
     };
     std::string out;
     if (size.z == 1) {

@@ -47,6 +47,7 @@ constexpr const char* PUZZLE_STYLE =
     ".step .piece-edges{stroke-width:1.2}"
     ".dim-edges{fill:none;stroke:#a9adb6;stroke-width:.8;stroke-linecap:round}"
     ".new-outline{fill:none;stroke:#1d2230;stroke-width:1;stroke-dasharray:3 2.5}"
+    ".may-stay-empty{fill:none;stroke:#8a93a6;stroke-width:.8;stroke-dasharray:1.5 2}"
     ".move{font-weight:700}"
     ".step-number{font-size:14px;fill:#1d2230;text-anchor:start}"
     "@page{margin:14mm}"
@@ -70,6 +71,12 @@ std::string wrap_drawing(const std::string& id, const view_box& box, const std::
 
 std::string counted(int32_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "1 copy", "3 copies", or a range: "0 to 6 copies".
+std::string copies_text(const puzzle_entry& entry) {
+    if (entry.fewest_copies == entry.copies) return counted(entry.copies, "copy", "copies");
+    return std::to_string(entry.fewest_copies) + " to " + std::to_string(entry.copies) + " copies";
 }
 
 // Where a copy lies, 1-based, for a step's caption.
@@ -168,10 +175,13 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
             "<title>%s: solution %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
             name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE);
     appendf(page, "<h1>%s: solution %d</h1>\n", name.c_str(), s.solution_number);
-    appendf(page, "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": %s filling the %s box (%s).",
-            s.run_number, source.run_count, file.c_str(), s.header_line,
-            counted(copies, "piece", "pieces").c_str(), box_words,
-            counted(h.box_cells, "cell", "cells").c_str());
+    appendf(
+        page, "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": %s filling the %s box (%s).",
+        s.run_number, source.run_count, file.c_str(), s.header_line,
+        counted(copies, "piece", "pieces").c_str(), box_words,
+        (counted(h.box_cells, "cell", "cells") +
+         (h.optional_cells > 0 ? ", " + std::to_string(h.optional_cells) + " of them may stay empty" : ""))
+            .c_str());
     if (!index_page.empty())
         appendf(page, " <a href=\"%s\">All solutions</a>", html_escape(index_page).c_str());
     page += "</p>\n";
@@ -205,7 +215,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
             wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
         appendf(page, "<figcaption><b>%c</b>: %s, %s</figcaption>\n</figure>\n", entry.name,
                 counted(static_cast<int32_t>(entry.cells.size()), "cell", "cells").c_str(),
-                counted(entry.copies, "copy", "copies").c_str());
+                copies_text(entry).c_str());
     }
     page += "</div>\n</section>\n";
 
@@ -235,9 +245,12 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     }
     page += "</div>\n</section>\n";
 
-    page += "<section>\n<h2>As written in the file</h2>\n<p>One line per y, y = " + std::to_string(size.y) +
-            " first; the layers side by side, z = " + std::to_string(size.z) +
-            " on the left; a dot is a hole of the box.</p>\n";
+    page +=
+        "<section>\n<h2>As written in the file</h2>\n<p>One line per y, y = " + std::to_string(size.y) +
+        " first; the layers side by side, z = " + std::to_string(size.z) +
+        " on the left; a dot is a hole of the box" +
+        (h.optional_cells > 0 ? std::string(", a + a cell that may stay empty and does") : std::string()) +
+        ".</p>\n";
     write_picture(page, s, h);
     page += "</section>\n";
 

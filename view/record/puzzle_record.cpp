@@ -126,10 +126,17 @@ bool parse_box_line(std::string_view line, puzzle_header& h) {
     int32_t y = 0;
     int32_t z = 0;
     if (!c.literal("Box ") || !c.number(x) || !c.literal("x") || !c.number(y) || !c.literal("x") ||
-        !c.number(z) || !c.literal(", ") || !c.number(h.box_cells) || !c.literal(" cells, ") ||
-        !c.number(h.rotations) || !c.literal(" rotations, mirror images counted ")) {
+        !c.number(z) || !c.literal(", ") || !c.number(h.box_cells) || !c.literal(" cells, ")) {
         return false;
     }
+    // Cells that may stay empty: ", M to fill and K that may stay empty".
+    int32_t to_fill = 0;
+    if (cursor more = c; more.number(to_fill) && more.literal(" to fill and ") &&
+                         more.number(h.optional_cells) && more.literal(" that may stay empty, ")) {
+        if (h.optional_cells < 1 || int64_t{to_fill} + h.optional_cells != h.box_cells) return false;
+        c = more;
+    }
+    if (!c.number(h.rotations) || !c.literal(" rotations, mirror images counted ")) return false;
     if (c.literal("as one")) {
         h.mirror_as_one = true;
     } else if (!c.literal("apart")) {
@@ -147,10 +154,17 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
     int32_t count = 0;
     int32_t orientations = 0;
     int32_t placements = 0;
-    const bool head = c.literal("Piece ") && c.take(e.name) && c.literal(" has ") && c.number(count) &&
-                      c.literal(" cells, ") && c.number(e.copies) &&
-                      c.literal(e.copies == 1 ? " copy, " : " copies, ") && c.number(orientations) &&
-                      c.literal(" orientations, ") && c.number(placements) && c.literal(" placements");
+    bool head = c.literal("Piece ") && c.take(e.name) && c.literal(" has ") && c.number(count) &&
+                c.literal(" cells, ") && c.number(e.fewest_copies);
+    // "K copy" or "K copies", or a range "A to B copies".
+    if (head && c.literal(" to ")) {
+        head = c.number(e.copies) && e.copies > e.fewest_copies && c.literal(" copies, ");
+    } else if (head) {
+        e.copies = e.fewest_copies;
+        head = e.copies >= 1 && c.literal(e.copies == 1 ? " copy, " : " copies, ");
+    }
+    head = head && c.number(orientations) && c.literal(" orientations, ") && c.number(placements) &&
+           c.literal(" placements");
     if (!head) {
         error =
             fault_at(line_number, "malformed piece line: expected \"Piece C has N cells, K copies, ...\"");
@@ -226,11 +240,10 @@ bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_hea
     if (got != line_status::line || line.substr(0, RUN_BANNER.size()) == RUN_BANNER)
         return cut(got, "box line");
     if (!parse_box_line(line, h)) {
-        error =
-            fault_at(source.line_number,
-                     "malformed box line: expected \"Box XxYxZ, N cells, R rotations, mirror images counted "
-                     "...\", at most %d cells",
-                     BOX_MAX_CELLS);
+        error = fault_at(source.line_number,
+                         "malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may stay "
+                         "empty, ]R rotations, mirror images counted ...\", at most %d cells",
+                         BOX_MAX_CELLS);
         return false;
     }
     for (;;) {
@@ -254,13 +267,15 @@ bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_hea
 
 namespace {
 
-// Reads the picture lines into `entry_at` (entry index per cell, -1 for a hole).
+// Reads the picture lines into `entry_at` (entry index per cell, -1 for a hole,
+// -2 for a cell that may stay empty and does).
 bool read_picture(line_source& source, const puzzle_header& h, puzzle_solution& s,
                   std::vector<int32_t>& entry_at, read_error& error) {
     const cube_pos size = h.size;
     const auto width = static_cast<size_t>(puzzle_picture_width(size));
     entry_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
     s.lines.assign(static_cast<size_t>(size.y), std::string());
+    s.empty_cells.clear();
     std::string_view line;
     for (int32_t row = 0; row < size.y; ++row) {
         const line_status got = next_line(source, line);
@@ -291,6 +306,11 @@ bool read_picture(line_source& source, const puzzle_header& h, puzzle_solution& 
                 expected_blank[col] = c;
                 const int32_t index = x + size.x * (y + size.y * z);
                 if (c == HOLE_CHAR) continue;
+                if (c == EMPTY_CHAR && h.optional_cells > 0) {
+                    at(entry_at, index) = -2;
+                    s.empty_cells.push_back(index);
+                    continue;
+                }
                 const auto u = static_cast<unsigned char>(c);
                 const int32_t entry = entry_named(h, c);
                 if (entry < 0) {
@@ -390,9 +410,16 @@ bool read_placements(line_source& source, const puzzle_header& h, const std::vec
         s.copies.push_back(std::move(copy));
     }
     for (size_t e = 0; e < h.entries.size(); ++e) {
-        if (copies_of[e] != h.entries[e].copies) {
-            error = fault_at(n, "Solution %d places %d copies of piece %c, the puzzle has %d",
-                             s.solution_number, copies_of[e], h.entries[e].name, h.entries[e].copies);
+        const puzzle_entry& entry = h.entries[e];
+        if (copies_of[e] < entry.fewest_copies || copies_of[e] > entry.copies) {
+            if (entry.fewest_copies == entry.copies) {
+                error = fault_at(n, "Solution %d places %d copies of piece %c, the puzzle has %d",
+                                 s.solution_number, copies_of[e], entry.name, entry.copies);
+            } else {
+                error =
+                    fault_at(n, "Solution %d places %d copies of piece %c, the puzzle has %d to %d",
+                             s.solution_number, copies_of[e], entry.name, entry.fewest_copies, entry.copies);
+            }
             return false;
         }
     }
@@ -415,12 +442,20 @@ bool read_puzzle_filling(line_source& source, const puzzle_header& h, std::vecto
     int32_t filled = 0;
     std::vector<bool> these(entry_at.size());
     for (size_t i = 0; i < entry_at.size(); ++i) {
-        these[i] = entry_at[i] < 0;
-        if (!these[i]) ++filled;
+        these[i] = entry_at[i] == -1;
+        if (entry_at[i] >= 0) ++filled;
     }
-    if (filled != h.box_cells) {
-        error = fault_at(s.header_line, "Solution %d fills %d cells, the box has %d", s.solution_number,
-                         filled, h.box_cells);
+    const auto empty = static_cast<int32_t>(s.empty_cells.size());
+    if (filled + empty != h.box_cells || empty > h.optional_cells) {
+        if (h.optional_cells == 0) {
+            error = fault_at(s.header_line, "Solution %d fills %d cells, the box has %d", s.solution_number,
+                             filled, h.box_cells);
+        } else {
+            error =
+                fault_at(s.header_line,
+                         "Solution %d fills %d cells and leaves %d empty, the box has %d (%d may stay empty)",
+                         s.solution_number, filled, empty, h.box_cells, h.optional_cells);
+        }
         return false;
     }
     if (holes.empty()) {

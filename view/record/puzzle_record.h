@@ -20,10 +20,13 @@ constexpr int32_t BOX_MAX_CELLS = 4096;
 
 // The character a picture draws a hole of a shaped box with.
 constexpr char HOLE_CHAR = '.';
+// A cell of the box that may stay empty, and does.
+constexpr char EMPTY_CHAR = '+';
 
 struct puzzle_entry {
     char name = '?';
-    int32_t copies = 0;
+    int32_t copies = 0;           // the most copies
+    int32_t fewest_copies = 0;    // the fewest: `copies` unless the record gives a range
     std::vector<cube_pos> cells;  // 0-based, as the record lists them
     // The entry's cells after each of the 24 rotations, moved to the origin,
     // as sorted keys: what any copy of it in a filling must match.
@@ -32,9 +35,10 @@ struct puzzle_entry {
 
 struct puzzle_header {
     std::string name;
-    cube_pos size = {0, 0, 0};  // the box's bounding cuboid along x, y, z
-    int32_t box_cells = 0;      // cells of the box itself, holes left out
-    int32_t rotations = 0;      // that map the box onto itself
+    cube_pos size = {0, 0, 0};   // the box's bounding cuboid along x, y, z
+    int32_t box_cells = 0;       // cells of the box itself, holes left out
+    int32_t optional_cells = 0;  // of those, the cells that may stay empty
+    int32_t rotations = 0;       // that map the box onto itself
     bool mirror_as_one = false;
     std::vector<puzzle_entry> entries;        // in the record's order
     std::array<int8_t, 128> entry_of_char{};  // entry index + 1 of a name, 0 for none
@@ -50,9 +54,10 @@ struct puzzle_solution {
     int32_t run_number = 0;
     int32_t solution_number = 0;
     int64_t header_line = 0;
-    std::vector<int32_t> copy_at;     // per cell of the bounding cuboid: copy index, or -1 for a hole
-    std::vector<placed_copy> copies;  // ascending by first cell
-    std::vector<std::string> lines;   // the picture as written, y = Y first
+    std::vector<int32_t> copy_at;      // per cell of the bounding cuboid: copy index, or -1 for a hole
+    std::vector<placed_copy> copies;   // ascending by first cell
+    std::vector<int32_t> empty_cells;  // cells that may stay empty and do, ascending
+    std::vector<std::string> lines;    // the picture as written, y = Y first
 };
 
 bool is_puzzle_banner(std::string_view line);

@@ -87,13 +87,12 @@ TEST(PuzzleReader, RefusesEachDamagedRecordAtItsLine) {
     const damage_case cases[] = {
         {"box line garbled",
          {{2, "Box 4 by 3"}},
-         "F:2: malformed box line: expected \"Box XxYxZ, N cells, R rotations, "
-         "mirror images counted ...\", at most 4096 cells"},
+         "F:2: malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may stay empty, ]R "
+         "rotations, mirror images counted ...\", at most 4096 cells"},
         {"box past the largest",
          {{2, "Box 17x16x16, 12 cells, 4 rotations, mirror images counted as one"}},
-         "F:2: malformed box line: expected \"Box XxYxZ, N cells, R rotations, mirror images counted ...\", "
-         "at "
-         "most 4096 cells"},
+         "F:2: malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may stay empty, ]R "
+         "rotations, mirror images counted ...\", at most 4096 cells"},
         {"piece line garbled",
          {{3, "Piece T with 4 cells"}},
          "F:3: malformed piece line: expected \"Piece C has N cells, K copies, ...\""},
@@ -133,6 +132,9 @@ TEST(PuzzleReader, RefusesEachDamagedRecordAtItsLine) {
         {"a hole the box line does not count",
          {{7, " T T . T  "}, {10, "Placed L:0,1,2,4 T:3,6,7,11 T:5,8,10"}},
          "F:6: Solution 1 fills 11 cells, the box has 12"},
+        {"an empty cell where none may stay empty",
+         {{8, " L T + T  "}},
+         "F:8: column 6: '+' is no piece of this puzzle"},
         {"no placements",
          {{10, "All branches exhausted, 1 solutions, 4 fillings"}},
          "F:10: expected the \"Placed\" line of Solution 1"},
@@ -219,6 +221,53 @@ TEST(PuzzleReader, ReadsRecordsAPuzzleRunWrote) {
                 << c.file << ": a cell in no copy";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two cells to fill and two that may stay empty; 0 to 2 bars, 0 to 2 cubes.
+constexpr const char* ROOM_RECORD =
+    "Pellatro Solver, puzzle room\n"
+    "Box 2x2x1, 4 cells, 2 to fill and 2 that may stay empty, 2 rotations, mirror images counted apart\n"
+    "Piece I has 2 cells, 0 to 2 copies, 3 orientations, 4 placements, cells 0,0,0 0,1,0\n"
+    "Piece u has 1 cells, 1 to 2 copies, 1 orientations, 4 placements, cells 0,0,0\n"
+    "\n"
+    "Solution 1\n"
+    " u +  \n"
+    " I I  \n"
+    "Placed I:0,1 u:2\n"
+    "Solution 2\n"
+    " u u  \n"
+    " u +  \n"
+    "Placed u:0 u:2 u:3\n"
+    "\n"
+    "All branches exhausted, 2 solutions, 3 fillings\n"
+    "Total nodes = 5, total run time = 00:00:00\n";
+
+TEST(PuzzleReader, CellsThatMayStayEmptyAndRangesOfCopies) {
+    solutions_file_view view;
+    read_error error;
+    std::string text = ROOM_RECORD;
+    // Solution 2 places three cubes, one more than the range allows.
+    ASSERT_FALSE(parse_solutions_text(text, view, error));
+    EXPECT_EQ(format_read_error("F", error),
+              "F:13: Solution 2 places 3 copies of piece u, the puzzle has 1 to 2");
+    text.replace(text.find("1 to 2 copies"), 13, "1 to 3 copies");
+    ASSERT_TRUE(parse_solutions_text(text, view, error)) << format_read_error("F", error);
+    const puzzle_header& h = view.runs.at(0).puzzle;
+    EXPECT_EQ(h.box_cells, 4);
+    EXPECT_EQ(h.optional_cells, 2);
+    EXPECT_EQ(h.entries.at(0).fewest_copies, 0);
+    EXPECT_EQ(h.entries.at(0).copies, 2);
+    EXPECT_EQ(h.entries.at(1).fewest_copies, 1);
+    EXPECT_EQ(h.entries.at(1).copies, 3);
+    ASSERT_EQ(view.puzzle_solutions.size(), 2U);
+    EXPECT_EQ(view.puzzle_solutions[0].empty_cells, std::vector<int32_t>{3});
+    EXPECT_EQ(view.puzzle_solutions[0].copy_at.at(3), -1);
+    EXPECT_EQ(view.puzzle_solutions[1].empty_cells, std::vector<int32_t>{1});
+    EXPECT_EQ(view.puzzle_solutions[1].copies.size(), 3U);
 }
 
 }  // namespace
