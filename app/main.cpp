@@ -8,6 +8,7 @@
 #include "app/driver.h"
 #include "app/merge_run.h"
 #include "app/puzzle_run.h"
+#include "app/run_shell.h"
 #include "process/exit_status.h"
 #include "process/standard_streams.h"
 

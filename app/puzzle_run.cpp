@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
 #include "app/puzzle_convert.h"
 #include "app/puzzle_disassembly.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
 #include "app/puzzle_source.h"
+#include "app/run_shell.h"
 #include "app/solutions_file.h"
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
@@ -53,19 +53,8 @@ struct puzzle_run {
     disassembly_pipeline* disassembly;  // with --disassemble
 };
 
-// A write to the solutions file; the first failure is kept for the end of the run.
-void write_to_file(solutions_file_t& file, const std::string& text) {
-    errno = 0;
-    if (std::fputs(text.c_str(), file.stream) < 0 && file.first_error == 0) {
-        file.first_error = errno != 0 ? errno : EIO;
-    }
-}
-
 // A line for the console, unless it is quiet, then the same for the record.
-void print_line(puzzle_run& run, const std::string& line) {
-    if (run.console) std::fputs(line.c_str(), stdout);
-    write_to_file(run.file, line);
-}
+void print_line(puzzle_run& run, const std::string& line) { write_record(run.file, line, run.console); }
 
 [[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...) {
     std::array<char, 256> text{};
@@ -177,7 +166,7 @@ void show_preparing(void* context, const packing_preparing& where) {
 // somewhere, so that a filling may exist.
 bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& facts) {
     const puzzle_definition& puzzle = run.puzzle;
-    print_line(run, "Pellatro Solver, puzzle " + puzzle.name + "\n");
+    print_line(run, std::string(PUZZLE_BANNER_START) + puzzle.name + "\n");
     print_line(run, box_line(puzzle));
     bool all_fit = true;
     for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
@@ -205,7 +194,7 @@ void print_summary(puzzle_run& run, const packing_result& result, int32_t start_
     }
     // The quiet console shows the summary alone, without the empty line before it.
     std::fputs(run.console ? ("\n" + summary).c_str() : summary.c_str(), stdout);
-    write_to_file(run.file, "\n" + summary);
+    write_record(run.file, "\n" + summary);
 }
 
 // The part of the search this run makes: all of it, or one part of a split.
@@ -230,7 +219,7 @@ void print_part_end(puzzle_run& run, const search_share& share, const packing_re
     summary.nodes = result.nodes;
     const std::string line = part_end_line(share.header, summary);
     std::fputs(line.c_str(), stdout);
-    write_to_file(run.file, line);
+    write_record(run.file, line);
 }
 
 }  // namespace
@@ -277,10 +266,7 @@ int run_puzzle_program(const puzzle_run_request& request) {
     }
 
     solutions_file_t file;
-    if (!(share.part ? open_part_file(file, request.solutions_path)
-                     : open_solutions_file(file, request.solutions_path))) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(errno));
+    if (!open_record_file(file, request.solutions_path, share.part ? open_part_file : open_solutions_file)) {
         return EXIT_SOLUTIONS_FILE;
     }
     puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
@@ -314,22 +300,11 @@ int run_puzzle_program(const puzzle_run_request& request) {
     } catch (const std::bad_alloc&) {
         // Memory this thread needs: the record goes, and the run ends here.
         clear_progress_line(run.progress);
-        discard_solutions_record(file);
-        std::fflush(stdout);
-        report_out_of_memory();
-        return EXIT_OUT_OF_MEMORY;
+        return end_run_out_of_memory(file);
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);
     if (share.part) print_part_end(run, share, result, searched, started);
 
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(error));
-    }
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+    return finish_run(file, request.solutions_path);
 }
