@@ -115,8 +115,8 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, int6
     print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
     if (apart != nullptr) {
-        write_to_file(run.file, disassembly_line(*apart));
-        if (apart->verdict == disassembly_verdict::comes_apart) write_to_file(run.file, moves_line(*apart));
+        write_record(run.file, disassembly_line(*apart));
+        if (apart->verdict == disassembly_verdict::comes_apart) write_record(run.file, moves_line(*apart));
     }
     flush_solutions_file(run.file);
     if (!run.console) return;
