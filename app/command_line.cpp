@@ -92,19 +92,6 @@ std::string jobs_option_name(const char* argument) {
 
 }  // namespace
 
-bool read_jobs(const char* text, int32_t& jobs) {
-    if (text == nullptr || *text == '\0') return false;
-    int32_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') return false;
-        value = value * 10 + (*c - '0');
-        if (value > MAX_JOBS) return false;
-    }
-    if (value < 1) return false;
-    jobs = value;
-    return true;
-}
-
 namespace {
 
 // Reads a decimal number from 1 to `most`, digits only, up to `end`.
@@ -122,6 +109,10 @@ bool read_count(const char* text, const char* end, int32_t most, int32_t& count)
 }
 
 }  // namespace
+
+bool read_jobs(const char* text, int32_t& jobs) {
+    return text != nullptr && read_count(text, text + std::strlen(text), MAX_JOBS, jobs);
+}
 
 bool read_part(const char* text, int32_t& part, int32_t& parts) {
     if (text == nullptr) return false;

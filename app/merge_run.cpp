@@ -17,7 +17,6 @@
 #include "parts/part_record.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
-#include "process/standard_streams.h"
 
 namespace {
 

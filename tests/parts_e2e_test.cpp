@@ -136,7 +136,10 @@ TEST_P(MergeOfAllParts, IsOneRunOfTheWholePuzzleByteForByte) {
             threaded.insert(threaded.end(), {"--jobs", "3", "--solutions", "threaded.txt"});
             ASSERT_EQ(run_in(folder.path(), threaded).status, 0);
             const std::string again = read_file(folder / "threaded.txt");
-            EXPECT_EQ(again.substr(0, again.rfind("run time")), record.substr(0, record.rfind("run time")));
+            // Up to the last line's own time, with the clock figures masked: a
+            // sanitized part may take seconds, on one thread or on three.
+            EXPECT_EQ(mask_times(again.substr(0, again.rfind("run time"))),
+                      mask_times(record.substr(0, record.rfind("run time"))));
         }
     }
     merge.insert(merge.end(), {"--solutions", "merged.txt"});
