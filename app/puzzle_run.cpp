@@ -294,7 +294,7 @@ int run_puzzle_program(const puzzle_run_request& request) {
             const packing_events events{&run, print_solution, show_progress};
             result = share.part
                          ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
-                         : run_puzzle_search(*plan, request.jobs, events);
+                         : run_packing_search(*plan, request.jobs, events);
             if (request.disassemble) finish_disassembly(disassembly);
         }
     } catch (const std::bad_alloc&) {

@@ -12,11 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/driver.h"
 #include "app/solutions_lock.h"
-#include "process/exit_status.h"
-#include "process/quoting.h"
-#include "process/standard_streams.h"
 
 namespace {
 
