@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/run_shell.h"
 #include "dedupe/duplicates.h"
 #include "dedupe/solution_store.h"
 #include "pieces/catalogue.h"
@@ -48,7 +49,7 @@ void report_full_board(void* context) { announce_full_board(*static_cast<solutio
 search_events program_events(solutions_file_t& file) { return {report_progress, report_full_board, &file}; }
 
 void start_up(solutions_file_t& file) {
-    print_to_both(file, "%s", RECORD_BANNER);
+    write_record(file, RECORD_BANNER, true);
     print_piece_list(file.stream);
     print_piece_list();
     init_solver_tables();
@@ -85,8 +86,6 @@ void print_summary(solutions_file_t& file) {
     print_to_both(file, "Average piece order permutation rate = %d / second\n", average);
 }
 
-void report_out_of_memory() { std::fputs("pellatro: out of memory\n", stderr); }
-
 int run_program(int32_t jobs, const char* solutions_path) {
     // The store first: a run that cannot have it has not begun its record.
     if (!reserve_solution_store()) {
@@ -94,11 +93,7 @@ int run_program(int32_t jobs, const char* solutions_path) {
         return EXIT_OUT_OF_MEMORY;
     }
     solutions_file_t file;
-    if (!open_solutions_file(file, solutions_path)) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(solutions_path).c_str(),
-                     std::strerror(errno));
-        return EXIT_SOLUTIONS_FILE;
-    }
+    if (!open_record_file(file, solutions_path)) return EXIT_SOLUTIONS_FILE;
     try {
         start_up(file);
         if (jobs > 1) {
@@ -108,19 +103,8 @@ int run_program(int32_t jobs, const char* solutions_path) {
         }
     } catch (const std::bad_alloc&) {
         // The search's own tables: the record goes, and the run ends here.
-        discard_solutions_record(file);
-        std::fflush(stdout);
-        report_out_of_memory();
-        return EXIT_OUT_OF_MEMORY;
+        return end_run_out_of_memory(file);
     }
     print_summary(file);
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(solutions_path).c_str(),
-                     std::strerror(error));
-    }
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+    return finish_run(file, solutions_path);
 }

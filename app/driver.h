@@ -7,9 +7,6 @@
 #include "process/solutions_record.h"
 #include "search/search_loop.h"
 
-// The name that starts every line of the program on standard error.
-constexpr const char* PROGRAM_NAME = "pellatro";
-
 // Start-up: banner, piece list, orientation table, board, cursor, search
 // start time; on the console and in the file.
 void start_up(solutions_file_t& file);
@@ -25,9 +22,6 @@ search_events program_events(solutions_file_t& file);
 
 // The summary on the console and in the file.
 void print_summary(solutions_file_t& file);
-
-// The one line for memory that cannot be had.
-void report_out_of_memory();
 
 // The whole run, its record appended to `solutions_path`, the search on
 // `jobs` threads (1: this one alone); returns the exit status. A run that

@@ -11,13 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/driver.h"
 #include "app/puzzle_run.h"
+#include "app/run_shell.h"
 #include "app/solutions_file.h"
 #include "parts/part_record.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
-#include "process/standard_streams.h"
 
 namespace {
 
@@ -28,13 +27,6 @@ void allow_open_files() {
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
-
-void write_text(solutions_file_t& file, std::string_view text) {
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size() && file.first_error == 0) {
-        file.first_error = errno != 0 ? errno : EIO;
     }
 }
 
@@ -90,13 +82,9 @@ int run_merge_program(const merge_request& request) {
     }
 
     solutions_file_t file;
-    if (!open_solutions_file(file, request.solutions_path)) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(errno));
-        return EXIT_SOLUTIONS_FILE;
-    }
+    if (!open_record_file(file, request.solutions_path)) return EXIT_SOLUTIONS_FILE;
     const std::string& listing = parts.front().listing;
-    write_text(file, listing);
+    write_record(file, listing);
     if (!request.quiet) std::fputs(console_listing(listing).c_str(), stdout);
 
     // The parts' solutions, least key first: the search order of one run.
@@ -111,9 +99,9 @@ int run_merge_program(const merge_request& request) {
         heads.pop();
         const part_solution& solution = next[i];
         const std::string title = "Solution " + std::to_string(++number) + "\n";
-        write_text(file, title);
-        write_text(file, solution.picture);
-        write_text(file, solution.placed);
+        write_record(file, title);
+        write_record(file, solution.picture);
+        write_record(file, solution.placed);
         flush_solutions_file(file);
         if (!request.quiet) {
             std::fputs(title.c_str(), stdout);
@@ -141,15 +129,7 @@ int run_merge_program(const merge_request& request) {
     const std::string summary =
         summary_lines(solutions, fillings, nodes, format_long_duration(run_ms).c_str());
     std::fputs(request.quiet ? summary.c_str() : ("\n" + summary).c_str(), stdout);
-    write_text(file, "\n" + summary);
+    write_record(file, "\n" + summary);
 
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(error));
-    }
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+    return finish_run(file, request.solutions_path);
 }

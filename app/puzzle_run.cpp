@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
 #include "app/puzzle_convert.h"
+#include "app/puzzle_disassembly.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
 #include "app/puzzle_source.h"
+#include "app/run_shell.h"
 #include "app/solutions_file.h"
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
@@ -45,21 +46,15 @@ struct puzzle_run {
     // found in and how many that unit gave before it.
     bool part = false;
     part_key key{-1, 0};
+    bool apart_only;                    // the solutions that do not come apart are left out
+    int64_t come_apart;                 // of the solutions analysed
+    int64_t not_analysed;               // solutions whose analysis reached a bound
+    int64_t kept;                       // with apart_only: the solutions shown
+    disassembly_pipeline* disassembly;  // with --disassemble
 };
 
-// A write to the solutions file; the first failure is kept for the end of the run.
-void write_to_file(solutions_file_t& file, const std::string& text) {
-    errno = 0;
-    if (std::fputs(text.c_str(), file.stream) < 0 && file.first_error == 0) {
-        file.first_error = errno != 0 ? errno : EIO;
-    }
-}
-
 // A line for the console, unless it is quiet, then the same for the record.
-void print_line(puzzle_run& run, const std::string& line) {
-    if (run.console) std::fputs(line.c_str(), stdout);
-    write_to_file(run.file, line);
-}
+void print_line(puzzle_run& run, const std::string& line) { write_record(run.file, line, run.console); }
 
 [[gnu::format(printf, 1, 2)]] std::string format_text(const char* format, ...) {
     std::array<char, 256> text{};
@@ -104,8 +99,9 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     return line + "\n";
 }
 
-void print_solution(void* context, const packing_solution& solution) {
-    puzzle_run& run = *static_cast<puzzle_run*>(context);
+// A solution as `number`, with what its analysis found when the run analyses it.
+void print_solution_with(puzzle_run& run, const packing_solution& solution, int64_t number,
+                         const disassembly_result* apart) {
     const puzzle_definition& puzzle = run.puzzle;
     // The file first: once the console shows the solution, the file holds it.
     std::FILE* file = run.file.stream;
@@ -115,17 +111,43 @@ void print_solution(void* context, const packing_solution& solution) {
         key = part_key_line(run.key);
         std::fputs(key.c_str(), file);
     }
-    std::fprintf(file, "Solution %" PRId64 "\n", solution.number);
+    std::fprintf(file, "Solution %" PRId64 "\n", number);
     print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    if (apart != nullptr) {
+        write_record(run.file, disassembly_line(*apart));
+        if (apart->verdict == disassembly_verdict::comes_apart) write_record(run.file, moves_line(*apart));
+    }
     flush_solutions_file(run.file);
     if (!run.console) return;
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
     std::fputs(key.c_str(), stdout);
-    std::printf("Solution %" PRId64 "\n", solution.number);
+    std::printf("Solution %" PRId64 "\n", number);
     print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
+    if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
+}
+
+void print_solution(void* context, const packing_solution& solution) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    if (run.disassembly != nullptr) {
+        analyse_solution(*run.disassembly, solution);
+    } else {
+        print_solution_with(run, solution, solution.number, nullptr);
+    }
+}
+
+void print_analysed(void* context, const packing_solution& solution, const disassembly_result& result) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    if (result.verdict == disassembly_verdict::comes_apart) ++run.come_apart;
+    if (result.verdict == disassembly_verdict::not_analysed) ++run.not_analysed;
+    if (!run.apart_only) {
+        print_solution_with(run, solution, solution.number, &result);
+    } else if (result.verdict != disassembly_verdict::locked) {
+        // The solutions kept are numbered among themselves, in search order.
+        print_solution_with(run, solution, ++run.kept, &result);
+    }
 }
 
 void show_progress(void* context, const packing_progress& progress) {
@@ -145,7 +167,7 @@ void show_preparing(void* context, const packing_preparing& where) {
 // may be left out, fitting nowhere, is simply never placed).
 bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& facts) {
     const puzzle_definition& puzzle = run.puzzle;
-    print_line(run, "Pellatro Solver, puzzle " + puzzle.name + "\n");
+    print_line(run, std::string(PUZZLE_BANNER_START) + puzzle.name + "\n");
     print_line(run, box_line(puzzle));
     bool all_fit = true;
     for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
@@ -164,11 +186,16 @@ bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& fact
 void print_summary(puzzle_run& run, const packing_result& result, int32_t start_ms) {
     duration_buffer run_time{};
     format_duration(start_ms, run_clock(), run_time);
-    const std::string summary =
-        summary_lines(result.solutions, result.fillings, result.nodes, run_time.data());
+    std::string summary = summary_lines(result.solutions, result.fillings, result.nodes, run_time.data());
+    if (run.disassembly != nullptr) {
+        // After the fillings, on the first line.
+        std::string apart = format_text(", %" PRId64 " come apart", run.come_apart);
+        if (run.not_analysed > 0) apart += format_text(", %" PRId64 " not analysed", run.not_analysed);
+        summary.insert(summary.find('\n'), apart);
+    }
     // The quiet console shows the summary alone, without the empty line before it.
     std::fputs(run.console ? ("\n" + summary).c_str() : summary.c_str(), stdout);
-    write_to_file(run.file, "\n" + summary);
+    write_record(run.file, "\n" + summary);
 }
 
 // The part of the search this run makes: all of it, or one part of a split.
@@ -193,7 +220,7 @@ void print_part_end(puzzle_run& run, const search_share& share, const packing_re
     summary.nodes = result.nodes;
     const std::string line = part_end_line(share.header, summary);
     std::fputs(line.c_str(), stdout);
-    write_to_file(run.file, line);
+    write_record(run.file, line);
 }
 
 }  // namespace
@@ -240,14 +267,17 @@ int run_puzzle_program(const puzzle_run_request& request) {
     }
 
     solutions_file_t file;
-    if (!(share.part ? open_part_file(file, request.solutions_path)
-                     : open_solutions_file(file, request.solutions_path))) {
-        std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(errno));
+    if (!open_record_file(file, request.solutions_path, share.part ? open_part_file : open_solutions_file)) {
         return EXIT_SOLUTIONS_FILE;
     }
     puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
-                   {},      share.part, {-1, 0}};
+                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,
+                   0,       nullptr};
+    disassembly_pipeline disassembly;
+    if (request.disassemble) {
+        start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
+        run.disassembly = &disassembly;
+    }
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
@@ -257,30 +287,25 @@ int run_puzzle_program(const puzzle_run_request& request) {
     try {
         searched = print_listing(run, facts);
         if (searched) {
+            if (request.disassemble) {
+                print_line(run, request.apart_only
+                                    ? "Disassembly analysed, the solutions that do not come apart left out\n"
+                                    : "Disassembly analysed\n");
+            }
             const packing_events events{&run, print_solution, show_progress};
             result = share.part
                          ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
-                         : run_puzzle_search(*plan, request.jobs, events);
+                         : run_packing_search(*plan, request.jobs, events);
+            if (request.disassemble) finish_disassembly(disassembly);
         }
     } catch (const std::bad_alloc&) {
         // Memory this thread needs: the record goes, and the run ends here.
         clear_progress_line(run.progress);
-        discard_solutions_record(file);
-        std::fflush(stdout);
-        report_out_of_memory();
-        return EXIT_OUT_OF_MEMORY;
+        return end_run_out_of_memory(file);
     }
     clear_progress_line(run.progress);
     print_summary(run, result, start_ms);
     if (share.part) print_part_end(run, share, result, searched, started);
 
-    const int console_error = finish_output(stdout);
-    const int error = close_solutions_file(file);
-    if (error != 0) {
-        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(request.solutions_path).c_str(),
-                     std::strerror(error));
-    }
-    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
-    if (error != 0) return EXIT_SOLUTIONS_FILE;
-    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+    return finish_run(file, request.solutions_path);
 }

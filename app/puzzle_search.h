@@ -1,6 +1,6 @@
-// The general packing search as the program runs it: the plan and the search
-// of packing/, with the symmetry check of dedupe/ between them, so that each
-// class of fillings is reported once.
+// The general packing search's plan as the program makes it: with the
+// symmetry check of dedupe/, so that run_packing_search reports each class
+// of fillings once.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +14,3 @@ packing_plan_ptr prepare_puzzle_search(const puzzle_definition& puzzle,
                                        std::vector<packing_piece_facts>& facts, void* context = nullptr,
                                        void (*on_preparing)(void* context,
                                                             const packing_preparing& where) = nullptr);
-
-packing_result run_puzzle_search(const packing_plan& plan, int32_t jobs, const packing_events& events);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <string>
@@ -135,14 +136,21 @@ bool open_part_file(solutions_file_t& file, const char* path) {
     return true;
 }
 
+void write_record(solutions_file_t& file, std::string_view text, bool on_console) {
+    if (on_console) std::fwrite(text.data(), 1, text.size(), stdout);
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) note_failure(file);
+}
+
 void print_to_both(solutions_file_t& file, const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list again;
     va_copy(again, args);
-    std::vprintf(format, args);
-    errno = 0;
-    if (std::vfprintf(file.stream, format, again) < 0) note_failure(file);
-    va_end(again);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    write_record(file, text, true);
 }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdio>
+#include <string_view>
 
 #include "process/solutions_record.h"
 
@@ -36,5 +37,10 @@ int close_solutions_file(solutions_file_t& file);
 // record is whole or absent.
 void discard_solutions_record(solutions_file_t& file);
 
-// Writes one line to the console, then the same to the file.
+// The one way text goes into the record: `text` written to the file, the
+// first failure kept for the end of the run; with `on_console` the same
+// goes to the console first.
+void write_record(solutions_file_t& file, std::string_view text, bool on_console = false);
+
+// write_record of the formatted text, on the console as well.
 [[gnu::format(printf, 2, 3)]] void print_to_both(solutions_file_t& file, const char* format, ...);

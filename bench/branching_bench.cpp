@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         std::vector<packing_piece_facts> facts;
         packing_plan_ptr plan = prepare_puzzle_search(sample.puzzle, facts);
         auto start = std::chrono::steady_clock::now();
-        const packing_result first = run_puzzle_search(*plan, 1, {});
+        const packing_result first = run_packing_search(*plan, 1, {});
         const double first_seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         packing_plan_ptr plan = prepare_puzzle_search(s.make(), facts);
         const double prepared =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const packing_result result = run_puzzle_search(*plan, jobs, {});
+        const packing_result result = run_packing_search(*plan, jobs, {});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%s: %" PRId64 " solutions, %" PRId64 " fillings, %" PRId64

@@ -6,27 +6,7 @@
 
 #include <cstdint>
 
-// A filling, cells in one fixed numbering: per cell its piece's class and its
-// piece (0 .. pieces - 1), both -1 for a cell left empty.
-struct filling_cells {
-    int32_t cells;
-    int32_t pieces;
-    const int32_t* class_of_cell;
-    const int32_t* piece_of_cell;
-};
-
-// Symmetry g sends cell c to cell_image[g * cells + c] and class k to
-// class_image[g * classes + k]; the identity is among them.
-struct filling_group {
-    int32_t count;
-    int32_t cells;
-    int32_t classes;
-    const int32_t* cell_image;
-    const int32_t* class_image;
-};
-
-// Integers of scratch that filling_class_share needs.
-constexpr int32_t filling_share_scratch(int32_t cells, int32_t pieces) { return 2 * cells + pieces; }
+#include "geometry/filling.h"
 
 // The fillings are compared as per-cell labels (class, then the piece's
 // first cell), cell by cell: two fillings are equal exactly when they place
@@ -34,6 +14,7 @@ constexpr int32_t filling_share_scratch(int32_t cells, int32_t pieces) { return 
 // Returns 0 when some image of `filling` under a symmetry whose bit is set in
 // `candidates` is smaller than it (that image stands for the class), and
 // otherwise the size of its class: the symmetries' count over those that map
-// the filling onto itself.
+// the filling onto itself. `scratch` holds filling_share_scratch(cells,
+// pieces) integers.
 int64_t filling_class_share(const filling_cells& filling, const filling_group& group, uint64_t candidates,
                             int32_t* scratch);

@@ -108,7 +108,7 @@ struct packing_plan {
 
     packing_class_check check = nullptr;
 
-    packing_symmetries symmetries() const {
+    filling_group symmetries() const {
         return {symmetry_count, cells, classes, symmetry_cell.data(), symmetry_class.data()};
     }
 };

@@ -123,7 +123,7 @@ struct searcher {
         chosen.assign(static_cast<size_t>(p.pieces + 1), -1);
         class_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
-        scratch.assign(static_cast<size_t>(packing_check_scratch(p.cells, p.pieces)), 0);
+        scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces)), 0);
         told.prepare(p);
         set_stop(-1);
         reset();
@@ -322,7 +322,7 @@ void searcher::count(int32_t depth) {
                 piece_of_cell[c] = d;
             }
         }
-        const packing_filling filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
+        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
         share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
         if (share == 0) return;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/filling.h"
 #include "geometry/puzzle.h"
 
 // What the piece list shows of one entry of the puzzle file.
@@ -54,41 +55,18 @@ struct packing_result {
 // Everything the search precomputes for one puzzle.
 struct packing_plan;
 
-// A complete filling as the search hands it to the symmetry check, cells in
-// the search's own numbering: per cell its piece's class and the piece
-// (0 .. pieces - 1, one number per copy placed), both -1 for a cell left
-// empty.
-struct packing_filling {
-    int32_t cells;
-    int32_t pieces;
-    const int32_t* class_of_cell;
-    const int32_t* piece_of_cell;
-};
-
-// The symmetries of the box that act on fillings (the rotations that map the
-// box onto itself and its cells that may stay empty onto such cells, and with
-// `mirror` such reflections when they map the puzzle's classes onto classes
-// of the same ranges of copies), the identity first:
-// symmetry g sends cell c to cell_image[g * cells + c] and class k to
-// class_image[g * classes + k].
-struct packing_symmetries {
-    int32_t count;
-    int32_t cells;
-    int32_t classes;
-    const int32_t* cell_image;
-    const int32_t* class_image;
-};
-
-// Decides whether a filling the search found is the one representative of
-// its class to report, and how many fillings that class holds (0: another
-// filling of the class is reported instead). Bit g of `searched` is set when
-// the image under symmetry g is a filling the search also finds. `scratch`
-// holds packing_check_scratch(cells, pieces) integers of the calling thread.
+// Decides whether a filling the search found (geometry/filling.h) is the
+// one representative of its class to report, and how many fillings that
+// class holds (0: another filling of the class is reported instead). The
+// symmetries are those of the box that act on fillings: the rotations that
+// map the box onto itself and its cells that may stay empty onto such cells,
+// and with `mirror` such reflections when they map the puzzle's classes onto
+// classes of the same ranges of copies. Bit g of `searched` is set when the
+// image under symmetry g is a filling the search also finds. `scratch` holds
+// filling_share_scratch(cells, pieces) integers of the calling thread.
 // Called on any of the search's threads at once: it must keep no state.
-using packing_class_check = int64_t (*)(const packing_filling& filling, const packing_symmetries& symmetries,
+using packing_class_check = int64_t (*)(const filling_cells& filling, const filling_group& symmetries,
                                         uint64_t searched, int32_t* scratch);
-
-constexpr int32_t packing_check_scratch(int32_t cells, int32_t pieces) { return 2 * cells + pieces; }
 
 // Where preparing the plan has got to: `done` of `total` parts of `step`.
 struct packing_preparing {

@@ -10,10 +10,9 @@
 
 #include "parts/part_checksum.h"
 #include "process/quoting.h"
+#include "process/solutions_record.h"
 
 namespace {
-
-constexpr std::string_view PUZZLE_BANNER = "Pellatro Solver, puzzle ";
 
 // Reads a line's fields in order: each literal must stand where it is
 // expected, each number is plain decimal (or hexadecimal) digits.
@@ -176,7 +175,7 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
     }
     // The whole run's listing, up to its empty line.
     if (!in.next()) return fault(true);
-    if (!in.line().starts_with(PUZZLE_BANNER)) return fault(false);
+    if (!in.line().starts_with(PUZZLE_BANNER_START)) return fault(false);
     for (;;) {
         facts.listing.append(in.line()).push_back('\n');
         if (in.line().empty()) break;

@@ -6,8 +6,13 @@
 
 constexpr const char* SOLUTIONS_FILE_NAME = "PellatroSolutions.txt";
 
-// Every record of the solutions file starts with the banner line; a reader
-// knows a record by its start.
-constexpr const char* RECORD_BANNER_START = "Pellatro Solver, ";
-constexpr const char* RECORD_BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
-static_assert(std::string_view(RECORD_BANNER).starts_with(RECORD_BANNER_START));
+// Every record of the solutions file starts with a banner line that begins
+// so; a reader knows a record by its start. The text of the banners lives
+// here alone.
+constexpr std::string_view RECORD_BANNER_START = "Pellatro Solver, ";
+// The built-in run's banner, and the empty line after it.
+constexpr std::string_view RECORD_BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
+// A puzzle run's banner begins so, then the puzzle's name.
+constexpr std::string_view PUZZLE_BANNER_START = "Pellatro Solver, puzzle ";
+static_assert(RECORD_BANNER.starts_with(RECORD_BANNER_START) &&
+              PUZZLE_BANNER_START.starts_with(RECORD_BANNER_START));

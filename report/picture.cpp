@@ -3,23 +3,25 @@
 #include "geometry/board.h"
 #include "geometry/index.h"
 #include "report/progress.h"
+#include "report/puzzle_picture.h"
 #include "run_state/board_state.h"
 #include "run_state/run_stats.h"
 #include "run_state/search_state.h"
 
+namespace {
+
+// The board's inner cells as the box picture numbers them from 0; the
+// picture's two blanks after each layer are where the wall column stands.
+char board_char(const void* /*context*/, const cube_pos& cell) {
+    return picture_char(at(board, cell_index(cell.x + 1, cell.y + 1, cell.z + 1)));
+}
+
+}  // namespace
+
 void print_solution_picture(std::FILE* out, picture_header header) {
     if (out == nullptr) out = stdout;
     if (header == picture_header::solution_line) std::fprintf(out, "Solution %d\n", run_stats.solutions);
-    for (int32_t y = INNER_SIDE; y >= 1; --y) {
-        for (int32_t z = INNER_SIDE; z >= 1; --z) {
-            // x = 6 is the wall column: it draws as two blanks.
-            for (int32_t x = 1; x <= INNER_SIDE + 1; ++x) {
-                std::fprintf(out, " %1c", picture_char(at(board, cell_index(x, y, z))));
-            }
-            if (z > 1) std::fputs(" ", out);
-        }
-        std::fputs("\n", out);
-    }
+    print_box_picture(out, {INNER_SIDE, INNER_SIDE, INNER_SIDE}, board_char, nullptr);
     std::fflush(out);
 }
 

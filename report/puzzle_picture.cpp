@@ -6,26 +6,39 @@
 
 namespace {
 
-char cell_char(const std::vector<int32_t>& entry_of_cell, const std::vector<char>& names, int32_t cell) {
-    const int32_t entry = entry_of_cell[static_cast<size_t>(cell)];
+struct filled_box {
+    const cube_pos& size;
+    const std::vector<int32_t>& entry_of_cell;
+    const std::vector<char>& names;
+};
+
+char entry_char(const void* context, const cube_pos& cell) {
+    const filled_box& box = *static_cast<const filled_box*>(context);
+    const int32_t entry = box.entry_of_cell[static_cast<size_t>(puzzle_cell_index(box.size, cell))];
     if (entry == -2) return '+';  // a cell that may stay empty, left empty
-    return entry < 0 ? '.' : names[static_cast<size_t>(entry)];
+    return entry < 0 ? '.' : box.names[static_cast<size_t>(entry)];
 }
 
 }  // namespace
 
-void print_puzzle_picture(std::FILE* out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
-                          const std::vector<char>& names) {
+void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
+                       const void* context) {
     for (int32_t y = size.y - 1; y >= 0; --y) {
         for (int32_t z = size.z - 1; z >= 0; --z) {
             for (int32_t x = 0; x < size.x; ++x) {
                 std::fputc(' ', out);
-                std::fputc(cell_char(entry_of_cell, names, puzzle_cell_index(size, {x, y, z})), out);
+                std::fputc(cell_char(context, {x, y, z}), out);
             }
             std::fputs(z > 0 ? "   " : "  ", out);
         }
         std::fputc('\n', out);
     }
+}
+
+void print_puzzle_picture(std::FILE* out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
+                          const std::vector<char>& names) {
+    const filled_box box{size, entry_of_cell, names};
+    print_box_picture(out, size, entry_char, &box);
 }
 
 void print_placements(std::FILE* out, const std::vector<int32_t>& entry_of_cell,

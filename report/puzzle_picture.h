@@ -8,10 +8,16 @@
 
 #include "geometry/piece_record.h"
 
-// The box drawn as the built-in run draws its cube: one line per y level,
-// y = Y first; on each line the z layers side by side, z = Z first; a layer
-// is " c" for each x from 1 to X, then two blanks, and one more blank parts
-// two layers. `entry_of_cell` names the entry covering each cell of the
+// The one picture of a box's cells, the built-in run's cube and any puzzle's
+// box alike: one line per y level, y = Y first; on each line the z layers
+// side by side, z = Z first; a layer is " c" for each x from 1 to X, then two
+// blanks, and one more blank parts two layers. `cell_char` gives the
+// character of each cell of the bounding cuboid (0-based x, y, z).
+using picture_cell_char = char (*)(const void* context, const cube_pos& cell);
+void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
+                       const void* context);
+
+// A puzzle's box: `entry_of_cell` names the entry covering each cell of the
 // bounding cuboid (x fastest, then y, then z), -1 for a hole, drawn '.',
 // -2 for a cell that may stay empty and does, drawn '+';
 // `names` holds each entry's name.

@@ -277,14 +277,11 @@ template <uint32_t counts>
     return (w.near & forward) == forward;
 }
 
-// 2. Undo with a settle: the depth below is exhausted; the settle of this
-// depth, whose class skip puts the largest free member of the class here.
+// Step 2, Undo with a settle, below try_piece: the file meets the steps in
+// the order the loop runs them for each piece, Next, Find (or Full board),
+// Undo.
 [[gnu::always_inline]] inline void settle_after_exhausted(search_context& x, depth_state& state,
-                                                          int32_t shape) {
-    state.column = column_of(shape, false);
-    if (--x.counts.to_checkpoint == 0) [[unlikely]]
-        reach_checkpoint_undoing(x);
-}
+                                                          int32_t shape);
 
 // The piece of `shape` standing at depth k (free counts `counts`) tries each
 // orientation that fits, in slot order, and the search goes down after each
@@ -295,7 +292,7 @@ template <uint32_t counts, int32_t shape>
                                              const window& w, uint32_t fitting) {
     constexpr int32_t k = depth_of(counts);
     constexpr uint32_t below = counts - one_of_shape(shape);
-    // 3. Next: place each orientation that fits.
+    // Step 3, Next: place each orientation that fits.
     for (; fitting != 0; fitting &= fitting - 1) {
         const int32_t slot = std::countr_zero(fitting);
         const window& cells = at(x.tables.relative, slot);
@@ -307,13 +304,8 @@ template <uint32_t counts, int32_t shape>
         state.anchor = cell;
         state.placed_at = x.counts.succeeded;
         window covered{w.near | cells.near, w.far | cells.far};
-        if constexpr (below == 0) {
-            // 4. Full board: the last piece is down, and the pieces fill the
-            // cube exactly.
-            PELLATRO_CHECK((covered.near & covered.far) == ~uint64_t{0});
-            reach_full_board(x, cell);
-        } else {
-            // 1. Find: the next cell to fill. The piece covers this one, and
+        if constexpr (below != 0) {
+            // Step 1, Find: the next cell to fill. The piece covers this one, and
             // some cell is still empty.
             int32_t advance = 0;
             if (~covered.near != 0) [[likely]] {
@@ -352,12 +344,26 @@ template <uint32_t counts, int32_t shape>
             }
             if (search_depth<below>(x, next, covered) == depth_end::exhausted)
                 settle_after_exhausted(x, state, shape);
+        } else {
+            // Step 4, Full board: the last piece is down, and the pieces fill the
+            // cube exactly.
+            PELLATRO_CHECK((covered.near & covered.far) == ~uint64_t{0});
+            reach_full_board(x, cell);
         }
     }
     x.counts.attempted += SHAPE_ORIENTATIONS[shape];
 }
 
-// 3. Next, with no orientation left: a step of the order at depth k to the
+// Step 2, Undo with a settle: the depth below is exhausted; the settle of this
+// depth, whose class skip puts the largest free member of the class here.
+[[gnu::always_inline]] inline void settle_after_exhausted(search_context& x, depth_state& state,
+                                                          int32_t shape) {
+    state.column = column_of(shape, false);
+    if (--x.counts.to_checkpoint == 0) [[unlikely]]
+        reach_checkpoint_undoing(x);
+}
+
+// Step 3, Next, with no orientation left: a step of the order at depth k to the
 // largest free member of `shape`'s class, with its settle, and that piece's
 // orientations.
 template <uint32_t counts, int32_t shape>
@@ -650,7 +656,7 @@ void start_whole_search(search_context& x, const search_events* events, subtree_
 // The window at the first cell: nothing covered but the bits past the last.
 constexpr window START_WINDOW = {0, SPARE_BITS};
 
-// 2. Undo at depth 0: the order there is exhausted and the search ends.
+// Step 2, Undo at depth 0: the order there is exhausted and the search ends.
 void end_whole_search(search_context& x) {
     sync(x.run, x.counts);
     publish(x.run, 0, -1);

@@ -10,7 +10,7 @@
 namespace {
 
 // Any check at all makes the plan break the symmetry.
-int64_t every_filling(const packing_filling&, const packing_symmetries&, uint64_t, int32_t*) { return 1; }
+int64_t every_filling(const filling_cells&, const filling_group&, uint64_t, int32_t*) { return 1; }
 
 TEST(PackingEstimate, SkippingPlacementsEstimatesThePlanWithoutThem) {
     for (const puzzle_definition& puzzle : {soma_cube(false), pentominoes(3, 4, 5)}) {

@@ -5,14 +5,17 @@
 // split is one line, status 1, and nothing written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_support.h"
@@ -33,10 +36,10 @@ struct run_result {
     int status = -1;  // -1 when the program did not exit normally
 };
 
-// Runs the program with `args` in `folder`: standard input from /dev/null,
-// standard output and error into files.
-run_result run_in(const fs::path& folder, const std::vector<std::string>& args) {
-    scratch_folder streams;
+// Starts the program with `args` in `folder`: standard input from /dev/null,
+// standard output and error into `out` and `err`; its process id, or -1.
+pid_t start_in(const fs::path& folder, const std::vector<std::string>& args, const std::string& out_path,
+               const std::string& err_path) {
     std::vector<std::string> words{"pellatro"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -46,8 +49,6 @@ run_result run_in(const fs::path& folder, const std::vector<std::string>& args) 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const std::string out_path = (streams / "out").string();
-    const std::string err_path = (streams / "err").string();
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -55,11 +56,24 @@ run_result run_in(const fs::path& folder, const std::vector<std::string>& args) 
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, PELLATRO_EXECUTABLE, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    run_result result;
-    if (spawned != 0) return result;
+    return spawned == 0 ? pid : -1;
+}
+
+// The raw wait status of a process started by start_in.
+int wait_for(pid_t pid) {
     int raw = 0;
     while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
     }
+    return raw;
+}
+
+// Runs the program with `args` in `folder` to its end.
+run_result run_in(const fs::path& folder, const std::vector<std::string>& args) {
+    scratch_folder streams;
+    const pid_t pid = start_in(folder, args, (streams / "out").string(), (streams / "err").string());
+    run_result result;
+    if (pid < 0) return result;
+    const int raw = wait_for(pid);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = read_file(streams / "out");
     result.err = read_file(streams / "err");
@@ -122,7 +136,10 @@ TEST_P(MergeOfAllParts, IsOneRunOfTheWholePuzzleByteForByte) {
             threaded.insert(threaded.end(), {"--jobs", "3", "--solutions", "threaded.txt"});
             ASSERT_EQ(run_in(folder.path(), threaded).status, 0);
             const std::string again = read_file(folder / "threaded.txt");
-            EXPECT_EQ(again.substr(0, again.rfind("run time")), record.substr(0, record.rfind("run time")));
+            // Up to the last line's own time, with the clock figures masked: a
+            // sanitized part may take seconds, on one thread or on three.
+            EXPECT_EQ(mask_times(again.substr(0, again.rfind("run time"))),
+                      mask_times(record.substr(0, record.rfind("run time"))));
         }
     }
     merge.insert(merge.end(), {"--solutions", "merged.txt"});
@@ -201,23 +218,41 @@ TEST(MergeOfAllParts, OfABurrToolsFileIsOneRunOfIt) {
     EXPECT_EQ(mask_times(read_file(folder / "merged.txt")), mask_times(read_file(folder / "whole.txt")));
 }
 
-// A part run again replaces its file's record; one cut short is refused
-// until it is.
-TEST(PartRun, RunAgainReplacesTheRecordOfItsFile) {
+// A part killed once it has written a solution is refused by the merge; run
+// again, it replaces its file's record with a whole one, and the merge is
+// one run's.
+TEST(PartRun, KilledPartRunAgainReplacesTheRecordOfItsFile) {
     scratch_folder folder;
-    const std::string puzzle = (PUZZLES / "soma-cube.toml").string();
-    ASSERT_EQ(run_in(folder.path(), {"--puzzle", puzzle, "--part", "1/1", "-q"}).status, 0);
-    const std::string record = read_file(folder / part_name(1, 1).c_str());
-    write_file(folder / part_name(1, 1).c_str(), record.substr(0, record.size() / 2));
+    const std::string puzzle = (PUZZLES / "pentominoes-6x10.toml").string();
+    const std::vector<std::string> part{"--puzzle", puzzle, "--part", "1/1", "-q"};
+    const fs::path file = folder / part_name(1, 1).c_str();
+    const pid_t pid = start_in(folder.path(), part, "/dev/null", "/dev/null");
+    ASSERT_GT(pid, 0);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (read_file(file).find("\nSolution 1\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, SIGKILL);
+    const int raw = wait_for(pid);
+    ASSERT_TRUE(WIFSIGNALED(raw)) << "the part ended before it was killed";
     const run_result cut = run_in(folder.path(), {"--merge", part_name(1, 1)});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "pellatro: " + part_name(1, 1) +
                            " has no summary: part 1 of 1 was cut short or is still running\n");
-    ASSERT_EQ(run_in(folder.path(), {"--puzzle", puzzle, "--part", "1/1", "-q"}).status, 0);
-    const std::string again = read_file(folder / part_name(1, 1).c_str());
-    EXPECT_EQ(mask_times(again.substr(0, again.rfind("run time"))),
-              mask_times(record.substr(0, record.rfind("run time"))));
-    EXPECT_EQ(run_in(folder.path(), {"--merge", part_name(1, 1)}).status, 0);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_FALSE(fs::exists(folder / "PellatroSolutions.txt"));
+
+    ASSERT_EQ(run_in(folder.path(), part).status, 0);
+    const std::string record = read_file(file);
+    EXPECT_EQ(record.find("Pellatro part 1 of 1,"), 0U);
+    EXPECT_EQ(record.find("Pellatro part", 1), std::string::npos);  // one record
+    const run_result whole = run_in(folder.path(), {"--puzzle", puzzle, "--solutions", "whole.txt"});
+    const run_result merged =
+        run_in(folder.path(), {"--merge", part_name(1, 1), "--solutions", "merged.txt"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(mask_times(merged.out), mask_times(whole.out));
+    EXPECT_EQ(mask_times(read_file(folder / "merged.txt")), mask_times(read_file(folder / "whole.txt")));
 }
 
 // Sets of files that are not one whole split: each one line, status 1,

@@ -61,7 +61,7 @@ TEST(PartSplit, PartsAddUpToTheWholeSearchAndAreBalanced) {
         SCOPED_TRACE(puzzle.name);
         std::vector<packing_piece_facts> facts;
         const packing_plan_ptr plan = prepare_puzzle_search(puzzle, facts);
-        const packing_result whole = run_puzzle_search(*plan, 1, {});
+        const packing_result whole = run_packing_search(*plan, 1, {});
         constexpr int32_t PARTS = 16;
         const part_split split = split_search(*plan, PARTS);
         packing_result sum{0, 0, split.units.walk_nodes};

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,20 +36,24 @@ constexpr const char* PROGRAM = "pellatro-view";
 
 constexpr int OPTION_VERSION = 'V';  // long only
 
-constexpr int OPTION_SOLUTION = 's';  // long only
-constexpr int OPTION_STL = 'S';       // long only
-constexpr int OPTION_CELL_MM = 'M';   // long only
-constexpr int OPTION_NO_INDEX = 'N';  // long only
+constexpr int OPTION_SOLUTION = 's';      // long only
+constexpr int OPTION_STL = 'S';           // long only
+constexpr int OPTION_CELL_MM = 'M';       // long only
+constexpr int OPTION_CLEARANCE_MM = 'C';  // long only
+constexpr int OPTION_WALL_MM = 'W';       // long only
+constexpr int OPTION_NO_INDEX = 'N';      // long only
 
 const option LONG_OPTIONS[] = {
     {"all", no_argument, nullptr, 'a'},
     {"cell-mm", required_argument, nullptr, OPTION_CELL_MM},
+    {"clearance-mm", required_argument, nullptr, OPTION_CLEARANCE_MM},
     {"solution", required_argument, nullptr, OPTION_SOLUTION},
     {"stl", required_argument, nullptr, OPTION_STL},
     {"help", no_argument, nullptr, 'h'},
     {"no-index", no_argument, nullptr, OPTION_NO_INDEX},
     {"output", required_argument, nullptr, 'o'},
     {"version", no_argument, nullptr, OPTION_VERSION},
+    {"wall-mm", required_argument, nullptr, OPTION_WALL_MM},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -82,8 +87,10 @@ bool parse_solution_range(std::string_view text, solution_range& range) {
            range.first <= range.last;
 }
 
-// A cell edge in millimetres: a plain decimal above 0 and at most 1000.
-bool parse_cell_mm(const char* text, double& mm) {
+// Millimetres as a plain decimal (digits and at most one point, no sign, no
+// exponent, so never NaN or infinite), from `least` (itself allowed only when
+// `least_allowed`) to 1000.
+bool parse_mm(const char* text, double least, bool least_allowed, double& mm) {
     bool digit = false;
     bool point = false;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -97,7 +104,7 @@ bool parse_cell_mm(const char* text, double& mm) {
     }
     if (!digit) return false;
     mm = std::strtod(text, nullptr);
-    return mm > 0.0 && mm <= 1000.0;
+    return (least_allowed ? mm >= least : mm > least) && mm <= 1000.0;
 }
 
 // The option as the user wrote it, for messages: its long name up to any '='.
@@ -129,6 +136,8 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
     options.input = SOLUTIONS_FILE_NAME;
     bool have_input = false;
     bool have_cell_mm = false;
+    bool have_wall_mm = false;
+    std::string clearance_text;  // as given, empty when not
     double cell_mm = options.cell_mm;
     // getopt_long only reads the strings, and in this order-keeping mode
     // leaves the vector as it is.
@@ -170,12 +179,28 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
                 options.stl_dir = optarg;
                 break;
             case OPTION_CELL_MM:
-                if (!parse_cell_mm(optarg, cell_mm)) {
-                    error = "option --cell-mm needs millimetres above 0 and at most 1000, not '" +
-                            std::string(optarg) + "'";
+                if (!parse_mm(optarg, 1.0, true, cell_mm)) {
+                    error = "option --cell-mm needs millimetres from 1 to 1000, not '" + std::string(optarg) +
+                            "'";
                     return args_outcome::bad;
                 }
                 have_cell_mm = true;
+                break;
+            case OPTION_CLEARANCE_MM:
+                if (!parse_mm(optarg, 0.0, true, options.clearance_mm)) {
+                    error = "option --clearance-mm needs millimetres from 0 to 1000, not '" +
+                            std::string(optarg) + "'";
+                    return args_outcome::bad;
+                }
+                clearance_text = optarg;
+                break;
+            case OPTION_WALL_MM:
+                if (!parse_mm(optarg, 0.0, false, options.wall_mm)) {
+                    error = "option --wall-mm needs millimetres above 0 and at most 1000, not '" +
+                            std::string(optarg) + "'";
+                    return args_outcome::bad;
+                }
+                have_wall_mm = true;
                 break;
             case ':':
                 if (is_long(word) && written_option(word) != "--output") {
@@ -205,8 +230,20 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
     for (int i = optind; i < argc; ++i) {
         if (!take_operand(argv[i], have_input, options, error)) return args_outcome::bad;
     }
-    if (have_cell_mm && options.stl_dir.empty()) {
-        error = "option --cell-mm is for --stl";
+    if (options.stl_dir.empty() && (have_cell_mm || !clearance_text.empty() || have_wall_mm)) {
+        error = std::string("option ") +
+                (have_cell_mm              ? "--cell-mm"
+                 : !clearance_text.empty() ? "--clearance-mm"
+                                           : "--wall-mm") +
+                " is for --stl";
+        return args_outcome::bad;
+    }
+    // Half a cell off each side would leave nothing of a piece.
+    if (2.0 * options.clearance_mm >= cell_mm) {
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "%g", cell_mm);
+        error = "option --clearance-mm needs less than half of a cell's " + std::string(cell) + " mm, not '" +
+                clearance_text + "'";
         return args_outcome::bad;
     }
     if (!options.stl_dir.empty() && (!options.solutions.empty() || options.all_runs)) {
@@ -221,7 +258,7 @@ void print_view_help(std::FILE* out) {
     std::fprintf(
         out,
         "Usage: %s [--output DIR] [--all] [--solution N[-M]]... [--no-index] [FILE]\n"
-        "       %s --stl DIR [--cell-mm MM] [FILE]\n"
+        "       %s --stl DIR [--cell-mm MM] [--clearance-mm MM] [--wall-mm MM] [FILE]\n"
         "Draws the solutions of a pellatro solutions file as HTML pages, one per solution.\n"
         "For the built-in puzzle: the assembled 5x5x5 cube, its five z-layers lifted apart, a\n"
         "legend of the pieces, the cube seen from each of its four upper corners, and the 17\n"
@@ -235,9 +272,14 @@ void print_view_help(std::FILE* out) {
         "  --all              draw the solutions of every run record, not only the newest\n"
         "  --solution N[-M]   draw solution N only, or N to M; may be given again\n"
         "  --no-index         write no index of a puzzle run's solutions\n"
-        "  --stl DIR          instead of pages, write each piece of the newest record as\n"
-        "                     DIR/piece-V.stl, V the piece's name, for a 3D printer\n"
-        "  --cell-mm MM       the edge of a cell in those files, in millimetres (default 20)\n"
+        "  --stl DIR          instead of pages, write each kind of piece of the newest record as\n"
+        "                     DIR/piece-V.stl, V the piece's name, for a 3D printer, a tray\n"
+        "                     for the box as DIR/box.stl, and how many of each to print in\n"
+        "                     DIR/pieces.txt; DIR is made if need be\n"
+        "  --cell-mm MM       the edge of a cell in those files, 1 to 1000 mm (default 20)\n"
+        "  --clearance-mm MM  take MM off every outer face of each piece, so that the printed\n"
+        "                     pieces fit back into the box (default 0)\n"
+        "  --wall-mm MM       the thickness of the tray's walls and floor (default 2)\n"
         "  -h, --help         show this help and exit\n"
         "  --version          show the version and exit\n"
         "\n"
@@ -370,14 +412,95 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
     return true;
 }
 
-// One STL file per piece of the newest record.
-bool write_piece_files(const view_options& options, const run_record& run, std::FILE* out, std::FILE* err) {
+// Writes one file and says on `out` what it is: false with the reason on `err`.
+bool write_described(const std::string& path, const std::string& content, const std::string& what,
+                     std::FILE* out, std::FILE* err) {
+    std::string write_error;
+    if (!write_file_atomically(path, content, write_error)) {
+        std::fprintf(err, "%s: %s\n", PROGRAM, write_error.c_str());
+        return false;
+    }
+    std::fprintf(out, "%s: %s\n", path.c_str(), what.c_str());
+    return true;
+}
+
+// The folder for the STL files, made when it is not there (its parent must
+// be): false with one line on `err` naming the folder.
+bool make_stl_folder(const std::string& dir, std::FILE* err) {
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        std::fprintf(err, "%s: cannot write the pieces into %s: it is not a folder\n", PROGRAM,
+                     quoted_name(dir).c_str());
+        return false;
+    }
+    if (mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST) return true;
+    std::fprintf(err, "%s: cannot make the folder %s: %s\n", PROGRAM, quoted_name(dir).c_str(),
+                 std::strerror(errno));
+    return false;
+}
+
+// The box's floor seen from above: per cell x + X y, whether any cell of the
+// box stands on it. A shaped box's holes are read off its first solution;
+// false when there is none to read.
+bool box_footprint(const run_record& run, solution_reader& reader, cube_pos& size,
+                   std::vector<bool>& footprint) {
+    if (run.kind != record_kind::puzzle) {
+        size = {INNER_SIDE, INNER_SIDE, INNER_SIDE};
+        footprint.assign(static_cast<size_t>(INNER_SIDE * INNER_SIDE), true);
+        return true;
+    }
+    size = run.puzzle.size;
+    footprint.assign(static_cast<size_t>(size.x * size.y), false);
+    if (run.puzzle.box_cells == cuboid_cells(size)) {
+        footprint.assign(footprint.size(), true);
+        return true;
+    }
+    puzzle_solution solution;
+    read_error error;
+    if (!next_puzzle_solution(reader, run.puzzle, solution, error)) return false;
+    const auto stand = [&](int32_t index) {
+        footprint[static_cast<size_t>(index % (size.x * size.y))] = true;
+    };
+    for (size_t index = 0; index < solution.copy_at.size(); ++index) {
+        if (solution.copy_at[index] >= 0) stand(static_cast<int32_t>(index));
+    }
+    for (const int32_t index : solution.empty_cells) stand(index);
+    return true;
+}
+
+// One STL file per kind of piece of the newest record, the tray for its box,
+// and pieces.txt saying how many of each to print.
+bool write_piece_files(const view_options& options, const run_record& run, solution_reader& reader,
+                       std::FILE* out, std::FILE* err) {
+    if (!make_stl_folder(options.stl_dir, err)) return false;
     const std::vector<stl_piece> pieces = record_pieces(run);
     for (const stl_piece& piece : pieces) {
-        const std::string path = join_path(options.stl_dir, std::string("piece-") + piece.name + ".stl");
-        if (!write_named(path, piece_stl(piece.cells, options.cell_mm), out, err)) return false;
+        const std::string path = join_path(options.stl_dir, piece.file);
+        const std::string stl = options.clearance_mm > 0.0
+                                    ? shrunk_piece_stl(piece.cells, options.cell_mm, options.clearance_mm)
+                                    : piece_stl(piece.cells, options.cell_mm);
+        std::string copies = std::to_string(piece.copies) + (piece.copies == 1 ? " copy" : " copies");
+        if (piece.fewest_copies != piece.copies)
+            copies = std::to_string(piece.fewest_copies) + " to " + copies;
+        if (!write_described(path, stl, "print " + copies, out, err)) return false;
     }
-    return true;
+    cube_pos size{};
+    std::vector<bool> footprint;
+    const bool tray = box_footprint(run, reader, size, footprint);
+    if (tray) {
+        const std::string stl =
+            tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);
+        if (!write_described(join_path(options.stl_dir, "box.stl"), stl, "print 1, the tray for the box", out,
+                             err))
+            return false;
+    }
+    const std::string title = run.kind == record_kind::puzzle ? "Pieces of " + run.puzzle.name
+                                                              : std::string("Pieces of the built-in puzzle");
+    const std::string list =
+        pieces_list(title, pieces, options.cell_mm, options.clearance_mm, options.wall_mm, tray);
+    return write_described(join_path(options.stl_dir, "pieces.txt"), list, "what to print, and how many", out,
+                           err);
 }
 
 }  // namespace
@@ -437,7 +560,8 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         if (plan[i] != record_action::draw) continue;
         bool done = true;
         if (!options.stl_dir.empty()) {
-            done = write_piece_files(options, runs[i], out, err);
+            start_run_solutions(again, scanned, runs[i], run_number, reader);
+            done = write_piece_files(options, runs[i], reader, out, err);
         } else {
             page_source record_source = source;
             record_source.finished = runs[i].finished;

@@ -20,6 +20,8 @@ struct view_options {
     bool no_index = false;                  // no index of a puzzle record's solutions
     std::string stl_dir;                    // non-empty: write the pieces as STL there instead of pages
     double cell_mm = 20.0;                  // edge of a cell in the STL files
+    double clearance_mm = 0.0;              // taken off every outer face of a piece to print
+    double wall_mm = 2.0;                   // of the tray for the box
 };
 
 // What the command line asks for.

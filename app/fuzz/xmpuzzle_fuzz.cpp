@@ -44,11 +44,13 @@ void check_puzzle(const puzzle_definition& puzzle) {
         std::abort();
     }
     for (const cube_pos& c : puzzle.box_cells) {
-        if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= puzzle.size.x || c.y >= puzzle.size.y || c.z >= puzzle.size.z)
+        if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= puzzle.size.x || c.y >= puzzle.size.y ||
+            c.z >= puzzle.size.z)
             std::abort();
     }
     for (const cube_pos& c : puzzle.optional_cells) {
-        if (std::find(puzzle.box_cells.begin(), puzzle.box_cells.end(), c) == puzzle.box_cells.end()) std::abort();
+        if (std::find(puzzle.box_cells.begin(), puzzle.box_cells.end(), c) == puzzle.box_cells.end())
+            std::abort();
     }
     for (const puzzle_piece& piece : puzzle.pieces) {
         if (!piece_name_character(piece.name) || piece.most_copies() < 1 || piece.cells.empty()) std::abort();

@@ -58,8 +58,50 @@ rgb_colour dimmed_face_colour(int32_t piece_number, int32_t face) {
     return {mix(c.r, PAGE_BACKGROUND.r), mix(c.g, PAGE_BACKGROUND.g), mix(c.b, PAGE_BACKGROUND.b)};
 }
 
-rgb_colour entry_colour(int32_t entry) {
-    // The golden angle keeps every new hue far from those before it.
+namespace {
+
+// Ten colours for charts that stay apart in hue and lightness (the Tableau
+// 10 palette), in their order.
+constexpr std::array<rgb_colour, 10> TEN_COLOURS = {{
+    {0x4e, 0x79, 0xa7},  // blue
+    {0xf2, 0x8e, 0x2b},  // orange
+    {0xe1, 0x57, 0x59},  // red
+    {0x76, 0xb7, 0xb2},  // teal
+    {0x59, 0xa1, 0x4f},  // green
+    {0xed, 0xc9, 0x48},  // yellow
+    {0xb0, 0x7a, 0xa1},  // purple
+    {0xff, 0x9d, 0xa7},  // pink
+    {0x9c, 0x75, 0x5f},  // brown
+    {0x8f, 0x87, 0x82},  // grey
+}};
+
+// Kelly's colours of greatest contrast (1965) without white and black, in
+// his order: each as far from those before it as he could find.
+constexpr std::array<rgb_colour, 20> KELLY_COLOURS = {{
+    {0xf3, 0xc3, 0x00},  // vivid yellow
+    {0x87, 0x56, 0x92},  // strong purple
+    {0xf3, 0x84, 0x00},  // vivid orange
+    {0xa1, 0xca, 0xf1},  // very light blue
+    {0xbe, 0x00, 0x32},  // vivid red
+    {0xc2, 0xb2, 0x80},  // greyish yellow
+    {0x84, 0x84, 0x82},  // medium grey
+    {0x00, 0x88, 0x56},  // vivid green
+    {0xe6, 0x8f, 0xac},  // strong purplish pink
+    {0x00, 0x67, 0xa5},  // strong blue
+    {0xf9, 0x93, 0x79},  // strong yellowish pink
+    {0x60, 0x4e, 0x97},  // strong violet
+    {0xf6, 0xa6, 0x00},  // vivid orange yellow
+    {0xb3, 0x44, 0x6c},  // strong purplish red
+    {0xdc, 0xd3, 0x00},  // vivid greenish yellow
+    {0x88, 0x2d, 0x17},  // strong reddish brown
+    {0x8d, 0xb6, 0x00},  // vivid yellowish green
+    {0x65, 0x45, 0x22},  // deep yellowish brown
+    {0xe2, 0x58, 0x22},  // reddish orange
+    {0x2b, 0x3d, 0x26},  // dark olive green
+}};
+
+// The golden angle keeps every new hue far from those before it.
+rgb_colour wheel_colour(int32_t entry) {
     const double hue = std::fmod(static_cast<double>(entry) * 137.50776 + 8.0, 360.0);
     constexpr std::array<double, 3> lightness = {0.50, 0.64, 0.38};
     const double l = at(lightness, entry % 3);
@@ -86,6 +128,31 @@ rgb_colour entry_colour(int32_t entry) {
     const double m = l - c / 2.0;
     const auto channel = [m](double v) { return static_cast<uint8_t>(std::lround((v + m) * 255.0)); };
     return {channel(r), channel(g), channel(b)};
+}
+
+}  // namespace
+
+rgb_colour entry_colour(int32_t entry, int32_t kinds) {
+    if (kinds <= static_cast<int32_t>(TEN_COLOURS.size())) return at(TEN_COLOURS, entry);
+    if (kinds <= static_cast<int32_t>(KELLY_COLOURS.size())) return at(KELLY_COLOURS, entry);
+    return wheel_colour(entry);
+}
+
+rgb_colour copy_shade(rgb_colour c, int32_t level) {
+    const auto towards = [](rgb_colour from, rgb_colour to, double part) {
+        const auto mix = [part](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>(std::lround((1.0 - part) * a + part * b));
+        };
+        return rgb_colour{mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
+    };
+    constexpr rgb_colour WHITE = {0xff, 0xff, 0xff};
+    constexpr rgb_colour BLACK = {0x00, 0x00, 0x00};
+    switch (level % COPY_SHADES) {
+        case 1: return towards(c, WHITE, 0.38);
+        case 2: return towards(c, BLACK, 0.30);
+        case 3: return towards(c, WHITE, 0.62);
+        default: return c;
+    }
 }
 
 rgb_colour shaded(rgb_colour c, int32_t face) {

@@ -24,10 +24,18 @@ rgb_colour face_colour(int32_t piece_number, int32_t face);
 // towards the page's background, so the newest piece stands out.
 rgb_colour dimmed_face_colour(int32_t piece_number, int32_t face);
 
-// The colour of entry `entry` (from 0) of a puzzle's pieces: hues spread
-// round the wheel so that neighbours in the list stay apart, in three
-// lightnesses, none near the page's background.
-rgb_colour entry_colour(int32_t entry);
+// The colour of entry `entry` (from 0) of a puzzle of `kinds` piece entries:
+// for up to 10 kinds from a palette of ten colours made to stay apart, for
+// up to 20 from Kelly's twenty colours of greatest contrast, each taken in
+// its palette's order so that the first few are the most distinct; beyond
+// that, hues spread round the wheel in three lightnesses. None is near the
+// page's background.
+rgb_colour entry_colour(int32_t entry, int32_t kinds);
+
+// Shades that tell copies of one piece apart: level 0 is the colour itself,
+// then lighter, darker and lighter still; levels repeat after COPY_SHADES.
+constexpr int32_t COPY_SHADES = 4;
+rgb_colour copy_shade(rgb_colour c, int32_t level);
 
 // A colour shaded for face kind `face`: full on top, darker at the sides.
 rgb_colour shaded(rgb_colour c, int32_t face);

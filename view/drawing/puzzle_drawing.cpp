@@ -170,6 +170,44 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
 
 }  // namespace
 
+std::vector<rgb_colour> copy_colours(const puzzle_header& header, const puzzle_solution& solution) {
+    const cube_pos size = header.size;
+    const auto kinds = static_cast<int32_t>(header.entries.size());
+    std::vector<int32_t> level(solution.copies.size(), 0);
+    // In the order of the copies, each takes the first shade that no copy of
+    // its piece already shaded and touching it face to face has.
+    for (size_t i = 0; i < solution.copies.size(); ++i) {
+        uint32_t taken = 0;
+        for (const int32_t index : solution.copies[i].cells) {
+            const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+            const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
+                                                   {c.x - 1, c.y, c.z},
+                                                   {c.x, c.y + 1, c.z},
+                                                   {c.x, c.y - 1, c.z},
+                                                   {c.x, c.y, c.z + 1},
+                                                   {c.x, c.y, c.z - 1}}};
+            for (const cube_pos& n : next) {
+                if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z)
+                    continue;
+                const int32_t other = at(solution.copy_at, n.x + size.x * (n.y + size.y * n.z));
+                if (other < 0 || static_cast<size_t>(other) >= i) continue;
+                if (at(solution.copies, other).entry != solution.copies[i].entry) continue;
+                taken |= 1U << static_cast<uint32_t>(at(level, other) % COPY_SHADES);
+            }
+        }
+        int32_t first_free = 0;
+        while (first_free < COPY_SHADES && (taken & (1U << static_cast<uint32_t>(first_free))) != 0)
+            ++first_free;
+        level[i] = first_free % COPY_SHADES;
+    }
+    std::vector<rgb_colour> colours;
+    colours.reserve(solution.copies.size());
+    for (size_t i = 0; i < solution.copies.size(); ++i) {
+        colours.push_back(copy_shade(entry_colour(solution.copies[i].entry, kinds), level[i]));
+    }
+    return colours;
+}
+
 cube_pos turned_size(const cube_pos& size, int32_t turn) {
     return turn % 2 == 0 ? size : cube_pos{size.y, size.x, size.z};
 }
@@ -202,13 +240,14 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
             }
         }
     }
-    std::vector<rgb_colour> colours;
+    std::vector<rgb_colour> colours =
+        request.colour_entry >= 0 ? std::vector<rgb_colour>(solution.copies.size(),
+                                                            entry_colour(request.colour_entry, request.kinds))
+                                  : copy_colours(header, solution);
     std::vector<char> names;
     std::vector<bool> full;
     for (size_t i = 0; i < solution.copies.size(); ++i) {
-        const int32_t entry = solution.copies[i].entry;
-        colours.push_back(entry_colour(request.colour_entry >= 0 ? request.colour_entry : entry));
-        names.push_back(at(header.entries, entry).name);
+        names.push_back(at(header.entries, solution.copies[i].entry).name);
         full.push_back(looks[i] == copy_look::full);
     }
     // A layer drawn alone is a box one cell high.
@@ -221,6 +260,23 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
     const iso_frame unit = {0.0, 0.0, request.cell};
     const view_box extent = extent_of(unit, drawn);
     const iso_frame frame = {margin - extent.x, margin - extent.y + lift * request.cell, request.cell};
+    if (request.box_frame) {
+        // The box's twelve edges under everything: seen where the box is still empty.
+        std::string path;
+        const auto corner = [&](int32_t k) {
+            return iso_project(frame, (k & 1) != 0 ? drawn.x : 0, (k & 2) != 0 ? drawn.y : 0,
+                               (k & 4) != 0 ? drawn.z : 0);
+        };
+        for (int32_t k = 0; k < 8; ++k) {
+            for (const int32_t bit : {1, 2, 4}) {
+                if ((k & bit) != 0) continue;
+                const screen_point p = corner(k);
+                const screen_point q = corner(k | bit);
+                appendf(path, "M%.1f %.1fL%.1f %.1f", p.x, p.y, q.x, q.y);
+            }
+        }
+        appendf(svg, "<path class=\"box-frame\" d=\"%s\"/>\n", path.c_str());
+    }
     // The floor of each cell that may stay empty and does, lightly dotted,
     // before the pieces so that those in front of it hide it.
     std::string floors;
@@ -242,19 +298,85 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
     return {0.0, 0.0, extent.width + 2 * margin, extent.height + 2 * margin};
 }
 
-view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, double cell,
-                    double margin) {
+view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
+                  const std::vector<copy_look>& looks, const drawing_request& request, double margin) {
+    const cube_pos size = header.size;
+    const double cell = request.cell;
+    const std::vector<rgb_colour> colours = copy_colours(header, solution);
+    const auto copy_at = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= size.x || y >= size.y) return -1;
+        const int32_t copy = at(solution.copy_at, x + size.x * y);
+        return copy >= 0 && at(looks, copy) != copy_look::hidden ? copy : -1;
+    };
+    // y runs up the page, away from the viewer, as the layers are drawn.
+    const auto left = [&](int32_t x) { return margin + x * cell; };
+    const auto top = [&](int32_t y) { return margin + (size.y - 1 - y) * cell; };
+    if (request.box_frame) {
+        appendf(svg, "<rect class=\"box-frame\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/>\n",
+                margin, margin, size.x * cell, size.y * cell);
+    }
+    // The cells that may stay empty and do, lightly dotted.
+    std::string floors;
+    for (const int32_t index : solution.empty_cells) {
+        const double x0 = left(index % size.x);
+        const double y0 = top((index / size.x) % size.y);
+        appendf(floors, "M%.1f %.1fh%.1fv%.1fh%.1fz", x0, y0, cell, cell, -cell);
+    }
+    if (!floors.empty()) appendf(svg, "<path class=\"may-stay-empty\" d=\"%s\"/>\n", floors.c_str());
+    std::string edges;
+    std::string faded_edges;
+    for (int32_t y = size.y - 1; y >= 0; --y) {
+        for (int32_t x = 0; x < size.x; ++x) {
+            const int32_t copy = copy_at(x, y);
+            if (copy < 0) continue;
+            const bool full = at(looks, copy) == copy_look::full;
+            const rgb_colour fill = full ? at(colours, copy) : faded(at(colours, copy));
+            const char name = at(header.entries, at(solution.copies, copy).entry).name;
+            const double x0 = left(x);
+            const double y0 = top(y);
+            if (request.faces_marked) {
+                appendf(svg,
+                        "<g class=\"face\" data-view=\"%s\" data-cell=\"%d,%d,1\" data-side=\"top\" "
+                        "data-piece=\"%c\">",
+                        request.view, x + 1, y + 1, name);
+            }
+            appendf(svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>", x0, y0,
+                    x0 + cell, y0, x0 + cell, y0 + cell, x0, y0 + cell, colour_hex(fill).c_str());
+            if (request.font > 0.0 && full) {
+                appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%c</text>",
+                        x0 + cell / 2, y0 + cell / 2, request.font, colour_hex(label_colour(fill)).c_str(),
+                        name);
+            }
+            if (request.faces_marked) svg += "</g>";
+            svg += "\n";
+            // An edge wherever the next cell is another copy's, or none.
+            std::string& path = full ? edges : faded_edges;
+            if (copy_at(x, y + 1) != copy) appendf(path, "M%.1f %.1fh%.1f", x0, y0, cell);
+            if (copy_at(x, y - 1) != copy) appendf(path, "M%.1f %.1fh%.1f", x0, y0 + cell, cell);
+            if (copy_at(x - 1, y) != copy) appendf(path, "M%.1f %.1fv%.1f", x0, y0, cell);
+            if (copy_at(x + 1, y) != copy) appendf(path, "M%.1f %.1fv%.1f", x0 + cell, y0, cell);
+        }
+    }
+    if (!faded_edges.empty()) appendf(svg, "<path class=\"dim-edges\" d=\"%s\"/>\n", faded_edges.c_str());
+    if (!edges.empty()) appendf(svg, "<path class=\"piece-edges\" d=\"%s\"/>\n", edges.c_str());
+    return {0.0, 0.0, size.x * cell + 2 * margin, size.y * cell + 2 * margin};
+}
+
+namespace {
+
+// One piece's cells as a filling of its own bounding box, drawn at (0, 0).
+view_box draw_cells_alone(std::string& svg, const std::vector<cube_pos>& cells, char name,
+                          int32_t entry_index, int32_t kinds, double cell, double margin) {
     cube_pos size = {1, 1, 1};
-    for (const cube_pos& c : entry.cells)
+    for (const cube_pos& c : cells)
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
-    // The piece as a filling of its own bounding box.
     puzzle_header header;
     header.size = size;
-    header.entries.push_back(puzzle_entry{entry.name, 1, 1, entry.cells, {}});
+    header.entries.push_back(puzzle_entry{name, 1, 1, cells, {}});
     puzzle_solution alone;
     alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
     placed_copy copy{0, {}};
-    for (const cube_pos& c : entry.cells) {
+    for (const cube_pos& c : cells) {
         const int32_t index = c.x + size.x * (c.y + size.y * c.z);
         at(alone.copy_at, index) = 0;
         copy.cells.push_back(index);
@@ -265,6 +387,28 @@ view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_i
     request.cell = cell;
     request.faces_marked = false;
     request.colour_entry = entry_index;
+    request.kinds = kinds;
     const std::vector<copy_look> looks = {copy_look::full};
     return draw_filling(svg, header, alone, looks, request, margin);
+}
+
+}  // namespace
+
+view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, int32_t kinds,
+                    double cell, double margin) {
+    const view_box near = draw_cells_alone(svg, entry.cells, entry.name, entry_index, kinds, cell, margin);
+    // From the opposite corner (back left, below): the half turn about the
+    // diagonal x = y of the floor, (x, y, z) to (y, x, -z), brings that
+    // corner where the drawing looks from.
+    int32_t top = 0;
+    for (const cube_pos& c : entry.cells) top = std::max(top, c.z);
+    std::vector<cube_pos> turned;
+    turned.reserve(entry.cells.size());
+    for (const cube_pos& c : entry.cells) turned.push_back({c.y, c.x, top - c.z});
+    std::string far_side;
+    const view_box far = draw_cells_alone(far_side, turned, entry.name, entry_index, kinds, cell, margin);
+    appendf(svg, "<g transform=\"translate(%.1f 0)\">\n", near.width);
+    svg += far_side;
+    svg += "</g>\n";
+    return {0.0, 0.0, near.width + far.width, std::max(near.height, far.height)};
 }

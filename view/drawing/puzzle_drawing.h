@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "view/drawing/page_layout.h"
+#include "view/drawing/piece_colours.h"
 #include "view/record/puzzle_record.h"
 
 // How a copy of a piece is drawn.
@@ -21,7 +22,9 @@ struct drawing_request {
     int32_t only_z = -1;        // draw this layer alone (0-based), or -1 for all
     bool faces_marked = true;   // each face a group that says which cell and piece it shows
     int32_t colour_entry = -1;  // every copy in this entry's colour, or -1: each in its own entry's
+    int32_t kinds = 1;          // the puzzle's piece entries, for `colour_entry`'s colour
     bool outline_full = false;  // the full copies outlined, dashed, over whatever hides them
+    bool box_frame = false;     // the box's edges drawn under the cells
 };
 
 // Draws the cells of the copies that `looks` does not hide into `svg`, with
@@ -29,9 +32,22 @@ struct drawing_request {
 view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
                       const std::vector<copy_look>& looks, const drawing_request& request, double margin);
 
-// Draws one piece entry on its own, as its record lists its cells.
-view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, double cell,
-                    double margin);
+// A box one layer high seen from straight above, x to the right and y up
+// the page: every cell a square in its copy's colour, with its piece's name
+// on the full copies when `request.font` is set, and the copies outlined.
+view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
+                  const std::vector<copy_look>& looks, const drawing_request& request, double margin);
+
+// The colour of every copy of a filling: its piece's colour, in a shade that
+// no touching copy of the same piece has (while COPY_SHADES last).
+std::vector<rgb_colour> copy_colours(const puzzle_header& header, const puzzle_solution& solution);
+
+// Draws one piece entry of a puzzle of `kinds` entries on its own, as its
+// record lists its cells, twice side by side: seen from the front right
+// above, as every drawing is, and from the opposite corner (back left,
+// below), so that no cell stays hidden in both.
+view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, int32_t kinds,
+                    double cell, double margin);
 
 // The board cell (0-based) shown at cell `view` of a drawing after `turn`
 // quarter turns of a box of size `size`, and the size of the turned box.

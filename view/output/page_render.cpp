@@ -130,7 +130,9 @@ constexpr const char* PAGE_STYLE =
     // On paper: white, the whole width, four steps to a row, and no drawing
     // or step split by a page break.
     "@page{margin:14mm}"
-    "@media print{html{background:#fff}body{max-width:none;padding:0}h2{break-after:avoid}"
+    "@media "
+    "print{html{background:#fff}body{max-width:none;padding:0}h2,h2+p{break-after:avoid}h2+p{break-inside:"
+    "avoid}"
     ".step-list{display:block}"
     ".step{display:inline-block;box-sizing:border-box;width:24%;padding:0 10px 14px 0;vertical-align:top}"
     ".step figcaption{font-size:10px}svg{max-height:235mm}}";

@@ -10,6 +10,7 @@
 #include "view/drawing/puzzle_drawing.h"
 #include "view/drawing/svg_text.h"
 #include "view/record/vector_at.h"
+#include "view/steps/piece_turn.h"
 #include "view/steps/puzzle_assembly.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr const char* PUZZLE_STYLE =
     "figcaption{font-size:13px;line-height:1.4;margin-top:4px}"
     ".overview{display:flex;flex-wrap:wrap;gap:8px 28px;align-items:flex-start}"
     ".overview>figure{flex:1 1 300px}"
-    ".legend{flex:1 1 240px;display:grid;grid-template-columns:repeat(auto-fill,minmax(110px,1fr));gap:10px "
+    ".legend{flex:1 1 240px;display:grid;grid-template-columns:repeat(auto-fill,minmax(150px,1fr));gap:10px "
     "14px;"
     "align-content:start}"
     ".legend figcaption{font-size:12px}"
@@ -49,9 +50,15 @@ constexpr const char* PUZZLE_STYLE =
     ".new-outline{fill:none;stroke:#1d2230;stroke-width:1;stroke-dasharray:3 2.5}"
     ".may-stay-empty{fill:none;stroke:#8a93a6;stroke-width:.8;stroke-dasharray:1.5 2}"
     ".move{font-weight:700}"
+    ".box-frame{fill:none;stroke:#8d929c;stroke-width:.9}"
+    ".legend-note{grid-column:1/-1;font-size:12px;margin:0}"
+    "@media (max-width:600px){.step-list{grid-template-columns:repeat(auto-fill,minmax(150px,1fr))}"
+    ".step svg{max-width:none!important}}"
     ".step-number{font-size:14px;fill:#1d2230;text-anchor:start}"
     "@page{margin:14mm}"
-    "@media print{html{background:#fff}body{max-width:none;padding:0}h2{break-after:avoid}"
+    "@media "
+    "print{html{background:#fff}body{max-width:none;padding:0}h2,h2+p{break-after:avoid}h2+p,.legend{break-"
+    "inside:avoid}"
     ".step-list{display:block}"
     ".step{display:inline-block;box-sizing:border-box;width:24%;padding:0 10px 14px 0;vertical-align:top}"
     ".step figcaption{font-size:10px}svg{max-height:200mm}.picture{overflow:visible}}";
@@ -143,13 +150,67 @@ void write_picture(std::string& page, const puzzle_solution& s, const puzzle_hea
                 page += c == '<' ? std::string("&lt;") : std::string(1, c);
                 continue;
             }
-            const rgb_colour fill = entry_colour(entry);
+            const rgb_colour fill = entry_colour(entry, static_cast<int32_t>(h.entries.size()));
             appendf(page, "<span style=\"background:%s;color:%s\">%c</span>", colour_hex(fill).c_str(),
                     colour_hex(label_colour(fill)).c_str(), c);
         }
         page += "\n";
     }
     page += "</pre></div>\n";
+}
+
+// The layers, lifted apart, of a box more than one layer high.
+void draw_layers(std::string& page, const puzzle_header& h, const puzzle_solution& s,
+                 const std::vector<copy_look>& all) {
+    const cube_pos size = h.size;
+    const double layer_cell = cell_for_width(size, 440.0, 8.0, 40.0);
+    const double layer_width = layer_cell * (size.x + size.y) * 0.8660254 + 12.0;
+    appendf(page,
+            "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\" "
+            "style=\"grid-template-columns:repeat(auto-fill,minmax(%.0fpx,1fr))\">\n",
+            std::clamp(layer_width * 0.55, 150.0, 440.0));
+    for (int32_t z = size.z - 1; z >= 0; --z) {
+        drawing_request r;
+        r.view = "layers";
+        r.cell = layer_cell;
+        r.font = r.cell * 0.5;
+        r.only_z = z;
+        std::string body;
+        const view_box box = draw_filling(body, h, s, all, r, 6.0);
+        appendf(page, "<figure>\n");
+        page +=
+            wrap_drawing("layer-" + std::to_string(z + 1), box, "Layer z = " + std::to_string(z + 1), body);
+        appendf(page, "<figcaption>z = %d%s</figcaption>\n</figure>\n", z + 1,
+                z == size.z - 1 ? " (top)"
+                : z == 0        ? " (bottom)"
+                                : "");
+    }
+    page += "</div>\n</section>\n";
+}
+
+// The box from its four upper corners.
+std::string corner_views(const puzzle_header& h, const puzzle_solution& s,
+                         const std::vector<copy_look>& all) {
+    const cube_pos size = h.size;
+    std::string page;
+    page +=
+        "<section>\n<h2>Every side</h2>\n<p>The box seen from each of its four upper corners.</p>\n"
+        "<div class=\"corner-views\">\n";
+    for (int32_t turn = 0; turn < 4; ++turn) {
+        drawing_request r;
+        r.view = turn == 0 ? "corner-0" : turn == 1 ? "corner-1" : turn == 2 ? "corner-2" : "corner-3";
+        r.turn = turn;
+        r.cell = cell_for_width(turned_size(size, turn), 220.0, 5.0, 34.0);
+        r.font = r.cell >= 12.0 ? r.cell * 0.42 : 0.0;
+        std::string body;
+        const view_box box = draw_filling(body, h, s, all, r, 6.0);
+        page += "<figure>\n";
+        page += wrap_drawing(r.view, box, at(CORNER_NAMES, turn), body);
+        appendf(page, "<figcaption>%s</figcaption>\n</figure>\n", at(CORNER_NAMES, turn));
+    }
+    page += "</div>\n</section>\n";
+
+    return page;
 }
 
 }  // namespace
@@ -190,8 +251,22 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     }
 
     const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
+    const bool flat = size.z == 1;
     page += "<section class=\"overview\">\n";
-    {
+    if (flat) {
+        // One layer: a plain map from above says it all.
+        drawing_request r;
+        r.view = "box";
+        r.cell = std::clamp(600.0 / std::max(size.x, size.y), 14.0, 48.0);
+        r.font = r.cell * 0.5;
+        std::string body;
+        const view_box box = draw_map(body, h, s, all, r, 4.0);
+        appendf(page, "<figure style=\"flex-basis:%.0fpx\">\n", std::min(box.width, 640.0));
+        page += wrap_drawing("box", box, "The filled box from above", body);
+        page +=
+            "<figcaption>The filled box seen from straight above: x runs to the right, y up the page. Every "
+            "cell carries its piece's name.</figcaption>\n</figure>\n";
+    } else {
         // A large box takes the whole width, its legend below it.
         drawing_request r;
         r.view = "box";
@@ -205,11 +280,14 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
             "<figcaption>The assembled box, seen from the front right: x runs to the right and down, y to "
             "the right and up, z up. Every cell face carries its piece's name.</figcaption>\n</figure>\n";
     }
-    page += "<div class=\"legend\" id=\"legend\">\n";
+    page +=
+        "<div class=\"legend\" id=\"legend\">\n<p class=\"legend-note\">Each piece seen from the front right "
+        "above and, beside it, from the back left below.</p>\n";
+    const auto kinds = static_cast<int32_t>(h.entries.size());
     for (size_t e = 0; e < h.entries.size(); ++e) {
         const puzzle_entry& entry = h.entries[e];
         std::string body;
-        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), 14.0, 4.0);
+        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), kinds, 16.0, 4.0);
         appendf(page, "<figure class=\"legend-piece\" data-piece=\"%c\">\n", entry.name);
         page +=
             wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
@@ -220,30 +298,9 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     page += "</div>\n</section>\n";
 
     // Layers of a large box two to a row in a wide window, so that their
-    // names stay readable; small ones four or more.
-    const double layer_cell = cell_for_width(size, 440.0, 8.0, 40.0);
-    const double layer_width = layer_cell * (size.x + size.y) * 0.8660254 + 12.0;
-    appendf(page,
-            "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\" "
-            "style=\"grid-template-columns:repeat(auto-fill,minmax(%.0fpx,1fr))\">\n",
-            std::clamp(layer_width * 0.55, 150.0, 440.0));
-    for (int32_t z = size.z - 1; z >= 0; --z) {
-        drawing_request r;
-        r.view = "layers";
-        r.cell = layer_cell;
-        r.font = r.cell * 0.5;
-        r.only_z = z;
-        std::string body;
-        const view_box box = draw_filling(body, h, s, all, r, 6.0);
-        appendf(page, "<figure>\n");
-        page +=
-            wrap_drawing("layer-" + std::to_string(z + 1), box, "Layer z = " + std::to_string(z + 1), body);
-        appendf(page, "<figcaption>z = %d%s</figcaption>\n</figure>\n", z + 1,
-                z == size.z - 1 ? " (top)"
-                : z == 0        ? " (bottom)"
-                                : "");
-    }
-    page += "</div>\n</section>\n";
+    // names stay readable; small ones four or more. A flat box has no more
+    // to show than its map.
+    if (!flat) draw_layers(page, h, s, all);
 
     page +=
         "<section>\n<h2>As written in the file</h2>\n<p>One line per y, y = " + std::to_string(size.y) +
@@ -253,23 +310,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         ".</p>\n";
     write_picture(page, s, h);
     page += "</section>\n";
-
-    page +=
-        "<section>\n<h2>Every side</h2>\n<p>The box seen from each of its four upper corners.</p>\n"
-        "<div class=\"corner-views\">\n";
-    for (int32_t turn = 0; turn < 4; ++turn) {
-        drawing_request r;
-        r.view = turn == 0 ? "corner-0" : turn == 1 ? "corner-1" : turn == 2 ? "corner-2" : "corner-3";
-        r.turn = turn;
-        r.cell = cell_for_width(turned_size(size, turn), 220.0, 5.0, 34.0);
-        r.font = r.cell >= 12.0 ? r.cell * 0.42 : 0.0;
-        std::string body;
-        const view_box box = draw_filling(body, h, s, all, r, 6.0);
-        page += "<figure>\n";
-        page += wrap_drawing(r.view, box, at(CORNER_NAMES, turn), body);
-        appendf(page, "<figcaption>%s</figcaption>\n</figure>\n", at(CORNER_NAMES, turn));
-    }
-    page += "</div>\n</section>\n";
+    if (!flat) page += corner_views(h, s, all);
 
     const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
     page +=
@@ -277,8 +318,9 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         "with x running to the right and y away from you as in the drawings. Each step says how the new "
         "piece goes in: lowered straight down where nothing placed before lies above it, else slid in from "
         "a side where its path is free, else together with the pieces around it. Each drawing shows the new "
-        "piece in its colours and the pieces already placed faded; a dashed line marks the new piece's "
-        "outline where nearer pieces hide it. Cells are counted from 1.</p>\n"
+        "piece in its colours, with its name, and the pieces already placed faded, inside the outline of the "
+        "box; a dashed line marks the new piece's outline where nearer pieces hide it. Each caption says how "
+        "the piece is turned from the way the legend shows it, and the cells it takes, counted from 1.</p>\n"
         "<ol class=\"step-list\">\n";
     std::vector<copy_look> looks(static_cast<size_t>(copies), copy_look::hidden);
     for (size_t k = 0; k < steps.size(); ++k) {
@@ -290,12 +332,22 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         drawing_request r;
         r.view = "step";
         r.outline_full = true;
-        r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
+        r.box_frame = true;
         r.faces_marked = false;
         std::string body;
         // The step's number at the top left, where the drawing leaves room.
         appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
-        const view_box box = draw_filling(body, h, s, looks, r, 4.0);
+        view_box box{};
+        if (flat) {
+            r.cell = std::clamp(170.0 / std::max(size.x, size.y), 6.0, 28.0);
+            r.font = r.cell >= 10.0 ? r.cell * 0.55 : 0.0;
+            box = draw_map(body, h, s, looks, r, 18.0);
+        } else {
+            r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
+            // The new piece's name on its faces, where they are large enough to read.
+            r.font = r.cell >= 12.0 ? r.cell * 0.5 : 0.0;
+            box = draw_filling(body, h, s, looks, r, 4.0);
+        }
         char title[96];
         std::snprintf(title, sizeof title, "Step %zu of %zu: piece %c", k + 1, steps.size(), piece);
         appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
@@ -303,10 +355,11 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
         const std::string around =
             step.move == step_move::together ? " (" + touching_pieces(h, s, step.copy, looks) + ")" : "";
-        appendf(
-            page,
-            "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s.</figcaption>\n</figure>\n</li>\n",
-            title, move_words(step.move), around.c_str(), copy_extent(size, copy).c_str());
+        appendf(page,
+                "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
+                "%s.</figcaption>\n</figure>\n</li>\n",
+                title, move_words(step.move), around.c_str(), turn_words(h, s, step.copy).c_str(),
+                copy_extent(size, copy).c_str());
     }
     page += "</ol>\n</section>\n</body>\n</html>\n";
     return page;

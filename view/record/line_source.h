@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "process/solutions_record.h"
+
 // Every record starts with a line that begins with this banner.
-constexpr std::string_view RUN_BANNER = "Pellatro Solver, ";
+constexpr std::string_view RUN_BANNER = RECORD_BANNER_START;
 
 // No line of a record comes near this; a longer one (endless input, or not a
 // solutions file at all) is refused instead of being gathered.

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "geometry/piece_record.h"
+#include "process/solutions_record.h"
 #include "view/record/line_source.h"
 #include "view/record/read_error.h"
 
 // The banner of a puzzle run's record begins so, then the puzzle's name.
-constexpr std::string_view PUZZLE_BANNER = "Pellatro Solver, puzzle ";
+constexpr std::string_view PUZZLE_BANNER = PUZZLE_BANNER_START;
 
 // The largest box: its bounding cuboid holds at most this many cells.
 constexpr int32_t BOX_MAX_CELLS = 4096;

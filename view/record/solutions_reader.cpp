@@ -257,12 +257,12 @@ bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_e
         case opening::fault: error = {0, source.fault}; return false;
         case opening::empty: error = {1, "not a solutions file: the file is empty"}; return false;
         case opening::other:
-            error = {1, "not a solutions file: the first line is not a \"Pellatro Solver, \" banner"};
+            error = {1, "not a solutions file: the first line is not a \"" + std::string(RUN_BANNER) +
+                            "\" banner"};
             return false;
         case opening::byte_order_mark:
-            error = {
-                1,
-                "not a solutions file: it starts with a byte-order mark, not a \"Pellatro Solver, \" banner"};
+            error = {1, "not a solutions file: it starts with a byte-order mark, not a \"" +
+                            std::string(RUN_BANNER) + "\" banner"};
             return false;
         case opening::banner: break;
     }

@@ -39,7 +39,7 @@ struct solutions_file_view {
     std::vector<puzzle_solution> puzzle_solutions;  // of puzzle runs' records
 };
 
-constexpr const char* RUN_BANNER_PREFIX = RECORD_BANNER_START;
+constexpr std::string_view RUN_BANNER_PREFIX = RECORD_BANNER_START;
 
 // Splits the input into run records and checks every solution of each:
 // true with `runs` filled, a damaged record marked as such; false with

@@ -26,6 +26,7 @@
 
 #include "view/drawing/page_layout.h"
 #include "view/drawing/piece_colours.h"
+#include "view/drawing/puzzle_drawing.h"
 #include "view/output/page_render.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_page.h"
@@ -488,13 +489,15 @@ int check_print_steps(browser& b, const std::string& page, const std::string& pd
         const pdf_word& first = words[starts[0]];
         // The nearest word above the caption in its column must be the step's
         // number at the top of its drawing, on the same page and a drawing's
-        // height above.
+        // height above; the piece names on the drawing (one letter) are part
+        // of it.
         const pdf_word* above = nullptr;
         for (const pdf_word& w : words) {
             if (w.page != first.page || w.y_max > first.y_min || w.x_max < first.x_min ||
                 w.x_min > first.x_min + 100.0) {
                 continue;
             }
+            if (w.text.size() == 1 && (w.text[0] < '0' || w.text[0] > '9')) continue;
             if (above == nullptr || w.y_max > above->y_max) above = &w;
         }
         const bool whole =
@@ -569,7 +572,9 @@ struct puzzle_page_case {
 // The assembled box of a puzzle page, pinned to the window's top left at one
 // pixel per unit: every outside face (top layer, front and right sides) in
 // the colour of the piece the fixture puts there.
-int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::string& page) {
+int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::string& page,
+                         const puzzle_header& header, const puzzle_solution& solution) {
+    const std::vector<rgb_colour> colours = copy_colours(header, solution);
     const cube_pos size = c.filling.size;
     rgba_image image;
     const std::string pinned =
@@ -577,11 +582,6 @@ int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::strin
                    "body>*:not(.overview),.overview>*:not(:first-child),figcaption{display:none}"
                    "body{margin:0;padding:0}#box{position:absolute;left:0;top:0;width:auto;max-width:none}");
     if (screenshot(b, pinned, 1600, 1400, {"--hide-scrollbars"}, image) == 0) return 1;
-    // The pieces in the order of their first copy, as the record lists them.
-    std::vector<char> pieces;
-    for (const fixture_copy& fc : c.filling.copies) {
-        if (std::find(pieces.begin(), pieces.end(), fc.piece) == pieces.end()) pieces.push_back(fc.piece);
-    }
     int failures = 0;
     int32_t sampled = 0;
     for (int32_t z = 0; z < size.z; ++z) {
@@ -594,12 +594,16 @@ int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::strin
                 for (const fixture_copy& fc : c.filling.copies) {
                     if (fc.copy == copy) piece = fc.piece;
                 }
-                const auto entry =
-                    static_cast<int32_t>(std::find(pieces.begin(), pieces.end(), piece) - pieces.begin());
+                const int32_t drawn_copy =
+                    solution.copy_at.at(static_cast<size_t>(x + size.x * (y + size.y * z)));
                 const std::string cell =
                     std::to_string(x + 1) + "," + std::to_string(y + 1) + "," + std::to_string(z + 1);
+                // A flat box is drawn as a map from above: its cells' tops alone.
+                const bool flat = size.z == 1;
                 const std::array<std::pair<const char*, bool>, 3> faces = {
-                    {{"top", z == size.z - 1}, {"front", y == 0}, {"right", x == size.x - 1}}};
+                    {{"top", z == size.z - 1},
+                     {"front", y == 0 && !flat},
+                     {"right", x == size.x - 1 && !flat}}};
                 for (size_t f = 0; f < faces.size(); ++f) {
                     if (!faces[f].second) continue;
                     screen_point p{};
@@ -610,7 +614,8 @@ int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::strin
                         continue;
                     }
                     std::string seen;
-                    const rgb_colour want = shaded(entry_colour(entry), static_cast<int32_t>(f));
+                    const rgb_colour want =
+                        shaded(colours.at(static_cast<size_t>(drawn_copy)), static_cast<int32_t>(f));
                     if (!pixel_matches(image, static_cast<int32_t>(std::lround(p.x)),
                                        static_cast<int32_t>(std::lround(p.y)), want, seen)) {
                         std::fprintf(stderr, "%s: %s face of cell %s is %s, not piece %c's %s\n", c.name,
@@ -646,7 +651,7 @@ int check_puzzle_pages(browser& b, const std::string& pdftotext) {
         const std::string page = render_puzzle_page(file.puzzle_solutions.at(0), file.runs.at(0).puzzle,
                                                     {"PellatroSolutions.txt", 1}, "pellatro-index.html");
         std::printf("%s:\n", c.name);
-        failures += check_puzzle_colours(b, c, page);
+        failures += check_puzzle_colours(b, c, page, file.runs.at(0).puzzle, file.puzzle_solutions.at(0));
         failures += check_width(b, page);
         const std::vector<std::string> captions = page_step_captions(page);
         if (captions.size() != file.puzzle_solutions.at(0).copies.size()) {

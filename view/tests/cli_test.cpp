@@ -248,7 +248,7 @@ TEST_F(ViewProgram, PrintsHelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind(
                   "Usage: pellatro-view [--output DIR] [--all] [--solution N[-M]]... [--no-index] [FILE]\n"
-                  "       pellatro-view --stl DIR [--cell-mm MM] [FILE]\n",
+                  "       pellatro-view --stl DIR [--cell-mm MM] [--clearance-mm MM] [--wall-mm MM] [FILE]\n",
                   0),
               0u)
         << help.out;

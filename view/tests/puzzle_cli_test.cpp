@@ -128,13 +128,50 @@ TEST_F(PuzzleViewProgram, RefusesABadChoiceBeforeWritingAnything) {
         {"cell size of nothing",
          {"--stl", "out", "--cell-mm", "0", "in.txt"},
          2,
-         "pellatro-view: option --cell-mm needs millimetres above 0 and at most 1000, not '0' (try "
-         "'pellatro-view --help')\n"},
+         "pellatro-view: option --cell-mm needs millimetres from 1 to 1000, not '0' (try 'pellatro-view "
+         "--help')\n"},
+        {"cell size below a millimetre",
+         {"--stl", "out", "--cell-mm", "0.5", "in.txt"},
+         2,
+         "pellatro-view: option --cell-mm needs millimetres from 1 to 1000, not '0.5' (try 'pellatro-view "
+         "--help')\n"},
+        {"cell size above a metre",
+         {"--stl", "out", "--cell-mm", "1000.5", "in.txt"},
+         2,
+         "pellatro-view: option --cell-mm needs millimetres from 1 to 1000, not '1000.5' (try 'pellatro-view "
+         "--help')\n"},
         {"cell size not a number",
          {"--stl", "out", "--cell-mm", "1e3", "in.txt"},
          2,
-         "pellatro-view: option --cell-mm needs millimetres above 0 and at most 1000, not '1e3' (try "
+         "pellatro-view: option --cell-mm needs millimetres from 1 to 1000, not '1e3' (try 'pellatro-view "
+         "--help')\n"},
+        {"clearance below nothing",
+         {"--stl", "out", "--clearance-mm", "-0.1", "in.txt"},
+         2,
+         "pellatro-view: option --clearance-mm needs millimetres from 0 to 1000, not '-0.1' (try "
+         "'pellatro-view "
+         "--help')\n"},
+        {"clearance not a number",
+         {"--stl", "out", "--clearance-mm", "nan", "in.txt"},
+         2,
+         "pellatro-view: option --clearance-mm needs millimetres from 0 to 1000, not 'nan' (try "
+         "'pellatro-view "
+         "--help')\n"},
+        {"clearance of half a cell",
+         {"--stl", "out", "--cell-mm", "10", "--clearance-mm", "5", "in.txt"},
+         2,
+         "pellatro-view: option --clearance-mm needs less than half of a cell's 10 mm, not '5' (try "
          "'pellatro-view --help')\n"},
+        {"clearance without STL",
+         {"--clearance-mm", "0.2", "in.txt"},
+         2,
+         "pellatro-view: option --clearance-mm is for --stl (try 'pellatro-view --help')\n"},
+        {"a wall of nothing",
+         {"--stl", "out", "--wall-mm", "0", "in.txt"},
+         2,
+         "pellatro-view: option --wall-mm needs millimetres above 0 and at most 1000, not '0' (try "
+         "'pellatro-view "
+         "--help')\n"},
         {"STL with a choice of solutions",
          {"--stl", "out", "--solution", "1", "in.txt"},
          2,

@@ -119,29 +119,38 @@ std::set<std::pair<point, point>> pinched_edges(const std::vector<cube_pos>& cel
     return out;
 }
 
-void expect_closed_solid(const std::string& name, const std::vector<cube_pos>& cells, double mm,
-                         const std::string& bytes) {
-    const std::vector<triangle> tris = read_stl(bytes);
-    ASSERT_FALSE(tris.empty()) << name;
-    std::map<std::pair<point, point>, int32_t> directed;
+struct surface {
     double volume = 0.0;
     double area = 0.0;
+    bool read = false;
+};
+
+// Checks that the triangles of `bytes` close up: each edge once each way
+// (twice each way along `pinches`), every stored normal the one its winding
+// gives. The volume and area they enclose.
+surface closed_surface(const std::string& name, const std::string& bytes,
+                       const std::set<std::pair<point, point>>& pinches) {
+    surface out;
+    const std::vector<triangle> tris = read_stl(bytes);
+    EXPECT_FALSE(tris.empty()) << name;
+    if (tris.empty()) return out;
+    std::map<std::pair<point, point>, int32_t> directed;
     for (const triangle& t : tris) {
         for (size_t k = 0; k < 3; ++k) ++directed[{t.corners[k], t.corners[(k + 1) % 3]}];
         const std::array<double, 3> n =
             cross(minus(t.corners[1], t.corners[0]), minus(t.corners[2], t.corners[0]));
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        ASSERT_GT(length, 0.0) << name << ": a degenerate triangle";
-        area += length / 2.0;
+        EXPECT_GT(length, 0.0) << name << ": a degenerate triangle";
+        if (length <= 0.0) return out;
+        out.area += length / 2.0;
         // The stored normal is the one its winding gives (counter-clockwise seen from outside).
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(t.normal[k], n[k] / length, 1e-6) << name;
         // Signed volume of the tetrahedron from the origin: the sum is the
         // solid's volume, positive when every normal points out.
         const point& a = t.corners[0];
         const std::array<double, 3> pa = {std::get<0>(a), std::get<1>(a), std::get<2>(a)};
-        volume += (pa[0] * n[0] + pa[1] * n[1] + pa[2] * n[2]) / 6.0;
+        out.volume += (pa[0] * n[0] + pa[1] * n[1] + pa[2] * n[2]) / 6.0;
     }
-    const std::set<std::pair<point, point>> pinches = pinched_edges(cells, mm);
     for (const auto& [edge, uses] : directed) {
         // Each edge once each way: two triangles share it, wound opposite
         // ways. Where two cells meet only along an edge, the two faces of each
@@ -151,11 +160,36 @@ void expect_closed_solid(const std::string& name, const std::vector<cube_pos>& c
         const auto back = directed.find({edge.second, edge.first});
         EXPECT_TRUE(back != directed.end() && back->second == want) << name << ": an edge not shared alike";
     }
+    out.read = true;
+    return out;
+}
+
+void expect_closed_solid(const std::string& name, const std::vector<cube_pos>& cells, double mm,
+                         const std::string& bytes) {
+    const surface s = closed_surface(name, bytes, pinched_edges(cells, mm));
+    ASSERT_TRUE(s.read) << name;
     const double cell_volume = mm * mm * mm;
     const auto n = static_cast<double>(cells.size());
-    EXPECT_NEAR(volume, n * cell_volume, 1e-6 * cell_volume * n) << name;
-    EXPECT_NEAR(area, outside_squares(cells) * mm * mm, 1e-6 * area) << name;
+    EXPECT_NEAR(s.volume, n * cell_volume, 1e-6 * cell_volume * n) << name;
+    EXPECT_NEAR(s.area, outside_squares(cells) * mm * mm, 1e-6 * s.area) << name;
 }
+
+// What admesh makes of a file: status 0, one part, nothing to fix; its volume.
+double admesh_volume(const std::string& dir, const std::string& file) {
+    const program_result check = run_program("/bin/sh", {"-c", "admesh '" + file + "'"}, dir);
+    EXPECT_EQ(check.status, 0) << file << ": " << check.err;
+    for (const char* line : {"Number of parts       :     1", "Edges fixed           :     0",
+                             "Facets reversed       :     0", "Backwards edges       :     0",
+                             "Normals fixed         :     0", "Total disconnected facets        :     0"}) {
+        EXPECT_NE(check.out.find(line), std::string::npos) << file << " lacks \"" << line << "\":\n"
+                                                           << check.out;
+    }
+    const size_t volume = check.out.find("Volume   :");
+    EXPECT_NE(volume, std::string::npos) << check.out;
+    return volume == std::string::npos ? 0.0 : std::strtod(check.out.c_str() + volume + 10, nullptr);
+}
+
+bool have_admesh() { return run_program("/bin/sh", {"-c", "command -v admesh"}).status == 0; }
 
 struct stl_case {
     const char* name;
@@ -192,47 +226,148 @@ TEST(PieceStl, EachPieceIsAClosedSolidOfItsCells) {
     for (const stl_case& c : cases) expect_closed_solid(c.name, c.cells, c.mm, piece_stl(c.cells, c.mm));
 }
 
-// Through the program: a file per piece, named on standard output, each a
-// closed solid, and read by admesh without a fault where it is installed.
-TEST(PieceStl, WritesAFilePerPieceThatAdmeshReads) {
+// Pieces shrunk by the clearance: still closed, each outer face that much
+// further in, so the volume is the piece's box less the clearance on each
+// side where the piece is a box.
+TEST(PieceStl, AShrunkPieceIsClosedAndSmallerByTheClearance) {
+    struct shrunk_case {
+        const char* name;
+        std::vector<cube_pos> cells;
+        double mm;
+        double clearance;
+        double volume;  // 0: only less than the unshrunk piece and more than its cells shrunk apart
+    };
+    const shrunk_case cases[] = {
+        {"unit cube", {{0, 0, 0}}, 20.0, 0.5, 19.0 * 19.0 * 19.0},
+        {"rod", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 10.0, 0.2, 29.6 * 9.6 * 9.6},
+        {"2x2x3 block",
+         {{0, 0, 0},
+          {1, 0, 0},
+          {0, 1, 0},
+          {1, 1, 0},
+          {0, 0, 1},
+          {1, 0, 1},
+          {0, 1, 1},
+          {1, 1, 1},
+          {0, 0, 2},
+          {1, 0, 2},
+          {0, 1, 2},
+          {1, 1, 2}},
+         20.0,
+         0.3,
+         39.4 * 39.4 * 59.4},
+        // The L of three: its two arms (each 2 cells less the clearance at
+        // both ends, one cell less it on both sides) overlap in the corner cell.
+        {"L", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 10.0, 1.0, 8.0 * (2 * 18.0 * 8.0 - 8.0 * 8.0)},
+        {"hook", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}}, 7.0, 0.4, 0.0},
+        {"cells meeting along an edge",
+         {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+         20.0,
+         1.0,
+         0.0},
+    };
+    for (const shrunk_case& c : cases) {
+        // Shrunk, cells that met only along an edge no longer meet at all.
+        const surface s = closed_surface(c.name, shrunk_piece_stl(c.cells, c.mm, c.clearance), {});
+        ASSERT_TRUE(s.read) << c.name;
+        const double cells = static_cast<double>(c.cells.size());
+        if (c.volume > 0.0) {
+            EXPECT_NEAR(s.volume, c.volume, 1e-6 * c.volume) << c.name;
+        } else {
+            EXPECT_LT(s.volume, cells * c.mm * c.mm * c.mm) << c.name;
+            EXPECT_GT(s.volume, cells * std::pow(c.mm - 2 * c.clearance, 3.0)) << c.name;
+        }
+    }
+}
+
+// The tray: closed, its floor and walls of the wall's thickness round the box
+// grown by the clearance, open at the top, as high inside as the box.
+TEST(PieceStl, TheTrayHoldsTheBoxWithItsClearance) {
+    struct tray_case {
+        const char* name;
+        cube_pos size;
+        std::vector<bool> footprint;
+        double volume;  // 0: not worked out here
+    };
+    const double mm = 10.0;
+    const double clearance = 0.5;
+    const double wall = 2.0;
+    // A 3x3 floor two cells high: the outside 35 mm square, 22 mm high; the
+    // inside 31 mm square, 20 mm deep.
+    const double cuboid = 35.0 * 35.0 * 22.0 - 31.0 * 31.0 * 20.0;
+    const tray_case cases[] = {
+        {"cuboid", {3, 3, 2}, std::vector<bool>(9, true), cuboid},
+        {"ring", {3, 3, 1}, {true, true, true, true, false, true, true, true, true}, 0.0},
+        {"corner to corner", {2, 2, 1}, {true, false, false, true}, 0.0},
+    };
+    for (const tray_case& c : cases) {
+        const surface s = closed_surface(c.name, tray_stl(c.size, c.footprint, mm, clearance, wall), {});
+        ASSERT_TRUE(s.read) << c.name;
+        if (c.volume > 0.0) {
+            EXPECT_NEAR(s.volume, c.volume, 1e-6 * c.volume) << c.name;
+        }
+        EXPECT_GT(s.volume, 0.0) << c.name;
+    }
+}
+
+// Through the program: a file per kind of piece, the tray and the list,
+// each named on standard output with how many to print; the folder made when
+// it is missing; and admesh reads each file without a fault where it is
+// installed, with the volume the clearance leaves.
+TEST(PieceStl, WritesAFilePerKindATrayAndTheirCountsThatAdmeshReads) {
     const std::string dir = make_temp_dir("pellatro-view-stl");
     const std::string text = run_text({example_picture()}) + puzzle_record({shaped_filling()}) +
                              puzzle_record({interlocked_filling()});
     write_text_file(dir + "/in.txt", text);
-    const program_result r =
-        run_program(VIEW_EXECUTABLE, {"--stl", "pieces", "--cell-mm", "12.5", "in.txt"}, dir);
-    ASSERT_EQ(mkdir((dir + "/pieces").c_str(), 0755), 0);
-    const program_result again =
-        run_program(VIEW_EXECUTABLE, {"--stl", "pieces", "--cell-mm", "12.5", "in.txt"}, dir);
-    EXPECT_EQ(r.status, 1) << "no folder to write into";
-    EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, "pieces/piece-A.stl\npieces/piece-B.stl\n");
-    EXPECT_EQ(list_dir(dir + "/pieces"), (std::vector<std::string>{"piece-A.stl", "piece-B.stl"}));
-    const std::vector<cube_pos> a = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}};
-    expect_closed_solid("piece A", a, 12.5, read_text_file(dir + "/pieces/piece-A.stl"));
-    const bool have_admesh = run_program("/bin/sh", {"-c", "command -v admesh"}).status == 0;
-    if (!have_admesh) {
+    const program_result no_parent = run_program(VIEW_EXECUTABLE, {"--stl", "missing/pieces", "in.txt"}, dir);
+    EXPECT_EQ(no_parent.status, 1);
+    EXPECT_EQ(no_parent.err,
+              "pellatro-view: cannot make the folder missing/pieces: No such file or directory\n");
+    const program_result r = run_program(
+        VIEW_EXECUTABLE, {"--stl", "pieces", "--cell-mm", "12.5", "--clearance-mm", "0.25", "in.txt"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "pieces/piece-A.stl: print 1 copy\npieces/piece-B.stl: print 1 copy\n"
+        "pieces/box.stl: print 1, the tray for the box\npieces/pieces.txt: what to print, and how many\n");
+    EXPECT_EQ(list_dir(dir + "/pieces"),
+              (std::vector<std::string>{"box.stl", "piece-A.stl", "piece-B.stl", "pieces.txt"}));
+    EXPECT_EQ(
+        read_text_file(dir + "/pieces/pieces.txt"),
+        "Pieces of Hooks: cells of 12.5 mm, each piece 0.25 mm smaller on every outer face\n\n"
+        "piece-A.stl: print 1 copy (4 cells)\npiece-B.stl: print 1 copy (4 cells)\n"
+        "box.stl: print 1, the tray: walls and floor 2 mm thick, its inside 0.25 mm wider than the box on "
+        "every side\n");
+    // The built-in record: one file for each of its three shapes.
+    write_text_file(dir + "/built-in.txt", run_text({example_picture()}));
+    const program_result built_in = run_program(VIEW_EXECUTABLE, {"--stl", "built-in", "built-in.txt"}, dir);
+    EXPECT_EQ(built_in.status, 0) << built_in.err;
+    EXPECT_EQ(
+        built_in.out,
+        "built-in/piece-2x2x3-block.stl: print 6 copies\nbuilt-in/piece-2x1x4-slab.stl: print 6 copies\n"
+        "built-in/piece-unit-cube.stl: print 5 copies\nbuilt-in/box.stl: print 1, the tray for the box\n"
+        "built-in/pieces.txt: what to print, and how many\n");
+    EXPECT_NE(read_text_file(dir + "/built-in/pieces.txt")
+                  .find("piece-2x1x4-slab.stl: print 6 copies (8 cells), pieces 7 to C\n"),
+              std::string::npos);
+    expect_closed_solid(
+        "the slab", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0, 0, 2}, {1, 0, 2}, {0, 0, 3}, {1, 0, 3}},
+        20.0, read_text_file(dir + "/built-in/piece-2x1x4-slab.stl"));
+    if (!have_admesh()) {
         remove_tree(dir);
         GTEST_SKIP()
             << "admesh is not installed (Debian package admesh): the files were checked by the rules alone";
     }
-    for (const char* piece : {"piece-A.stl", "piece-B.stl"}) {
-        const program_result check =
-            run_program("/bin/sh", {"-c", std::string("admesh pieces/") + piece}, dir);
-        EXPECT_EQ(check.status, 0) << piece << ": " << check.err;
-        for (const char* line :
-             {"Number of parts       :     1", "Edges fixed           :     0",
-              "Facets reversed       :     0", "Backwards edges       :     0",
-              "Normals fixed         :     0", "Total disconnected facets        :     0"}) {
-            EXPECT_NE(check.out.find(line), std::string::npos) << piece << " lacks \"" << line << "\":\n"
-                                                               << check.out;
-        }
-        // Four cells of 12.5 mm, as admesh works it out in single precision.
-        const size_t volume = check.out.find("Volume   :");
-        ASSERT_NE(volume, std::string::npos) << check.out;
-        EXPECT_NEAR(std::strtod(check.out.c_str() + volume + 10, nullptr), 4 * 12.5 * 12.5 * 12.5, 0.01)
-            << piece;
+    // Four cells of 12.5 mm, 0.25 mm off each outer face, as admesh works it out in single precision.
+    for (const char* piece : {"pieces/piece-A.stl", "pieces/piece-B.stl"}) {
+        const surface s = closed_surface(piece, read_text_file(dir + "/" + piece), {});
+        EXPECT_NEAR(admesh_volume(dir, piece), s.volume, 0.05) << piece;
+        EXPECT_LT(s.volume, 4 * 12.5 * 12.5 * 12.5) << piece;
     }
+    // The box is 2x2x2 cells: the tray 29.5 mm square outside, 25.5 inside, 27 and 25 mm high.
+    EXPECT_NEAR(admesh_volume(dir, "pieces/box.stl"), 29.5 * 29.5 * 27.0 - 25.5 * 25.5 * 25.0, 0.05);
+    EXPECT_NEAR(admesh_volume(dir, "built-in/piece-2x2x3-block.stl"), 40.0 * 40.0 * 60.0, 0.05);
+    EXPECT_NEAR(admesh_volume(dir, "built-in/box.stl"), 104.0 * 104.0 * 102.0 - 100.0 * 100.0 * 100.0, 0.5);
     remove_tree(dir);
 }
 

@@ -1,0 +1,36 @@
+#include "app/run_shell.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "process/exit_status.h"
+#include "process/quoting.h"
+#include "process/standard_streams.h"
+
+bool open_record_file(solutions_file_t& file, const char* path, record_opener open) {
+    if (open(file, path)) return true;
+    std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(path).c_str(), std::strerror(errno));
+    return false;
+}
+
+void report_out_of_memory() { std::fputs("pellatro: out of memory\n", stderr); }
+
+int end_run_out_of_memory(solutions_file_t& file) {
+    discard_solutions_record(file);
+    std::fflush(stdout);
+    report_out_of_memory();
+    return EXIT_OUT_OF_MEMORY;
+}
+
+int finish_run(solutions_file_t& file, const char* path) {
+    const int console_error = finish_output(stdout);
+    const int error = close_solutions_file(file);
+    if (error != 0) {
+        std::fprintf(stderr, "pellatro: cannot write %s: %s\n", quoted_name(path).c_str(),
+                     std::strerror(error));
+    }
+    if (console_error != 0) report_output_failure(PROGRAM_NAME, console_error, stderr);
+    if (error != 0) return EXIT_SOLUTIONS_FILE;
+    return console_error != 0 ? EXIT_STANDARD_OUTPUT : EXIT_OK;
+}

@@ -1,0 +1,30 @@
+// A complete filling of a box and the symmetries that act on it, as the
+// general search hands them to the symmetry check: plain arrays, so that the
+// check runs on any thread without allocating.
+#pragma once
+
+#include <cstdint>
+
+// A filling, cells in one fixed numbering (the search's own): per cell its
+// piece's class and its piece (0 .. pieces - 1, one number per copy placed),
+// both -1 for a cell left empty.
+struct filling_cells {
+    int32_t cells;
+    int32_t pieces;
+    const int32_t* class_of_cell;
+    const int32_t* piece_of_cell;
+};
+
+// The symmetries of the box that act on fillings, the identity first:
+// symmetry g sends cell c to cell_image[g * cells + c] and class k to
+// class_image[g * classes + k].
+struct filling_group {
+    int32_t count;
+    int32_t cells;
+    int32_t classes;
+    const int32_t* cell_image;
+    const int32_t* class_image;
+};
+
+// Integers of scratch a symmetry check of a filling may use.
+constexpr int32_t filling_share_scratch(int32_t cells, int32_t pieces) { return 2 * cells + pieces; }
