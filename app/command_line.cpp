@@ -28,18 +28,21 @@ constexpr int OPTION_PART = 0x103;
 constexpr int OPTION_MERGE = 0x104;
 constexpr int OPTION_PROBLEM = 0x105;
 constexpr int OPTION_CONVERT = 0x106;
+constexpr int OPTION_APART_ONLY = 0x107;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
 // The ':' after it makes getopt_long answer ':' for an option whose value is
 // missing.
-constexpr const char SHORT_OPTIONS[] = "+:hj:q";
+constexpr const char SHORT_OPTIONS[] = "+:dhj:q";
 
 // A new option is one more row here and one more case in parse_command_line;
 // one that takes a value also needs its letter and ':' in SHORT_OPTIONS, and
 // a line for a missing value (getopt_long answers ':' for it once
 // SHORT_OPTIONS starts with "+:").
 const option LONG_OPTIONS[] = {
+    {"apart-only", no_argument, nullptr, OPTION_APART_ONLY},
+    {"disassemble", no_argument, nullptr, 'd'},
     {"convert", required_argument, nullptr, OPTION_CONVERT},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
@@ -161,6 +164,8 @@ command_line_t parse_command_line(int argc, char** argv) {
             case OPTION_PROBLEM: command.problem = optarg; break;
             case OPTION_CONVERT: command.convert_path = optarg; break;
             case 'q': command.quiet = true; break;
+            case 'd': command.disassemble = true; break;
+            case OPTION_APART_ONLY: command.apart_only = true; break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
                     std::fprintf(stderr,
@@ -218,6 +223,16 @@ command_line_t parse_command_line(int argc, char** argv) {
     } else if (command.quiet && command.puzzle_path == nullptr && !command.merge) {
         std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle or --merge only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (command.disassemble && command.puzzle_path == nullptr) {
+        std::fprintf(stderr, "pellatro: option '--disassemble' works with --puzzle only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.disassemble && command.parts > 0) {
+        std::fprintf(stderr, "pellatro: option '--disassemble' works with the whole search, not --part %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.apart_only && !command.disassemble) {
+        std::fprintf(stderr, "pellatro: option '--apart-only' works with --disassemble only %s\n", SEE_HELP);
+        command.action = command_action::usage_error;
     }
     return command;
 }
@@ -248,6 +263,10 @@ void print_usage() {
         "                          merge the part files of all N parts into the\n"
         "                          record and console of one run of the whole puzzle\n"
         "  -q, --quiet             with --puzzle or --merge, print the summary only\n"
+        "  -d, --disassemble       with --puzzle, find whether each solution comes\n"
+        "                          apart and its level; the summary adds \"K come apart\"\n"
+        "      --apart-only        with --disassemble, leave out the solutions that do\n"
+        "                          not come apart (they are still counted)\n"
         "      --solutions FILE    append the record to FILE instead of\n"
         "                          PellatroSolutions.txt\n"
         "  -h, --help              print this help and exit\n"

@@ -21,6 +21,8 @@ struct command_line_t {
     const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
     bool solutions_given = false;                      // --solutions was given
     bool quiet = false;                                // --quiet: a puzzle run's summary only
+    bool disassemble = false;                          // --disassemble: does each solution come apart
+    bool apart_only = false;                           // --apart-only: only those that come apart
     const char* problem = nullptr;       // --problem N: a BurrTools file's problem (number or name)
     const char* convert_path = nullptr;  // --convert OUT: write the puzzle there, search nothing
     int32_t part = 0;                    // --part K/N: part K of N, or 0 for the whole search

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/puzzle_convert.h"
+#include "app/puzzle_disassembly.h"
 #include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
 #include "app/puzzle_source.h"
@@ -45,6 +46,11 @@ struct puzzle_run {
     // found in and how many that unit gave before it.
     bool part = false;
     part_key key{-1, 0};
+    bool apart_only;                    // the solutions that do not come apart are left out
+    int64_t come_apart;                 // of the solutions analysed
+    int64_t not_analysed;               // solutions whose analysis reached a bound
+    int64_t kept;                       // with apart_only: the solutions shown
+    disassembly_pipeline* disassembly;  // with --disassemble
 };
 
 // A line for the console, unless it is quiet, then the same for the record.
@@ -93,8 +99,9 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     return line + "\n";
 }
 
-void print_solution(void* context, const packing_solution& solution) {
-    puzzle_run& run = *static_cast<puzzle_run*>(context);
+// A solution as `number`, with what its analysis found when the run analyses it.
+void print_solution_with(puzzle_run& run, const packing_solution& solution, int64_t number,
+                         const disassembly_result* apart) {
     const puzzle_definition& puzzle = run.puzzle;
     // The file first: once the console shows the solution, the file holds it.
     std::FILE* file = run.file.stream;
@@ -104,17 +111,43 @@ void print_solution(void* context, const packing_solution& solution) {
         key = part_key_line(run.key);
         std::fputs(key.c_str(), file);
     }
-    std::fprintf(file, "Solution %" PRId64 "\n", solution.number);
+    std::fprintf(file, "Solution %" PRId64 "\n", number);
     print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
     print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    if (apart != nullptr) {
+        write_record(run.file, disassembly_line(*apart));
+        if (apart->verdict == disassembly_verdict::comes_apart) write_record(run.file, moves_line(*apart));
+    }
     flush_solutions_file(run.file);
     if (!run.console) return;
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
     std::fputs(key.c_str(), stdout);
-    std::printf("Solution %" PRId64 "\n", solution.number);
+    std::printf("Solution %" PRId64 "\n", number);
     print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
+    if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
+}
+
+void print_solution(void* context, const packing_solution& solution) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    if (run.disassembly != nullptr) {
+        analyse_solution(*run.disassembly, solution);
+    } else {
+        print_solution_with(run, solution, solution.number, nullptr);
+    }
+}
+
+void print_analysed(void* context, const packing_solution& solution, const disassembly_result& result) {
+    puzzle_run& run = *static_cast<puzzle_run*>(context);
+    if (result.verdict == disassembly_verdict::comes_apart) ++run.come_apart;
+    if (result.verdict == disassembly_verdict::not_analysed) ++run.not_analysed;
+    if (!run.apart_only) {
+        print_solution_with(run, solution, solution.number, &result);
+    } else if (result.verdict != disassembly_verdict::locked) {
+        // The solutions kept are numbered among themselves, in search order.
+        print_solution_with(run, solution, ++run.kept, &result);
+    }
 }
 
 void show_progress(void* context, const packing_progress& progress) {
@@ -152,8 +185,13 @@ bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& fact
 void print_summary(puzzle_run& run, const packing_result& result, int32_t start_ms) {
     duration_buffer run_time{};
     format_duration(start_ms, run_clock(), run_time);
-    const std::string summary =
-        summary_lines(result.solutions, result.fillings, result.nodes, run_time.data());
+    std::string summary = summary_lines(result.solutions, result.fillings, result.nodes, run_time.data());
+    if (run.disassembly != nullptr) {
+        // After the fillings, on the first line.
+        std::string apart = format_text(", %" PRId64 " come apart", run.come_apart);
+        if (run.not_analysed > 0) apart += format_text(", %" PRId64 " not analysed", run.not_analysed);
+        summary.insert(summary.find('\n'), apart);
+    }
     // The quiet console shows the summary alone, without the empty line before it.
     std::fputs(run.console ? ("\n" + summary).c_str() : summary.c_str(), stdout);
     write_record(run.file, "\n" + summary);
@@ -232,7 +270,13 @@ int run_puzzle_program(const puzzle_run_request& request) {
         return EXIT_SOLUTIONS_FILE;
     }
     puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
-                   {},      share.part, {-1, 0}};
+                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,
+                   0,       nullptr};
+    disassembly_pipeline disassembly;
+    if (request.disassemble) {
+        start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
+        run.disassembly = &disassembly;
+    }
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
@@ -242,10 +286,16 @@ int run_puzzle_program(const puzzle_run_request& request) {
     try {
         searched = print_listing(run, facts);
         if (searched) {
+            if (request.disassemble) {
+                print_line(run, request.apart_only
+                                    ? "Disassembly analysed, the solutions that do not come apart left out\n"
+                                    : "Disassembly analysed\n");
+            }
             const packing_events events{&run, print_solution, show_progress};
             result = share.part
                          ? run_packing_units(*plan, share.split.units, share.units, request.jobs, events)
                          : run_packing_search(*plan, request.jobs, events);
+            if (request.disassemble) finish_disassembly(disassembly);
         }
     } catch (const std::bad_alloc&) {
         // Memory this thread needs: the record goes, and the run ends here.

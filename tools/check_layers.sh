@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
-#   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report <- app
+#   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report,
+#   disassembly <- app
 #   process <- threads (units on several threads) <- search, packing, app
 #   packing <- parts (a search split into parts, and the part files) <- app
 #   view on process, geometry and pieces only; tests and bench may include any layer.
@@ -8,9 +9,10 @@
 # <- the command line (the files at the top of view/); view/tests and view/fuzz
 # may include any stage, and a file in any other folder of view/ is an error.
 # process includes no other folder; the built-in run's state (run_state) is seen only
-# by pieces, search, dedupe, report and app, never by packing or view; search, packing,
-# dedupe and report never include one another; parts includes only process,
-# geometry, pieces and packing; nothing outside app, tests and bench includes app.
+# by pieces, search, dedupe, report and app, never by packing, disassembly or view;
+# search, packing, dedupe, report and disassembly never include one another; parts
+# includes only process, geometry, pieces and packing; nothing outside app, tests and
+# bench includes app.
 # Prints one line per include against the arrows and fails if there is any.
 # The files are those git tracks, so the check needs a git work tree; it fails,
 # rather than passing on nothing, when git cannot list them or lists none.
@@ -29,7 +31,8 @@ allowed() {
         report) echo "process geometry run_state pieces report" ;;
         packing) echo "process geometry pieces threads packing" ;;
         parts) echo "process geometry pieces threads packing parts" ;;
-        app) echo "process geometry run_state pieces threads search packing parts dedupe report app" ;;
+        disassembly) echo "process geometry pieces disassembly" ;;
+        app) echo "process geometry run_state pieces threads search packing parts dedupe report disassembly app" ;;
         view) echo "process geometry pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;

@@ -150,7 +150,10 @@ void add_to_index(index_writer& index, const puzzle_solution& s) {
     r.faces_marked = false;
     std::string body;
     const std::vector<copy_look> all(s.copies.size(), copy_look::full);
-    const view_box box = draw_filling(body, h, s, all, r, 3.0);
+    // A flat box as its map from above, as its page draws it.
+    if (h.size.z == 1) r.cell = std::clamp(110.0 / std::max(h.size.x, h.size.y), 2.0, 16.0);
+    const view_box box =
+        h.size.z == 1 ? draw_map(body, h, s, all, r, 3.0) : draw_filling(body, h, s, all, r, 3.0);
     const int32_t n = s.solution_number;
     const std::string about = html_escape(index_caption(h, s));
     std::string drawing;

@@ -13,8 +13,8 @@
 #include "view/record/puzzle_record.h"
 
 // Solution pages written without a choice, solutions on one index page, and
-// solutions drawn on the index at most: 50 index pages, about 100 MB for the
-// pentominoes' 6x10 box (10 kB an entry) or Conway's 5x5x5 cube (8 kB).
+// solutions drawn on the index at most: 50 index pages, about 70 MB for the
+// pentominoes' 6x10 box (7 kB an entry) and 80 MB for Conway's 5x5x5 cube.
 constexpr int32_t DEFAULT_PAGES = 100;
 constexpr int32_t INDEX_PAGE_SOLUTIONS = 200;
 constexpr int32_t INDEX_MOST_SOLUTIONS = 10000;

@@ -1,0 +1,168 @@
+#include "app/puzzle_disassembly.h"
+
+#include <bit>
+#include <new>
+#include <system_error>
+
+#include "threads/unit_threads.h"
+
+namespace {
+
+// Solutions waiting per thread of analysis: enough to keep every thread busy
+// while the one that hands them on prints, few enough to keep memory flat.
+constexpr int32_t SLOTS_PER_THREAD = 4;
+
+constexpr const char* DIRECTION_TEXT[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+
+void analyse_in(const disassembly_pipeline& pipeline, disassembly_tables& tables, disassembly_slot& slot) {
+    try {
+        slot.result = analyse_disassembly(assembly_of(*pipeline.puzzle, slot.solution), tables);
+    } catch (const std::bad_alloc&) {
+        slot.out_of_memory = true;
+    }
+}
+
+// Hands on the next solution when its analysis is done; with `wait`, waits
+// for it. Called with the lock held, which it lets go while handing on.
+bool hand_on_next(disassembly_pipeline& p, std::unique_lock<std::mutex>& hold, bool wait) {
+    if (p.handed_on == p.handed_in) return false;
+    disassembly_slot& slot = p.slots[static_cast<size_t>(p.handed_on % static_cast<int64_t>(p.slots.size()))];
+    if (wait) p.work_done.wait(hold, [&] { return slot.done; });
+    if (!slot.done) return false;
+    hold.unlock();
+    if (slot.out_of_memory) throw std::bad_alloc();
+    p.events.on_analysed(p.events.context, slot.solution, slot.result);
+    hold.lock();
+    slot.done = false;
+    ++p.handed_on;
+    return true;
+}
+
+void work(disassembly_pipeline& p, disassembly_tables& tables) {
+    std::unique_lock<std::mutex> hold(p.lock);
+    for (;;) {
+        p.work_ready.wait(hold, [&] { return p.stopping || p.taken < p.handed_in; });
+        if (p.taken == p.handed_in) return;  // stopping, nothing left
+        disassembly_slot& slot =
+            p.slots[static_cast<size_t>(p.taken++ % static_cast<int64_t>(p.slots.size()))];
+        hold.unlock();
+        analyse_in(p, tables, slot);
+        hold.lock();
+        slot.done = true;
+        p.work_done.notify_all();
+    }
+}
+
+}  // namespace
+
+std::vector<assembly_piece> assembly_of(const puzzle_definition& puzzle, const packing_solution& solution) {
+    std::vector<assembly_piece> pieces;
+    std::vector<int32_t> place_of_copy(solution.copy_of_cell.size(), -1);
+    const cube_pos size = puzzle.size;
+    for (size_t cell = 0; cell < solution.copy_of_cell.size(); ++cell) {
+        const int32_t copy = solution.copy_of_cell[cell];
+        if (copy < 0) continue;
+        int32_t& place = place_of_copy[static_cast<size_t>(copy)];
+        if (place < 0) {
+            place = static_cast<int32_t>(pieces.size());
+            const int32_t entry = solution.entry_of_cell[cell];
+            pieces.push_back({{}, puzzle.pieces[static_cast<size_t>(entry)].group});
+        }
+        const auto index = static_cast<int32_t>(cell);
+        pieces[static_cast<size_t>(place)].cells.push_back(
+            {index % size.x, index / size.x % size.y, index / (size.x * size.y)});
+    }
+    return pieces;
+}
+
+std::string disassembly_line(const disassembly_result& result) {
+    switch (result.verdict) {
+        case disassembly_verdict::comes_apart: return "Comes apart, level " + result.level + "\n";
+        case disassembly_verdict::locked: return "Does not come apart\n";
+        case disassembly_verdict::not_analysed: break;
+    }
+    if (result.reason == not_analysed_reason::too_many_pieces) {
+        return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_PIECES) + " pieces\n";
+    }
+    return "Not analysed: a search of its moves reached the bound of " +
+           std::to_string(DISASSEMBLY_MAX_STATES) + " positions\n";
+}
+
+std::string moves_line(const disassembly_result& result) {
+    std::string line = "Moves";
+    for (const disassembly_move& move : result.moves) {
+        char separator = ' ';
+        for (uint64_t rest = move.pieces; rest != 0; rest &= rest - 1) {
+            line += separator;
+            line += std::to_string(std::countr_zero(rest) + 1);
+            separator = ',';
+        }
+        line += DIRECTION_TEXT[static_cast<size_t>(move.direction)];
+        line += move.removal ? "*" : std::to_string(move.distance);
+    }
+    return line + "\n";
+}
+
+void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
+                       const analysed_solution_events& events) {
+    pipeline.puzzle = &puzzle;
+    pipeline.events = events;
+    const int32_t threads = searching_threads(jobs);
+    if (threads <= 1) return;
+    pipeline.slots.resize(static_cast<size_t>(SLOTS_PER_THREAD * threads));
+    for (int32_t t = 0; t < threads; ++t) {
+        try {
+            pipeline.worker_tables.push_back(std::make_unique<disassembly_tables>());
+            disassembly_tables* tables = pipeline.worker_tables.back().get();
+            pipeline.workers.emplace_back([&pipeline, tables] { work(pipeline, *tables); });
+        } catch (const std::bad_alloc&) {
+            break;
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+}
+
+void analyse_solution(disassembly_pipeline& pipeline, const packing_solution& solution) {
+    if (pipeline.workers.empty()) {
+        pipeline.events.on_analysed(
+            pipeline.events.context, solution,
+            analyse_disassembly(assembly_of(*pipeline.puzzle, solution), pipeline.own_tables));
+        return;
+    }
+    std::unique_lock<std::mutex> hold(pipeline.lock);
+    const auto size = static_cast<int64_t>(pipeline.slots.size());
+    while (pipeline.handed_in - pipeline.handed_on == size) hand_on_next(pipeline, hold, true);
+    disassembly_slot& slot = pipeline.slots[static_cast<size_t>(pipeline.handed_in % size)];
+    slot.solution = solution;
+    slot.done = false;
+    slot.out_of_memory = false;
+    ++pipeline.handed_in;
+    pipeline.work_ready.notify_one();
+    while (hand_on_next(pipeline, hold, false)) {
+    }
+}
+
+void finish_disassembly(disassembly_pipeline& pipeline) {
+    if (pipeline.workers.empty()) return;
+    {
+        std::unique_lock<std::mutex> hold(pipeline.lock);
+        while (hand_on_next(pipeline, hold, true)) {
+        }
+        pipeline.stopping = true;
+    }
+    pipeline.work_ready.notify_all();
+    for (std::thread& worker : pipeline.workers) worker.join();
+    pipeline.workers.clear();
+}
+
+disassembly_pipeline::~disassembly_pipeline() {
+    if (workers.empty()) return;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        stopping = true;
+        handed_in = taken;
+    }
+    work_ready.notify_all();
+    for (std::thread& worker : workers) worker.join();
+}

@@ -1,0 +1,83 @@
+// The disassembly of a puzzle run's solutions (--disassemble): each solution
+// handed to the analysis of disassembly/, on as many threads as the run has,
+// and handed on in search order with what was found, with the lines the
+// console and the record show of it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "disassembly/disassembly.h"
+#include "geometry/puzzle.h"
+#include "packing/packing_search.h"
+
+// The copies of a solution as the analysis takes them: in the order of
+// their first cells, as the record's "Placed" line lists them, each with its
+// piece's group.
+std::vector<assembly_piece> assembly_of(const puzzle_definition& puzzle, const packing_solution& solution);
+
+// "Comes apart, level 2.3", "Does not come apart", or the line that says
+// why it was not analysed; with its line feed.
+std::string disassembly_line(const disassembly_result& result);
+
+// "Moves" and each move: the copies moved (their places in the "Placed"
+// line, from 1, joined by commas), the direction (+x, -x, +y, -y, +z, -z)
+// and the distance in cells, or "*" for a removal; with its line feed.
+std::string moves_line(const disassembly_result& result);
+
+// Called with each solution and its analysis, in search order, on the thread
+// that hands the solutions in.
+struct analysed_solution_events {
+    void* context = nullptr;
+    void (*on_analysed)(void* context, const packing_solution& solution,
+                        const disassembly_result& result) = nullptr;
+};
+
+// Solutions waiting for their analysis, and the threads that analyse them.
+struct disassembly_slot {
+    packing_solution solution;
+    disassembly_result result;
+    bool done = false;
+    bool out_of_memory = false;
+};
+
+struct disassembly_pipeline {
+    const puzzle_definition* puzzle = nullptr;
+    analysed_solution_events events;
+    disassembly_tables own_tables;  // the analyses on the calling thread
+    std::vector<std::unique_ptr<disassembly_tables>> worker_tables;
+    std::vector<std::thread> workers;
+    std::vector<disassembly_slot> slots;  // a ring: solution n in slot n % size
+    int64_t handed_in = 0;                // solutions handed in
+    int64_t handed_on = 0;                // solutions handed on
+    int64_t taken = 0;                    // solutions a worker has taken
+    bool stopping = false;
+    std::mutex lock;
+    std::condition_variable work_ready;
+    std::condition_variable work_done;
+
+    disassembly_pipeline() = default;
+    disassembly_pipeline(const disassembly_pipeline&) = delete;
+    disassembly_pipeline& operator=(const disassembly_pipeline&) = delete;
+    // Stops the threads, dropping the solutions none has taken (a run cut
+    // short by running out of memory).
+    ~disassembly_pipeline();
+};
+
+// Starts `jobs` threads of analysis, no more than the processors the process
+// may use (none for 1: the solutions are analysed as they come, on the
+// calling thread); fewer when threads run short.
+void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
+                       const analysed_solution_events& events);
+
+// Hands in the next solution; hands on every solution whose analysis is
+// done and whose turn it is, waiting when all slots are taken.
+void analyse_solution(disassembly_pipeline& pipeline, const packing_solution& solution);
+
+// Hands on every solution left and stops the threads.
+void finish_disassembly(disassembly_pipeline& pipeline);
