@@ -248,7 +248,10 @@ int run_puzzle_program(const puzzle_run_request& request) {
     std::vector<packing_piece_facts> facts;
     progress_line preparing{};
     if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
-    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts, &preparing, show_preparing);
+    packing_options options;
+    options.context = &preparing;
+    options.on_preparing = show_preparing;
+    const packing_plan_ptr plan = prepare_puzzle_search(*puzzle, facts, options);
     clear_progress_line(preparing);
     search_share share;
     if (request.parts > 0) {

@@ -8,9 +8,7 @@
 
 #include "packing/packing_search.h"
 
-// `on_preparing`, when given, is called with `context` now and then while
-// the plan is prepared, with where it has got to.
+// `options` as given (progress while preparing, the branching), with the
+// symmetry check.
 packing_plan_ptr prepare_puzzle_search(const puzzle_definition& puzzle,
-                                       std::vector<packing_piece_facts>& facts, void* context = nullptr,
-                                       void (*on_preparing)(void* context,
-                                                            const packing_preparing& where) = nullptr);
+                                       std::vector<packing_piece_facts>& facts, packing_options options = {});

@@ -74,6 +74,26 @@ struct packing_plan {
     std::vector<int32_t> cover_start;
     std::vector<int32_t> cover_list;
 
+    // At depths below `live_depth` the search branches on the most
+    // constrained column with the placements' counts kept as it goes
+    // (packing/packing_live.h), then on the first empty cell. By cell c, the
+    // placements covering it are bits of cell_placements[c * live_words ..];
+    // by class k, its placements of class_placements[k * live_words ..].
+    // live_counts: the counts before any piece is placed (by cell, by class,
+    // the cells to fill, and a spare that nothing reads).
+    int32_t live_depth = 0;
+    int32_t live_words = 0;
+    std::vector<uint64_t> cell_placements;
+    std::vector<uint64_t> class_placements;
+    std::vector<int32_t> live_counts;
+    // By placement p: the placements sharing a cell with it (p too), bits of
+    // live_conflicts[p * live_words ..]; and its cells,
+    // live_cells[p * live_piece_cells ..], padded with the spare count's
+    // index, cells + classes + 1.
+    std::vector<uint64_t> live_conflicts;
+    int32_t live_piece_cells = 0;
+    std::vector<int16_t> live_cells;
+
     // The same placements sifted by a few cells after their first: cell
     // c + pattern_offset[j] makes bit j of the pattern. For cell c and
     // pattern v (bit j set: that cell is covered), the placements that leave
@@ -130,6 +150,20 @@ constexpr int32_t SIZE_PROBES = 4000;
 constexpr int64_t ESTIMATE_TESTS = int64_t{1} << 25;
 constexpr double SMALL_SEARCH = 2e7;
 constexpr double BETTER_BY = 0.7;
+
+// The most constrained column is considered where the plain search is
+// estimated at SMALL_SEARCH nodes or more, no cell is chosen near the root,
+// every cell must be filled and every class has one count, and the live
+// sets are small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells.
+// A depth is taken by the estimates of each: a node branched on the most
+// constrained column costs about LIVE_NODE_COST nodes of the plain search
+// (measured below), and the depth taken must be estimated at least
+// LIVE_BETTER_BY cheaper than the plain search.
+constexpr int64_t LIVE_PLACEMENTS = 1 << 14;
+constexpr int32_t LIVE_CELLS = 512;
+constexpr int32_t LIVE_PROBES = 500;
+constexpr double LIVE_NODE_COST = 10.0;
+constexpr double LIVE_BETTER_BY = 0.7;
 
 // The fewest-placements choice is made at depths below CHOICE_DEPTH, and
 // only in boxes of more than 64 cells where the placements covering a cell

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
+#include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "pieces/polycube.h"
 
@@ -583,7 +586,9 @@ std::vector<uint8_t> left_out(const packing_plan& plan, const allowed_placements
 // skipped: the same estimate as on its own plan, which is built only for
 // the way chosen.
 packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
-                               const packing_options& options, const preparing_report& report) {
+                               const packing_options& options, const preparing_report& report,
+                               double& estimate) {
+    estimate = 0.0;
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
     if (puzzle.box_is_shape) {
@@ -600,6 +605,7 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     const int32_t probes =
         static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
     double best_size = estimate_search_size(*best.plan, probes, left_out(*best.plan, best.allowed).data());
+    estimate = best_size;
     if (best_size < SMALL_SEARCH) {
         const allowed_placements allowed = best.allowed;
         return finish_plan(std::move(best), allowed, report);
@@ -629,6 +635,7 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
             estimate_search_size(*other.plan, probes, left_out(*other.plan, other.allowed).data());
         if (size < best_size * BETTER_BY) {
             best_size = size;
+            estimate = size;
             best = std::move(other);
         }
     } while (std::next_permutation(axes.begin(), axes.end()));
@@ -651,6 +658,7 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
             const double size = estimate_search_size(*best.plan, probes, left_out(*best.plan, trial).data());
             if (size < best_size * BETTER_BY) {
                 best_size = size;
+                estimate = size;
                 best.plan->restricted_class = k;
                 allowed = std::move(trial);
             }
@@ -676,11 +684,77 @@ void list_covers(packing_plan& plan) {
     }
 }
 
+// The bitsets and counts of the live placements (packing/packing_live.h).
+void list_live_rows(packing_plan& plan) {
+    const size_t placements = plan.placement_class.size();
+    plan.live_words = static_cast<int32_t>((placements + 63) / 64);
+    const size_t words = static_cast<size_t>(plan.live_words);
+    plan.cell_placements.assign(static_cast<size_t>(plan.cells) * words, 0);
+    plan.class_placements.assign(static_cast<size_t>(plan.classes) * words, 0);
+    plan.live_counts.assign(static_cast<size_t>(plan.cells + plan.classes + 2), 0);
+    for (size_t p = 0; p < placements; ++p) {
+        const uint64_t bit = uint64_t{1} << (p % 64);
+        const int32_t k = plan.placement_class[p];
+        plan.class_placements[static_cast<size_t>(k) * words + p / 64] |= bit;
+        ++plan.live_counts[static_cast<size_t>(plan.cells + k)];
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t c = plan.cell_list[static_cast<size_t>(i)];
+            plan.cell_placements[static_cast<size_t>(c) * words + p / 64] |= bit;
+            ++plan.live_counts[static_cast<size_t>(c)];
+        }
+    }
+    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
+    plan.live_piece_cells = 0;
+    for (size_t p = 0; p < placements; ++p)
+        plan.live_piece_cells =
+            std::max(plan.live_piece_cells, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+    const size_t stride = static_cast<size_t>(plan.live_piece_cells);
+    plan.live_cells.assign(placements * stride, static_cast<int16_t>(plan.cells + plan.classes + 1));
+    plan.live_conflicts.assign(placements * words, 0);
+    for (size_t p = 0; p < placements; ++p) {
+        uint64_t* row = plan.live_conflicts.data() + p * words;
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const size_t c = static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)]);
+            plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
+                static_cast<int16_t>(c);
+            for (size_t w = 0; w < words; ++w) row[w] |= plan.cell_placements[c * words + w];
+        }
+    }
+}
+
+// The depths that branch on the most constrained column: those of the
+// least estimated work, when it is enough less than the plain search's
+// (`plain`, its estimated nodes); none otherwise.
+void choose_live_depth(packing_plan& plan, double plain) {
+    list_live_rows(plan);
+    double best_cost = plain * LIVE_BETTER_BY;
+    int32_t best_depth = 0;
+    for (int32_t depth = 1; depth <= plan.pieces; ++depth) {
+        const live_estimate e = estimate_live_search(plan, depth, LIVE_PROBES);
+        const double cost = e.live_nodes * LIVE_NODE_COST + e.plain_nodes;
+        if (cost < best_cost) {
+            best_cost = cost;
+            best_depth = depth;
+        }
+    }
+    plan.live_depth = best_depth;
+    if (best_depth == 0) {
+        plan.live_words = 0;
+        plan.cell_placements = {};
+        plan.class_placements = {};
+        plan.live_counts = {};
+        plan.live_conflicts = {};
+        plan.live_cells = {};
+    }
+}
+
 }  // namespace
 
 packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                  const packing_options& options) {
-    packing_plan_ptr plan = prepare_order(puzzle, facts, options, preparing_report{options});
+    const preparing_report report{options};
+    double estimate = 0.0;
+    packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate);
     // Where few placements cover a cell, choosing the cell near the root
     // pays; where many do, the count costs more than the nodes it saves.
     // A box of one occupancy word is searched too quickly for it to pay.
@@ -689,6 +763,16 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     if (covers_per_cell < FEW_COVERS_PER_CELL && plan->cells > 64) {
         plan->choice_depth = CHOICE_DEPTH;
         list_covers(*plan);
+    }
+    const bool live_fits = static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS &&
+                           plan->cells <= LIVE_CELLS && !plan->has_choice;
+    if (live_fits && options.branching == packing_branching::most_constrained) {
+        plan->choice_depth = 0;
+        list_live_rows(*plan);
+        plan->live_depth = plan->pieces;
+    } else if (live_fits && plan->choice_depth == 0 && estimate >= SMALL_SEARCH) {
+        report.step("estimating the branching", 0, 1);
+        choose_live_depth(*plan, estimate);
     }
     return plan;
 }

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "threads/unit_threads.h"
 
@@ -81,6 +82,7 @@ struct searcher {
         stop_depth = depth;
         top_depth = std::max(plan->choice_depth, depth + 1);
     }
+    live_state live;                             // at the live depths
     std::vector<int32_t>* unit_store = nullptr;  // each unit: its depth, then its placements
     // Where solutions go: straight on (numbered here), or, on a worker, in
     // chunks to the calling thread.
@@ -114,6 +116,7 @@ struct searcher {
         for (int32_t k = 0; k < plan->classes; ++k) {
             remaining[static_cast<size_t>(k)] = plan->class_count[static_cast<size_t>(k)];
         }
+        if (plan->live_depth > 0) live_reset(*plan, live);
     }
 
     void prepare(const packing_plan& p) {
@@ -125,6 +128,7 @@ struct searcher {
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces)), 0);
         told.prepare(p);
+        if (p.live_depth > 0) live_prepare(p, live);
         set_stop(-1);
         reset();
     }
@@ -471,15 +475,69 @@ void descend(searcher& s, int32_t depth, int32_t word) {
     }
 }
 
+// At the live depths: covers the most constrained column (an empty cell or
+// a class of one copy left) by each of its live placements in turn, in the
+// order of their numbers; a column with none ends the branch. Below them
+// the first empty cell, as ever.
+template <int32_t W>
+void descend_live(searcher& s, int32_t depth) {
+    const packing_plan& plan = *s.plan;
+    live_state& live = s.live;
+    if (live.counts_at(depth)[plan.cells + plan.classes] == 0) {
+        s.complete(depth);
+        return;
+    }
+    if (depth == s.stop_depth) {
+        s.keep_unit(depth);
+        return;
+    }
+    if (depth >= plan.live_depth) {
+        descend<W>(s, depth, 0);
+        return;
+    }
+    const live_column column = live_choose(plan, live, depth, s.remaining.data());
+    if (column.count == 0) return;
+    const uint64_t* row = live_row(plan, column);
+    const uint64_t* now = live.live_at(depth);
+    for (int32_t w = 0; w < live.words; ++w) {
+        for (uint64_t bits = now[w] & row[w]; bits != 0; bits &= bits - 1) {
+            const int32_t p = w * 64 + std::countr_zero(bits);
+            const int32_t k = plan.placement_class[static_cast<size_t>(p)];
+            const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
+            uint64_t* at =
+                s.occupancy.data() +
+                plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
+            --s.remaining[static_cast<size_t>(k)];
+            live_place(plan, live, depth, p, s.remaining[static_cast<size_t>(k)] == 0);
+            for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
+            s.chosen[static_cast<size_t>(depth)] = p;
+            ++s.nodes;
+            if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
+            descend_live<W>(s, depth + 1);
+            for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
+            ++s.remaining[static_cast<size_t>(k)];
+        }
+    }
+}
+
+template <int32_t W>
+void search_from_width(searcher& s, int32_t depth) {
+    if (s.plan->live_depth > 0) {
+        descend_live<W>(s, depth);
+    } else {
+        descend<W>(s, depth, 0);
+    }
+}
+
 void search_from(searcher& s, int32_t depth) {
     switch (s.plan->window) {
-        case mask_window::w1: descend<1>(s, depth, 0); break;
-        case mask_window::w2: descend<2>(s, depth, 0); break;
-        case mask_window::w4: descend<4>(s, depth, 0); break;
-        case mask_window::w8: descend<8>(s, depth, 0); break;
-        case mask_window::w16: descend<16>(s, depth, 0); break;
-        case mask_window::w32: descend<32>(s, depth, 0); break;
-        case mask_window::w64: descend<64>(s, depth, 0); break;
+        case mask_window::w1: search_from_width<1>(s, depth); break;
+        case mask_window::w2: search_from_width<2>(s, depth); break;
+        case mask_window::w4: search_from_width<4>(s, depth); break;
+        case mask_window::w8: search_from_width<8>(s, depth); break;
+        case mask_window::w16: search_from_width<16>(s, depth); break;
+        case mask_window::w32: search_from_width<32>(s, depth); break;
+        case mask_window::w64: search_from_width<64>(s, depth); break;
     }
 }
 
@@ -515,6 +573,10 @@ int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
         const int32_t p = units.store[at_unit + 1 + static_cast<size_t>(d)];
         s.chosen[static_cast<size_t>(d)] = p;
         s.place(p);
+        if (s.plan->live_depth > 0) {
+            const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
+            live_place(*s.plan, s.live, d, p, s.remaining[static_cast<size_t>(k)] == 0);
+        }
     }
     return depth;
 }

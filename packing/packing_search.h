@@ -75,10 +75,18 @@ struct packing_preparing {
     int32_t total;
 };
 
+// Where the search branches on the most constrained column, with the
+// placements' counts kept as it goes (packing/packing_live.h).
+enum class packing_branching : int32_t {
+    by_estimate,       // at the depths where the plan's estimates say it pays (the program's)
+    most_constrained,  // at every depth, wherever the plan allows it (no spare cells or ranges)
+};
+
 struct packing_options {
     // Without a check the search lists every filling as its own solution,
     // standing for one filling, and breaks no symmetry: the plain enumeration.
     packing_class_check check = nullptr;
+    packing_branching branching = packing_branching::by_estimate;
     // Called now and then while the plan is prepared, on the calling thread.
     void* context = nullptr;
     void (*on_preparing)(void* context, const packing_preparing& where) = nullptr;

@@ -55,6 +55,8 @@ TEST(PackingCounts, PublishedPuzzles) {
         {"pentominoes 2x3x10", pentominoes(2, 3, 10), 24, 96},
         // Large enough that the scan order is chosen by estimate.
         {"pentominoes 2x5x6, mirror", pentominoes_mirrored(2, 5, 6), 264, 2112},
+        // Large enough to branch on the most constrained column near the root.
+        {"pentominoes 3x4x5, mirror", pentominoes_mirrored(3, 4, 5), 3940, 31520},
     };
     for (const published_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,14 +29,20 @@ void expect_same_run(const packing_run& many, const packing_run& one) {
 }
 
 TEST(PackingJobs, SameRunOnAnyNumberOfThreads) {
-    for (const puzzle_definition& puzzle :
-         {pentominoes(4, 15), soma_cube(true), slothouber_graatsma(), built_in_puzzle()}) {
-        SCOPED_TRACE(puzzle.name);
-        const packing_run one = run_solver(puzzle, 1);
-        ASSERT_GT(one.result.solutions, 0);
-        for (int32_t jobs : {2, 3, 7}) {
-            SCOPED_TRACE(testing::Message() << jobs << " jobs");
-            expect_same_run(run_solver(puzzle, jobs), one);
+    for (const packing_branching branching :
+         {packing_branching::by_estimate, packing_branching::most_constrained}) {
+        for (const puzzle_definition& puzzle :
+             {pentominoes(4, 15), soma_cube(true), slothouber_graatsma(), built_in_puzzle()}) {
+            SCOPED_TRACE(testing::Message()
+                         << puzzle.name
+                         << (branching == packing_branching::most_constrained ? ", most constrained column"
+                                                                              : ""));
+            const packing_run one = run_solver(puzzle, 1, branching);
+            ASSERT_GT(one.result.solutions, 0);
+            for (int32_t jobs : {2, 3, 7}) {
+                SCOPED_TRACE(testing::Message() << jobs << " jobs");
+                expect_same_run(run_solver(puzzle, jobs, branching), one);
+            }
         }
     }
 }

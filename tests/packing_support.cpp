@@ -58,15 +58,19 @@ struct shape_classifier {
 
 }  // namespace
 
-packing_run run_solver(const puzzle_definition& puzzle, int32_t jobs) {
+packing_run run_solver(const puzzle_definition& puzzle, int32_t jobs, packing_branching branching) {
     std::vector<packing_piece_facts> facts;
-    packing_plan_ptr plan = prepare_puzzle_search(puzzle, facts);
+    packing_options options;
+    options.branching = branching;
+    packing_plan_ptr plan = prepare_puzzle_search(puzzle, facts, options);
     return run_plan(std::move(plan), std::move(facts), jobs);
 }
 
-packing_run run_enumeration(const puzzle_definition& puzzle, int32_t jobs) {
+packing_run run_enumeration(const puzzle_definition& puzzle, int32_t jobs, packing_branching branching) {
     std::vector<packing_piece_facts> facts;
-    packing_plan_ptr plan = prepare_packing(puzzle, facts);
+    packing_options options;
+    options.branching = branching;
+    packing_plan_ptr plan = prepare_packing(puzzle, facts, options);
     return run_plan(std::move(plan), std::move(facts), jobs);
 }
 

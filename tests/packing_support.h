@@ -20,9 +20,11 @@ struct packing_run {
 };
 
 // The program's search (symmetry broken, each class once).
-packing_run run_solver(const puzzle_definition& puzzle, int32_t jobs);
+packing_run run_solver(const puzzle_definition& puzzle, int32_t jobs,
+                       packing_branching branching = packing_branching::by_estimate);
 // The plain enumeration: every filling, no symmetry broken.
-packing_run run_enumeration(const puzzle_definition& puzzle, int32_t jobs);
+packing_run run_enumeration(const puzzle_definition& puzzle, int32_t jobs,
+                            packing_branching branching = packing_branching::by_estimate);
 
 // A filling as a set of (class, cells): the class is the index of the first
 // entry whose shape is a rotation of the piece's, cells are puzzle_cell_index.

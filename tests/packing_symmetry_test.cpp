@@ -159,8 +159,9 @@ std::vector<symmetry_case> cases() {
 // Lists every filling with no symmetry broken, finds the classes here, and
 // checks that the program's search reports one filling of each class with
 // the class's size.
-void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs) {
-    const packing_run all = run_enumeration(c.puzzle, jobs);
+void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs,
+                                   packing_branching branching = packing_branching::by_estimate) {
+    const packing_run all = run_enumeration(c.puzzle, jobs, branching);
     std::set<filling_key> fillings;
     for (const packing_solution& s : all.solutions) {
         EXPECT_EQ(s.fillings, 1);
@@ -184,7 +185,7 @@ void expect_one_solution_per_class(const symmetry_case& c, int32_t jobs) {
         class_size.push_back(orbit.size());
     }
 
-    const packing_run broken = run_solver(c.puzzle, jobs);
+    const packing_run broken = run_solver(c.puzzle, jobs, branching);
     EXPECT_EQ(broken.result.fillings, static_cast<int64_t>(fillings.size()));
     EXPECT_EQ(broken.result.solutions, static_cast<int64_t>(class_size.size()));
     std::set<size_t> classes_seen;
@@ -212,6 +213,12 @@ void PrintTo(const symmetry_case& c, std::ostream* out) { *out << c.name; }
 class PackingSymmetry : public testing::TestWithParam<symmetry_case> {};
 
 TEST_P(PackingSymmetry, OneSolutionPerClassOfTheEnumeration) { expect_one_solution_per_class(GetParam(), 1); }
+
+// Branching on the most constrained column at every depth, both the
+// enumeration and the search: the same fillings, one solution per class.
+TEST_P(PackingSymmetry, OneSolutionPerClassBranchingOnTheMostConstrained) {
+    expect_one_solution_per_class(GetParam(), 2, packing_branching::most_constrained);
+}
 
 std::string case_name(const testing::TestParamInfo<symmetry_case>& info) {
     std::string out;

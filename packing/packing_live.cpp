@@ -1,0 +1,133 @@
+#include "packing/packing_live.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "packing/packing_plan.h"
+
+void live_prepare(const packing_plan& plan, live_state& state) {
+    state.words = plan.live_words;
+    state.stride = plan.cells + plan.classes + 2;
+    state.live.assign(static_cast<size_t>(state.words) * static_cast<size_t>(plan.pieces + 1), 0);
+    state.counts.assign(static_cast<size_t>(state.stride) * static_cast<size_t>(plan.pieces + 1), 0);
+    live_reset(plan, state);
+}
+
+void live_reset(const packing_plan& plan, live_state& state) {
+    const size_t placements = plan.placement_class.size();
+    uint64_t* live = state.live_at(0);
+    std::fill(live, live + state.words, 0);
+    for (size_t p = 0; p < placements; ++p) live[p / 64] |= uint64_t{1} << (p % 64);
+    std::copy(plan.live_counts.begin(), plan.live_counts.end(), state.counts_at(0));
+}
+
+void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
+    const int32_t words = state.words;
+    const uint64_t* live = state.live_at(depth);
+    uint64_t* next = state.live_at(depth + 1);
+    int32_t* counts = state.counts_at(depth + 1);
+    std::memcpy(counts, state.counts_at(depth), sizeof(int32_t) * static_cast<size_t>(state.stride));
+    int32_t* class_counts = counts + plan.cells;
+    const int32_t stride = plan.live_piece_cells;
+    const int16_t* cells = plan.live_cells.data();
+    const int32_t* classes = plan.placement_class.data();
+    const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
+    const uint64_t* class_row = plan.class_placements.data() + static_cast<ptrdiff_t>(classes[p]) * words;
+    const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
+    for (int32_t w = 0; w < words; ++w) {
+        uint64_t dead = (conflicts[w] | (class_row[w] & class_mask)) & live[w];
+        next[w] = live[w] & ~dead;
+        for (; dead != 0; dead &= dead - 1) {
+            const int32_t q = w * 64 + std::countr_zero(dead);
+            --class_counts[classes[q]];
+            const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
+            for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+        }
+    }
+    const int16_t* p_cells = cells + static_cast<ptrdiff_t>(p) * stride;
+    int32_t covered = 0;
+    for (int32_t i = 0; i < stride; ++i) {
+        if (p_cells[i] >= plan.cells) continue;
+        counts[p_cells[i]] = COVERED_CELL;
+        ++covered;
+    }
+    counts[plan.cells + plan.classes] -= covered;
+}
+
+live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
+                        const int32_t* remaining) {
+    const int32_t* counts = state.counts_at(depth);
+    live_column best{-1, -1, COVERED_CELL};
+    for (int32_t c = 0; c < plan.cells; ++c) {
+        if (counts[c] < best.count) {
+            best = {c, -1, counts[c]};
+            if (best.count == 0) return best;
+        }
+    }
+    const int32_t* class_counts = counts + plan.cells;
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        const int32_t left = remaining[k];
+        if (left == 0) continue;
+        if (class_counts[k] < left) return {-1, k, 0};
+        if (left == 1 && class_counts[k] < best.count) best = {-1, k, class_counts[k]};
+    }
+    return best;
+}
+
+live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth) {
+    const int32_t* counts = state.counts_at(depth);
+    for (int32_t c = 0; c < plan.cells; ++c) {
+        if (counts[c] != COVERED_CELL) return {c, -1, counts[c]};
+    }
+    return {-1, -1, 0};
+}
+
+const uint64_t* live_row(const packing_plan& plan, const live_column& column) {
+    if (column.cell >= 0)
+        return plan.cell_placements.data() + static_cast<ptrdiff_t>(column.cell) * plan.live_words;
+    return plan.class_placements.data() + static_cast<ptrdiff_t>(column.klass) * plan.live_words;
+}
+
+live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes) {
+    live_state state;
+    live_prepare(plan, state);
+    std::vector<int32_t> remaining(static_cast<size_t>(plan.classes));
+    uint64_t random = 0x9e3779b97f4a7c15ULL;  // xorshift64
+    live_estimate total{0.0, 0.0};
+    for (int32_t probe = 0; probe < probes; ++probe) {
+        std::copy(plan.class_count.begin(), plan.class_count.end(), remaining.begin());
+        double weight = 1.0;
+        for (int32_t depth = 0; depth < plan.pieces; ++depth) {
+            if (state.counts_at(depth)[plan.cells + plan.classes] == 0) break;
+            const live_column column = depth < live_depth ? live_choose(plan, state, depth, remaining.data())
+                                                          : live_first_empty(plan, state, depth);
+            if (column.count <= 0) break;
+            weight *= static_cast<double>(column.count);
+            (depth < live_depth ? total.live_nodes : total.plain_nodes) += weight;
+            random ^= random << 13;
+            random ^= random >> 7;
+            random ^= random << 17;
+            int32_t pick = static_cast<int32_t>(random % static_cast<uint64_t>(column.count));
+            const uint64_t* row = live_row(plan, column);
+            const uint64_t* live = state.live_at(depth);
+            int32_t p = -1;
+            for (int32_t w = 0; w < state.words && p < 0; ++w) {
+                uint64_t bits = live[w] & row[w];
+                const int32_t n = std::popcount(bits);
+                if (pick >= n) {
+                    pick -= n;
+                    continue;
+                }
+                for (; pick > 0; --pick) bits &= bits - 1;
+                p = w * 64 + std::countr_zero(bits);
+            }
+            const int32_t k = plan.placement_class[static_cast<size_t>(p)];
+            --remaining[static_cast<size_t>(k)];
+            live_place(plan, state, depth, p, remaining[static_cast<size_t>(k)] == 0);
+        }
+    }
+    total.live_nodes /= static_cast<double>(probes);
+    total.plain_nodes /= static_cast<double>(probes);
+    return total;
+}

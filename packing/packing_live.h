@@ -1,0 +1,73 @@
+// The live placements of a search near its root: those that meet no piece
+// placed and whose class has copies left, as a bitset, with the number of
+// them covering each empty cell and the number of each class, kept as
+// pieces are placed. The search branches on the most constrained column
+// (the empty cell, or the class of one copy left, with the fewest live
+// placements); a column with none ends the branch at once.
+#pragma once
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct packing_plan;
+
+// A covered cell's count: larger than any count, so never the fewest.
+constexpr int32_t COVERED_CELL = INT32_MAX;
+
+// The state at each depth: depth d + 1 is written from depth d, so that
+// taking a placement back costs nothing.
+struct live_state {
+    int32_t words = 0;   // of a live set
+    int32_t stride = 0;  // counts per depth: cells, classes, the empty cells, a spare
+    std::vector<uint64_t> live;
+    std::vector<int32_t> counts;
+
+    uint64_t* live_at(int32_t depth) { return live.data() + static_cast<ptrdiff_t>(depth) * words; }
+    const uint64_t* live_at(int32_t depth) const {
+        return live.data() + static_cast<ptrdiff_t>(depth) * words;
+    }
+    int32_t* counts_at(int32_t depth) { return counts.data() + static_cast<ptrdiff_t>(depth) * stride; }
+    const int32_t* counts_at(int32_t depth) const {
+        return counts.data() + static_cast<ptrdiff_t>(depth) * stride;
+    }
+};
+
+// What to branch on: a cell, or else a class; `count` live placements.
+struct live_column {
+    int32_t cell;
+    int32_t klass;
+    int32_t count;
+};
+
+// Sizes `state` for the plan and sets depth 0: every placement live.
+void live_prepare(const packing_plan& plan, live_state& state);
+void live_reset(const packing_plan& plan, live_state& state);
+
+// Writes depth + 1 from depth with placement p placed; `class_done` when p
+// was its class's last copy.
+void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done);
+
+// The most constrained column at `depth` (`remaining`: copies left by
+// class): the empty cell with the fewest live placements (the first in scan
+// order), unless a class of one copy left has fewer. Count 0 when some
+// empty cell or some class with copies left has too few to go on.
+live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
+                        const int32_t* remaining);
+
+// The first empty cell in scan order as the column, as the search below
+// the live depths branches.
+live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth);
+
+// The placements of a column: a row of `words` words.
+const uint64_t* live_row(const packing_plan& plan, const live_column& column);
+
+// The expected work of the search when it branches on the most constrained
+// column at depths below `live_depth` and on the first empty cell below
+// them, from `probes` random paths: the nodes of each kind.
+struct live_estimate {
+    double live_nodes;
+    double plain_nodes;
+};
+live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes);
