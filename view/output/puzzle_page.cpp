@@ -108,22 +108,9 @@ std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
 // once, in the record's order: those to move together with it.
 std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, int32_t copy,
                             const std::vector<copy_look>& looks) {
-    const cube_pos size = h.size;
     std::vector<bool> named(h.entries.size(), false);
-    for (const int32_t index : at(s.copies, copy).cells) {
-        const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
-        const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
-                                               {c.x - 1, c.y, c.z},
-                                               {c.x, c.y + 1, c.z},
-                                               {c.x, c.y - 1, c.z},
-                                               {c.x, c.y, c.z + 1},
-                                               {c.x, c.y, c.z - 1}}};
-        for (const cube_pos& n : next) {
-            if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z) continue;
-            const int32_t other = at(s.copy_at, n.x + size.x * (n.y + size.y * n.z));
-            if (other < 0 || other == copy || at(looks, other) == copy_look::hidden) continue;
-            at(named, at(s.copies, other).entry) = true;
-        }
+    for (const int32_t other : touching_copies(h, s, copy)) {
+        if (at(looks, other) != copy_look::hidden) at(named, at(s.copies, other).entry) = true;
     }
     std::string out;
     for (size_t e = 0; e < named.size(); ++e) {

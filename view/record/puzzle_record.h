@@ -66,6 +66,11 @@ bool is_puzzle_banner(std::string_view line);
 // The entry named `c`, or -1 when no entry has that name.
 int32_t entry_named(const puzzle_header& header, char c);
 
+// The other copies of `solution` that touch copy `copy` face to face, each
+// once, ascending.
+std::vector<int32_t> touching_copies(const puzzle_header& header, const puzzle_solution& solution,
+                                     int32_t copy);
+
 // The cells of the bounding cuboid.
 constexpr int32_t cuboid_cells(const cube_pos& size) { return size.x * size.y * size.z; }
 
