@@ -31,14 +31,16 @@ void allow_open_files() {
 }
 
 // The console's listing: the record's, with a line for each piece that fits
-// nowhere (its piece line says "0 placements") before the empty line.
+// nowhere (its piece line says "0 placements") and must be placed (its
+// copies are no range "0 to N") before the empty line.
 std::string console_listing(const std::string& listing) {
     std::string console = listing.substr(0, listing.size() - 1);
     for (size_t at = 0; at < console.size();) {
         const size_t end = console.find('\n', at);
         const std::string_view line(console.data() + at, end - at);
         if (line.starts_with("Piece ") && line.size() > 6 &&
-            line.find(", 0 placements") != std::string_view::npos) {
+            line.find(", 0 placements") != std::string_view::npos &&
+            line.find(", 0 to ") == std::string_view::npos) {
             console += no_fit_line(line[6]);
         }
         at = end + 1;

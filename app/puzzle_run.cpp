@@ -162,8 +162,9 @@ void show_preparing(void* context, const packing_preparing& where) {
 }
 
 // The banner, the box and the pieces, then an empty line; on the console
-// also each piece that fits nowhere in the box. True when every piece fits
-// somewhere, so that a filling may exist.
+// also each piece that fits nowhere in the box and must be placed. True when
+// every such piece fits somewhere, so that a filling may exist (a piece that
+// may be left out, fitting nowhere, is simply never placed).
 bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& facts) {
     const puzzle_definition& puzzle = run.puzzle;
     print_line(run, std::string(PUZZLE_BANNER_START) + puzzle.name + "\n");
@@ -173,7 +174,7 @@ bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& fact
         print_line(run, piece_line(puzzle, facts, entry));
     }
     for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
-        if (facts[entry].placements > 0) continue;
+        if (facts[entry].placements > 0 || puzzle.pieces[entry].count == 0) continue;
         all_fit = false;
         if (run.console) std::fputs(no_fit_line(puzzle.pieces[entry].name).c_str(), stdout);
     }

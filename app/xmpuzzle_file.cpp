@@ -150,6 +150,39 @@ bool read_number(const xml_source& source, const pugi::xml_node& node, const cha
     return true;
 }
 
+// Whether `text` is well-formed UTF-8 (no overlong form, surrogate or code
+// point past U+10FFFF), as a TOML file must be: a name read here can be
+// written into one.
+bool valid_utf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        uint32_t code = lead;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07U;
+        } else if (lead >= 0xE0) {
+            length = lead <= 0xEF ? 3 : 0;
+            code = lead & 0x0FU;
+        } else if (lead >= 0xC2) {
+            length = 2;
+            code = lead & 0x1FU;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (length == 0 || i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0U) != 0x80U) return false;
+            code = (code << 6) | (next & 0x3FU);
+        }
+        const uint32_t least = length == 4 ? 0x10000 : length == 3 ? 0x800 : length == 2 ? 0x80 : 0;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Shapes
 
@@ -432,7 +465,7 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
     puzzle.mirror = true;
     const std::string own_name = problem.attribute("name").value();
     puzzle.name = own_name.empty() ? std::string(default_name) : own_name;
-    if (!printable_line(puzzle.name)) {
+    if (!printable_line(puzzle.name) || !valid_utf8(puzzle.name)) {
         if (own_name.empty()) {
             fail("the file's name is no puzzle name: give the problem a name", error);
         } else {

@@ -285,6 +285,19 @@ TEST(RoomToSpare, ConsoleAndRecordByteForByte) {
     EXPECT_EQ(result.out, console);
 }
 
+// A piece that fits nowhere but may be left out keeps no filling from being found.
+TEST(RoomToSpare, PieceThatMayBeLeftOutAndFitsNowhere) {
+    scratch_folder folder;
+    write_file(folder / "left.toml",
+               "box = [2, 1, 1]\n[[piece]]\nname = \"d\"\nsize = [2, 1, 1]\n[[piece]]\nname = \"I\"\n"
+               "size = [4, 1, 1]\ncount = [0, 1]\n");
+    const run_result result = run_in(folder.path(), {"--puzzle", "left.toml"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.find("fits nowhere"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 1 fillings\n"), std::string::npos)
+        << result.out;
+}
+
 TEST(BurrToolsFile, ConvertedBothWaysGivesTheSameSummary) {
     scratch_folder folder;
     std::string text = TINY_ROOM;

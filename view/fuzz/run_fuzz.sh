@@ -5,6 +5,10 @@
 #
 #   view/fuzz/run_fuzz.sh [SECONDS]
 #
+# Another fuzz target runs the same way with PELLATRO_FUZZ_TARGET (its name),
+# PELLATRO_FUZZ_FOLDER (its folder in the tree, holding corpus/ and the
+# dictionary PELLATRO_FUZZ_DICT) and PELLATRO_FUZZ_WHAT (what it fuzzes).
+#
 # The build goes to $PELLATRO_FUZZ_BUILD, by default build/fuzz in the tree.
 # Needs clang and its libFuzzer runtime (Debian: clang, libclang-rt-14-dev);
 # run as root, the script installs them when they are missing.
@@ -15,9 +19,13 @@ case "$seconds" in
   '' | *[!0-9]* | 0) echo "usage: $0 [SECONDS]  (a whole number of seconds, at least 1)" >&2; exit 2 ;;
 esac
 
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${PELLATRO_FUZZ_BUILD:-$root/build/fuzz}"
+target="${PELLATRO_FUZZ_TARGET:-pellatro_view_reader_fuzz}"
+folder="${PELLATRO_FUZZ_FOLDER:-view/fuzz}"
+what="${PELLATRO_FUZZ_WHAT:-the solutions-file reader}"
+here="$root/$folder"
+dict="$here/${PELLATRO_FUZZ_DICT:-reader.dict}"
 
 # clang++ must link a -fsanitize=fuzzer program, which needs the runtime package.
 fuzzer_links() {
@@ -50,7 +58,7 @@ cmake -S "$root" -B "$build" \
   -DBUILD_TESTING=OFF \
   -DPELLATRO_BUILD_FUZZERS=ON \
   -DPELLATRO_WERROR=OFF >/dev/null
-cmake --build "$build" --target pellatro_view_reader_fuzz -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+cmake --build "$build" --target "$target" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 # The fuzzer adds what it finds to its first corpus folder: give it a copy,
 # so the committed seeds stay as they are and every run starts from them.
@@ -61,12 +69,12 @@ artifacts="$build/artifacts"
 mkdir -p "$artifacts"
 log="$build/fuzz.log"
 
-echo "fuzzing the solutions-file reader for ${seconds} s"
+echo "fuzzing ${what} for ${seconds} s"
 status=0
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  "$build/view/fuzz/pellatro_view_reader_fuzz" \
+  "$build/$folder/$target" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-  -dict="$here/reader.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 \
+  -dict="$dict" -artifact_prefix="$artifacts/" -print_final_stats=1 \
   "$work" >"$log" 2>&1 || status=$?
 
 # A sanitizer report fails the run even if the process somehow went on.
