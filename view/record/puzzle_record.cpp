@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "geometry/index.h"
+#include "view/record/puzzle_moves.h"
 #include "view/record/vector_at.h"
 
 namespace {
@@ -488,5 +489,5 @@ bool read_puzzle_filling(line_source& source, const puzzle_header& h, std::vecto
                          s.solution_number);
         return false;
     }
-    return read_placements(source, h, entry_at, s, error);
+    return read_placements(source, h, entry_at, s, error) && read_puzzle_disassembly(source, s, error);
 }
