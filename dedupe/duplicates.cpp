@@ -5,6 +5,7 @@
 #include "dedupe/solution_store.h"
 #include "geometry/index.h"
 #include "pieces/catalogue.h"
+#include "pieces/rotation_sweep.h"
 #include "run_state/board_state.h"
 #include "run_state/run_stats.h"
 
@@ -57,21 +58,12 @@ bool board_differs(const board_cells& stored) {
 
 int32_t record_if_unique() {
     const board_cells as_found = board;
-    // 64 states, i slowest: they include each of the cube's 24 rotations.
-    for (int32_t i = 0; i < 4; ++i) {
-        for (int32_t j = 0; j < 4; ++j) {
-            for (int32_t k = 0; k < 4; ++k) {
-                if (matches_a_stored_solution()) {
-                    board = as_found;
-                    return 0;
-                }
-                rotate_board(0);
-            }
-            rotate_board(1);
-        }
-        rotate_board(2);
-    }
+    // The sweep's states include each of the cube's 24 rotations.
+    const bool unique = sweep_rotations(
+        nullptr, [](void*, int32_t) { return !matches_a_stored_solution(); },
+        [](void*, int32_t axis) { rotate_board(axis); });
     board = as_found;
+    if (!unique) return 0;
     if (run_stats.solutions < SOLUTION_STORE_CAPACITY) {
         at(solution_store(), run_stats.solutions) = as_found;
     } else if (!store_full_notice_printed) {

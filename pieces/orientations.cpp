@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/index.h"
+#include "pieces/rotation_sweep.h"
 #include "process/exit_status.h"
 #include "run_state/search_state.h"
 
@@ -103,30 +104,38 @@ int32_t add_unique_orientation(const piece_record& record) {
     return 1;
 }
 
-int32_t generate_orientations(int32_t entry) {
-    piece_record record = at(piece_catalogue, entry);
-    normalize_orientation(record);
-    int32_t stored = 0;
-    for (int32_t i = 0; i < 4; ++i) {
-        for (int32_t j = 0; j < 4; ++j) {
-            for (int32_t k = 0; k < 4; ++k) {
-                record.orientation_number = stored;
-                if (i == 0 && j == 0 && k == 0) {
-                    stored = add_unique_orientation(record);
-                    if (stored == 0) {
-                        std::printf("failed to add initial orientation for piece %d\n", entry);
-                        stop_program_abnormally();
-                    }
-                } else {
-                    rotate_piece(record, 0);
-                    stored += add_unique_orientation(record);
-                }
-            }
-            rotate_piece(record, 1);
-        }
-        rotate_piece(record, 2);
+namespace {
+
+// A catalogue entry going through the rotation sweep, and the orientations
+// stored for its piece so far.
+struct sweeping_piece {
+    int32_t entry;
+    piece_record record;
+    int32_t stored;
+};
+
+bool store_orientation(void* context, int32_t state) {
+    sweeping_piece& piece = *static_cast<sweeping_piece*>(context);
+    piece.record.orientation_number = piece.stored;
+    piece.stored += add_unique_orientation(piece.record);
+    if (state == 0 && piece.stored == 0) {
+        std::printf("failed to add initial orientation for piece %d\n", piece.entry);
+        stop_program_abnormally();
     }
-    return stored;
+    return true;
+}
+
+void turn_piece(void* context, int32_t axis) {
+    rotate_piece(static_cast<sweeping_piece*>(context)->record, axis);
+}
+
+}  // namespace
+
+int32_t generate_orientations(int32_t entry) {
+    sweeping_piece piece{entry, at(piece_catalogue, entry), 0};
+    normalize_orientation(piece.record);
+    sweep_rotations(&piece, store_orientation, turn_piece);
+    return piece.stored;
 }
 
 void init_solver_tables() {

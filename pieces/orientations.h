@@ -29,7 +29,7 @@ void rotate_piece(piece_record& record, int32_t axis);
 // 1 if stored as a new orientation of its piece, 0 if already present.
 int32_t add_unique_orientation(const piece_record& record);
 
-// The 64-step rotation sweep over a normalised copy of catalogue entry
+// The rotation sweep (pieces/rotation_sweep.h) over a normalised copy of catalogue entry
 // `entry`; returns the number of orientations stored for its piece.
 int32_t generate_orientations(int32_t entry);
 

@@ -1,6 +1,7 @@
 // Any polycube: its cells, its orientations under the 24 rotations, and the
 // rotations and reflections that map a cell set (a box) onto itself. Used by
-// the general packing search; the built-in catalogue keeps its own sweep.
+// the general packing search; the built-in catalogue's table comes from the
+// rotation sweep (pieces/rotation_sweep.h), whose order it keeps.
 #pragma once
 
 #include <array>

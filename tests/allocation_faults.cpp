@@ -36,5 +36,15 @@ void* operator new(size_t bytes) {
     throw std::bad_alloc();
 }
 
+// The forms that do not throw allocate the same way, so that whatever
+// frees their memory (the replaced delete below) matches them; the
+// library's own would come from another allocator under the sanitizers.
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept {
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }

@@ -955,13 +955,17 @@ std::string long_puzzle() {
 }
 
 // The pieces of terminal output between carriage returns that have been
-// ended by the next one.
+// ended by the next one; those of the search, without the line shown while
+// the plan is prepared (when that takes a second) and its clearing.
 std::vector<std::string> ended_pieces(const std::string& written) {
     std::vector<std::string> pieces;
     for (size_t at = written.find('\r'); at != std::string::npos;) {
         const size_t next = written.find('\r', at + 1);
         if (next == std::string::npos) break;
-        pieces.push_back(written.substr(at + 1, next - at - 1));
+        const std::string piece = written.substr(at + 1, next - at - 1);
+        const bool preparing = piece.rfind("preparing the search: ", 0) == 0;
+        const bool blank = piece.find_first_not_of(' ') == std::string::npos;
+        if (!preparing && !(blank && pieces.empty())) pieces.push_back(piece);
         at = next;
     }
     return pieces;

@@ -405,6 +405,10 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
         const std::string path = join_path(options.output_dir, index_list_name(pages));
         if (!write_named(path, index_list_page(pages), out, err)) return false;
     }
+    if (index && error.what.empty() && pages.analysed) {
+        const std::string path = join_path(options.output_dir, levels_page_name(pages));
+        if (!write_named(path, levels_page(pages), out, err)) return false;
+    }
     if (!error.what.empty()) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
         return false;

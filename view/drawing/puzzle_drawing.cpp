@@ -171,29 +171,17 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
 }  // namespace
 
 std::vector<rgb_colour> copy_colours(const puzzle_header& header, const puzzle_solution& solution) {
-    const cube_pos size = header.size;
     const auto kinds = static_cast<int32_t>(header.entries.size());
     std::vector<int32_t> level(solution.copies.size(), 0);
     // In the order of the copies, each takes the first shade that no copy of
     // its piece already shaded and touching it face to face has.
     for (size_t i = 0; i < solution.copies.size(); ++i) {
         uint32_t taken = 0;
-        for (const int32_t index : solution.copies[i].cells) {
-            const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
-            const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
-                                                   {c.x - 1, c.y, c.z},
-                                                   {c.x, c.y + 1, c.z},
-                                                   {c.x, c.y - 1, c.z},
-                                                   {c.x, c.y, c.z + 1},
-                                                   {c.x, c.y, c.z - 1}}};
-            for (const cube_pos& n : next) {
-                if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z)
-                    continue;
-                const int32_t other = at(solution.copy_at, n.x + size.x * (n.y + size.y * n.z));
-                if (other < 0 || static_cast<size_t>(other) >= i) continue;
-                if (at(solution.copies, other).entry != solution.copies[i].entry) continue;
-                taken |= 1U << static_cast<uint32_t>(at(level, other) % COPY_SHADES);
-            }
+        for (const int32_t other : touching_copies(header, solution, static_cast<int32_t>(i))) {
+            if (static_cast<size_t>(other) >= i ||
+                at(solution.copies, other).entry != solution.copies[i].entry)
+                continue;
+            taken |= 1U << static_cast<uint32_t>(at(level, other) % COPY_SHADES);
         }
         int32_t first_free = 0;
         while (first_free < COPY_SHADES && (taken & (1U << static_cast<uint32_t>(first_free))) != 0)

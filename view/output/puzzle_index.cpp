@@ -45,6 +45,7 @@ constexpr const char* INDEX_STYLE =
     "grid-template-columns:repeat(auto-fill,minmax(120px,1fr));gap:12px 14px}"
     ".solutions li{font-size:13px;text-align:center}"
     ".solutions a{display:block;text-decoration:none}"
+    ".solutions .level{display:block;font-size:12px;font-weight:700}"
     ".solutions .about{display:block;font-size:11px;color:#5a6070;overflow-wrap:anywhere}"
     ".solutions code{display:block;font-size:11px;color:#5a6070}"
     "svg{display:block;width:100%;height:auto;margin:0 auto}"
@@ -100,6 +101,32 @@ void start_index(index_writer& index, const puzzle_header& header, const page_so
 }
 
 bool in_index(int32_t solution_number) { return solution_number <= INDEX_MOST_SOLUTIONS; }
+
+// What the index says of whether a solution comes apart; nothing when the
+// record does not say.
+std::string level_text(const puzzle_solution& s) {
+    switch (s.apart) {
+        case apart_verdict::comes_apart:
+            return "<span class=\"level\">level " + html_escape(s.level) + "</span>";
+        case apart_verdict::locked: return "<span class=\"level\">does not come apart</span>";
+        case apart_verdict::not_analysed: return "<span class=\"level\">not analysed</span>";
+        case apart_verdict::not_asked: break;
+    }
+    return "";
+}
+
+// A level's numbers, for comparing two levels number by number.
+std::vector<int64_t> level_numbers(const std::string& level) {
+    std::vector<int64_t> numbers{0};
+    for (const char c : level) {
+        if (c == '.') {
+            numbers.push_back(0);
+        } else {
+            numbers.back() = numbers.back() * 10 + (c - '0');
+        }
+    }
+    return numbers;
+}
 
 std::string index_caption(const puzzle_header& h, const puzzle_solution& s) {
     const cube_pos size = h.size;
@@ -161,12 +188,16 @@ void add_to_index(index_writer& index, const puzzle_solution& s) {
             "<svg viewBox=\"0 0 %.0f %.0f\" style=\"max-width:%.0fpx\" role=\"img\" "
             "aria-label=\"Solution %d, %s\">\n%s</svg>Solution %d",
             box.width, box.height, box.width, n, about.c_str(), body.c_str(), n);
+    const std::string level = level_text(s);
+    if (s.apart != apart_verdict::not_asked) index.analysed = true;
+    if (s.apart == apart_verdict::comes_apart) index.levels.push_back({s.level, n});
     if (n <= index.linked) {
-        appendf(index.body, "<li><a href=\"%s\">%s</a><span class=\"about\">%s</span></li>\n",
-                page_name(s.run_number, n, index.with_run).c_str(), drawing.c_str(), about.c_str());
+        appendf(index.body, "<li><a href=\"%s\">%s</a>%s<span class=\"about\">%s</span></li>\n",
+                page_name(s.run_number, n, index.with_run).c_str(), drawing.c_str(), level.c_str(),
+                about.c_str());
     } else {
-        appendf(index.body, "<li>%s<span class=\"about\">%s</span><code>--solution %d</code></li>\n",
-                drawing.c_str(), about.c_str(), n);
+        appendf(index.body, "<li>%s%s<span class=\"about\">%s</span><code>--solution %d</code></li>\n",
+                drawing.c_str(), level.c_str(), about.c_str(), n);
     }
     ++index.on_page;
     index.last_added = n;
@@ -215,6 +246,10 @@ std::string finish_index_page(index_writer& index) {
                 index_page_name(index.run_number, index.with_run, index.page_number + 1).c_str());
     }
     if (pages > 1) appendf(nav, " \u00b7 <a href=\"%s\">all index pages</a>", index_list_name(index).c_str());
+    if (index.analysed) {
+        appendf(nav, " \u00b7 <a href=\"%s\">by level, the highest first</a>",
+                levels_page_name(index).c_str());
+    }
     nav += "</nav>\n";
     page += nav;
     page += "<ol class=\"solutions\">\n";
@@ -242,6 +277,42 @@ std::string index_list_page(const index_writer& index) {
         const int32_t last = std::min(p * INDEX_PAGE_SOLUTIONS, indexed(index.total));
         appendf(page, "<li><a href=\"%s\">solutions %d to %d</a></li>\n",
                 index_page_name(index.run_number, index.with_run, p).c_str(), first, last);
+    }
+    page += "</ol>\n</body>\n</html>\n";
+    return page;
+}
+
+std::string levels_page_name(const index_writer& index) {
+    return index.with_run ? "pellatro-run-" + std::to_string(index.run_number) + "-levels.html"
+                          : std::string("pellatro-levels.html");
+}
+
+std::string levels_page(const index_writer& index) {
+    const std::string name = html_escape(index.header->name);
+    std::vector<std::pair<std::vector<int64_t>, int32_t>> order;
+    for (const auto& [level, n] : index.levels) order.push_back({level_numbers(level), n});
+    // The highest level first, number by number; the same levels in search order.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    char title[64];
+    std::snprintf(title, sizeof title, ": the solutions by level, run %d", index.run_number);
+    std::string page = page_head(name + title);
+    appendf(page, "<h1>%s: %zu solutions that come apart, the highest level first</h1>\n", name.c_str(),
+            order.size());
+    page += record_notes(index);
+    page += "<ol class=\"levels\">\n";
+    for (const auto& [numbers, n] : order) {
+        std::string level;
+        for (const int64_t number : numbers) {
+            if (!level.empty()) level += '.';
+            level += std::to_string(number);
+        }
+        if (n <= index.linked) {
+            appendf(page, "<li>level %s: <a href=\"%s\">solution %d</a></li>\n", level.c_str(),
+                    page_name(index.run_number, n, index.with_run).c_str(), n);
+        } else {
+            appendf(page, "<li>level %s: solution %d <code>--solution %d</code></li>\n", level.c_str(), n, n);
+        }
     }
     page += "</ol>\n</body>\n</html>\n";
     return page;

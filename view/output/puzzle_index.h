@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "view/output/page_render.h"
 #include "view/record/puzzle_record.h"
@@ -31,6 +33,10 @@ struct index_writer {
     int32_t on_page = 0;      // solutions on it so far
     int32_t last_added = 0;   // the number of the solution added last
     std::string body;
+    bool analysed = false;  // the record says whether its solutions come apart
+    // The solutions that come apart, with their levels, for the page that
+    // lists them by level.
+    std::vector<std::pair<std::string, int32_t>> levels;
 };
 
 void start_index(index_writer& index, const puzzle_header& header, const page_source& source,
@@ -56,6 +62,12 @@ int32_t index_page_count(const index_writer& index);
 // The page of index pages, its name and its text.
 std::string index_list_name(const index_writer& index);
 std::string index_list_page(const index_writer& index);
+
+// With a record that says whether its solutions come apart: the page that
+// lists the solutions that do by level, the highest first
+// ("pellatro-levels.html", "pellatro-run-R-levels.html").
+std::string levels_page_name(const index_writer& index);
+std::string levels_page(const index_writer& index);
 
 // "pellatro-index.html", "pellatro-index-2.html", ... for the page listing
 // solution `solution_number`; "pellatro-run-R-index..." when pages of several

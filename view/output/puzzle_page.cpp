@@ -10,6 +10,7 @@
 #include "view/drawing/puzzle_drawing.h"
 #include "view/drawing/svg_text.h"
 #include "view/record/vector_at.h"
+#include "view/steps/apart_steps.h"
 #include "view/steps/piece_turn.h"
 #include "view/steps/puzzle_assembly.h"
 
@@ -22,6 +23,7 @@ constexpr const char* PUZZLE_STYLE =
     "h1{font-size:26px;margin:12px 0 4px;color:#1d2230;overflow-wrap:anywhere}"
     "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
     "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
+    ".level{font-size:16px;font-weight:700}"
     ".subtitle{color:#5a6070}a{color:#1f5fa8}.unfinished{color:#8a2a12;font-weight:700}"
     "svg{display:block;width:100%;height:auto}"
     "figure{margin:0}"
@@ -108,22 +110,9 @@ std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
 // once, in the record's order: those to move together with it.
 std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, int32_t copy,
                             const std::vector<copy_look>& looks) {
-    const cube_pos size = h.size;
     std::vector<bool> named(h.entries.size(), false);
-    for (const int32_t index : at(s.copies, copy).cells) {
-        const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
-        const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
-                                               {c.x - 1, c.y, c.z},
-                                               {c.x, c.y + 1, c.z},
-                                               {c.x, c.y - 1, c.z},
-                                               {c.x, c.y, c.z + 1},
-                                               {c.x, c.y, c.z - 1}}};
-        for (const cube_pos& n : next) {
-            if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z) continue;
-            const int32_t other = at(s.copy_at, n.x + size.x * (n.y + size.y * n.z));
-            if (other < 0 || other == copy || at(looks, other) == copy_look::hidden) continue;
-            at(named, at(s.copies, other).entry) = true;
-        }
+    for (const int32_t other : touching_copies(h, s, copy)) {
+        if (at(looks, other) != copy_look::hidden) at(named, at(s.copies, other).entry) = true;
     }
     std::string out;
     for (size_t e = 0; e < named.size(); ++e) {
@@ -213,6 +202,101 @@ std::string corner_views(const puzzle_header& h, const puzzle_solution& s,
     return page;
 }
 
+// What the run found of whether the solution comes apart, for the top of its page.
+std::string apart_note(const puzzle_solution& s) {
+    switch (s.apart) {
+        case apart_verdict::comes_apart:
+            return "<p class=\"level\">Comes apart, level " + html_escape(s.level) + "</p>\n";
+        case apart_verdict::locked:
+            return "<p class=\"level\">Does not come apart: no sequence of moves takes its pieces apart, so "
+                   "the "
+                   "real pieces cannot be put together this way. The steps below place them one by one, as a "
+                   "box is packed.</p>\n";
+        case apart_verdict::not_analysed:
+            return "<p class=\"level\">Not analysed: the search for its disassembly stopped at its bound, so "
+                   "whether it comes apart is not known.</p>\n";
+        case apart_verdict::not_asked: break;
+    }
+    return "";
+}
+
+// The steps of putting together a solution that comes apart: its recorded
+// disassembly played backwards, each step drawn in one frame that holds
+// every step's pieces, wherever the moves take them.
+void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
+                       const std::vector<apart_step>& steps) {
+    const cube_pos size = h.size;
+    cube_pos low = {0, 0, 0};
+    cube_pos high = {size.x - 1, size.y - 1, size.z - 1};
+    const auto cell_at = [&](int32_t index, const cube_pos& o) {
+        return cube_pos{index % size.x + o.x, (index / size.x) % size.y + o.y,
+                        index / (size.x * size.y) + o.z};
+    };
+    for (const apart_step& step : steps) {
+        for (size_t c = 0; c < s.copies.size(); ++c) {
+            if (!step.in_part[c]) continue;
+            for (const int32_t index : s.copies[c].cells) {
+                const cube_pos p = cell_at(index, step.offset[c]);
+                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+            }
+        }
+    }
+    puzzle_header frame = h;
+    frame.size = {high.x - low.x + 1, high.y - low.y + 1, high.z - low.z + 1};
+    page +=
+        "<section class=\"steps\">\n<h2>Putting it together, step by step</h2>\n<p>The moves that take it "
+        "apart, played backwards: each step moves the pieces drawn in their colours, with their names, the "
+        "way the caption says, the other pieces of the same group held still and drawn faded. Pieces that "
+        "are not drawn are put together on their own, in other steps. Directions are those of the drawings: "
+        "x runs to the right and down, y to the right and up, z up.</p>\n<ol class=\"step-list\">\n";
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const apart_step& step = steps[k];
+        const recorded_move& move = s.moves[static_cast<size_t>(step.move)];
+        puzzle_solution placed;
+        placed.copy_at.assign(static_cast<size_t>(cuboid_cells(frame.size)), -1);
+        std::vector<copy_look> looks(s.copies.size(), copy_look::hidden);
+        std::vector<bool> moving(s.copies.size(), false);
+        for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
+        std::string names;
+        for (size_t c = 0; c < s.copies.size(); ++c) {
+            placed.copies.push_back({s.copies[c].entry, {}});
+            if (!step.in_part[c]) continue;
+            looks[c] = moving[c] ? copy_look::full : copy_look::faded;
+            // Where the copy stands once the step is made: before the move it undoes.
+            const cube_pos o = step.offset[c];
+            for (const int32_t index : s.copies[c].cells) {
+                const cube_pos p = cell_at(index, o);
+                const int32_t at_frame =
+                    (p.x - low.x) + frame.size.x * ((p.y - low.y) + frame.size.y * (p.z - low.z));
+                placed.copy_at[static_cast<size_t>(at_frame)] = static_cast<int32_t>(c);
+                placed.copies[c].cells.push_back(at_frame);
+            }
+            if (moving[c]) {
+                if (!names.empty()) names += ", ";
+                names += at(h.entries, s.copies[c].entry).name;
+            }
+        }
+        drawing_request r;
+        r.view = "step";
+        r.outline_full = true;
+        r.faces_marked = false;
+        r.cell = cell_for_width(frame.size, 170.0, 3.0, 24.0);
+        r.font = r.cell >= 12.0 ? r.cell * 0.5 : 0.0;
+        std::string body;
+        appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
+        const view_box box = draw_filling(body, frame, placed, looks, r, 4.0);
+        const std::string title = "Step " + std::to_string(k + 1) + " of " + std::to_string(steps.size()) +
+                                  (move.copies.size() == 1 ? ": piece " : ": pieces ") + names;
+        appendf(page, "<li class=\"step\" data-move=\"%d\">\n<figure>\n", step.move + 1);
+        page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
+        appendf(page,
+                "<figcaption><b>%s</b>, <span class=\"move\">%s</span>.</figcaption>\n</figure>\n</li>\n",
+                html_escape(title).c_str(), undone_move_words(move).c_str());
+    }
+    page += "</ol>\n</section>\n";
+}
+
 }  // namespace
 
 double cell_for_width(const cube_pos& size, double width, double smallest, double largest) {
@@ -249,6 +333,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     if (!source.finished) {
         appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
     }
+    page += apart_note(s);
 
     const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
     const bool flat = size.z == 1;
@@ -312,6 +397,17 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     page += "</section>\n";
     if (!flat) page += corner_views(h, s, all);
 
+    std::vector<apart_step> apart;
+    std::string why;
+    if (s.apart == apart_verdict::comes_apart && !s.moves.empty() && plan_apart_steps(h, s, apart, why)) {
+        write_apart_steps(page, h, s, apart);
+        page += "</body>\n</html>\n";
+        return page;
+    }
+    if (!why.empty()) {
+        appendf(page, "<p class=\"unfinished\">The record's moves cannot be played: %s.</p>\n",
+                html_escape(why).c_str());
+    }
     const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
     page +=
         "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the box on a flat table, "

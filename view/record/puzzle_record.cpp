@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "geometry/index.h"
+#include "view/record/puzzle_moves.h"
 #include "view/record/vector_at.h"
 
 namespace {
@@ -217,6 +218,29 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
 int32_t entry_named(const puzzle_header& h, char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < h.entry_of_char.size() ? at(h.entry_of_char, u) - 1 : -1;
+}
+
+std::vector<int32_t> touching_copies(const puzzle_header& header, const puzzle_solution& solution,
+                                     int32_t copy) {
+    const cube_pos size = header.size;
+    std::vector<int32_t> out;
+    for (const int32_t index : at(solution.copies, copy).cells) {
+        const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+        const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
+                                               {c.x - 1, c.y, c.z},
+                                               {c.x, c.y + 1, c.z},
+                                               {c.x, c.y - 1, c.z},
+                                               {c.x, c.y, c.z + 1},
+                                               {c.x, c.y, c.z - 1}}};
+        for (const cube_pos& n : next) {
+            if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z) continue;
+            const int32_t other = at(solution.copy_at, n.x + size.x * (n.y + size.y * n.z));
+            if (other >= 0 && other != copy) out.push_back(other);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 bool is_puzzle_banner(std::string_view line) { return line.substr(0, PUZZLE_BANNER.size()) == PUZZLE_BANNER; }
@@ -465,5 +489,5 @@ bool read_puzzle_filling(line_source& source, const puzzle_header& h, std::vecto
                          s.solution_number);
         return false;
     }
-    return read_placements(source, h, entry_at, s, error);
+    return read_placements(source, h, entry_at, s, error) && read_puzzle_disassembly(source, s, error);
 }

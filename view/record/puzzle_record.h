@@ -51,6 +51,19 @@ struct placed_copy {
     std::vector<int32_t> cells;  // x + X * (y + Y * z), 0-based
 };
 
+// What a run with --disassemble found of a solution.
+enum class apart_verdict : uint8_t { not_asked, comes_apart, locked, not_analysed };
+
+// One move of a recorded disassembly: copies that go `distance` cells along
+// one axis, or out for good.
+struct recorded_move {
+    std::vector<int32_t> copies;  // indices into puzzle_solution::copies, ascending
+    int32_t axis = 0;             // 0 x, 1 y, 2 z
+    int32_t sign = 1;             // +1 or -1
+    int32_t distance = 0;         // cells, at least 1; 0 for a removal
+    bool removal = false;
+};
+
 struct puzzle_solution {
     int32_t run_number = 0;
     int32_t solution_number = 0;
@@ -59,12 +72,20 @@ struct puzzle_solution {
     std::vector<placed_copy> copies;   // ascending by first cell
     std::vector<int32_t> empty_cells;  // cells that may stay empty and do, ascending
     std::vector<std::string> lines;    // the picture as written, y = Y first
+    apart_verdict apart = apart_verdict::not_asked;
+    std::string level;                 // with comes_apart: "1.2"
+    std::vector<recorded_move> moves;  // with comes_apart: the disassembly, in the order made
 };
 
 bool is_puzzle_banner(std::string_view line);
 
 // The entry named `c`, or -1 when no entry has that name.
 int32_t entry_named(const puzzle_header& header, char c);
+
+// The other copies of `solution` that touch copy `copy` face to face, each
+// once, ascending.
+std::vector<int32_t> touching_copies(const puzzle_header& header, const puzzle_solution& solution,
+                                     int32_t copy);
 
 // The cells of the bounding cuboid.
 constexpr int32_t cuboid_cells(const cube_pos& size) { return size.x * size.y * size.z; }

@@ -191,6 +191,17 @@ double admesh_volume(const std::string& dir, const std::string& file) {
 
 bool have_admesh() { return run_program("/bin/sh", {"-c", "command -v admesh"}).status == 0; }
 
+// The cells of a 2x2x3 block, lying as the built-in catalogue has it.
+std::vector<cube_pos> block_cells() {
+    std::vector<cube_pos> cells;
+    for (int32_t z = 0; z < 3; ++z) {
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 2; ++x) cells.push_back({x, y, z});
+        }
+    }
+    return cells;
+}
+
 struct stl_case {
     const char* name;
     std::vector<cube_pos> cells;
@@ -203,20 +214,7 @@ TEST(PieceStl, EachPieceIsAClosedSolidOfItsCells) {
         {"rod", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, 20.0},
         {"T, cells out of order", {{2, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}}, 12.5},
         {"hook", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}}, 7.0},
-        {"2x2x3 block",
-         {{0, 0, 0},
-          {1, 0, 0},
-          {0, 1, 0},
-          {1, 1, 0},
-          {0, 0, 1},
-          {1, 0, 1},
-          {0, 1, 1},
-          {1, 1, 1},
-          {0, 0, 2},
-          {1, 0, 2},
-          {0, 1, 2},
-          {1, 1, 2}},
-         20.0},
+        {"2x2x3 block", block_cells(), 20.0},
         {"a ring round a hole",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}},
          20.0},
@@ -240,22 +238,7 @@ TEST(PieceStl, AShrunkPieceIsClosedAndSmallerByTheClearance) {
     const shrunk_case cases[] = {
         {"unit cube", {{0, 0, 0}}, 20.0, 0.5, 19.0 * 19.0 * 19.0},
         {"rod", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 10.0, 0.2, 29.6 * 9.6 * 9.6},
-        {"2x2x3 block",
-         {{0, 0, 0},
-          {1, 0, 0},
-          {0, 1, 0},
-          {1, 1, 0},
-          {0, 0, 1},
-          {1, 0, 1},
-          {0, 1, 1},
-          {1, 1, 1},
-          {0, 0, 2},
-          {1, 0, 2},
-          {0, 1, 2},
-          {1, 1, 2}},
-         20.0,
-         0.3,
-         39.4 * 39.4 * 59.4},
+        {"2x2x3 block", block_cells(), 20.0, 0.3, 39.4 * 39.4 * 59.4},
         // The L of three: its two arms (each 2 cells less the clearance at
         // both ends, one cell less it on both sides) overlap in the corner cell.
         {"L", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 10.0, 1.0, 8.0 * (2 * 18.0 * 8.0 - 8.0 * 8.0)},

@@ -1,0 +1,111 @@
+#include "view/steps/apart_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+using cell_key = std::array<int32_t, 3>;
+
+constexpr std::array<char, 3> AXIS_NAMES = {'x', 'y', 'z'};
+
+cube_pos cell_of(const cube_pos& size, int32_t index) {
+    return {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+}
+
+int32_t& along(cube_pos& c, int32_t axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
+
+// The cells of the copies of `part` but those of `moving`, where they stand.
+std::set<cell_key> cells_held(const puzzle_header& h, const puzzle_solution& s,
+                              const std::vector<int32_t>& part, const std::vector<bool>& moving,
+                              const std::vector<cube_pos>& offset) {
+    std::set<cell_key> held;
+    for (const int32_t copy : part) {
+        if (moving[static_cast<size_t>(copy)]) continue;
+        const cube_pos o = offset[static_cast<size_t>(copy)];
+        for (const int32_t index : s.copies[static_cast<size_t>(copy)].cells) {
+            const cube_pos c = cell_of(h.size, index);
+            held.insert({c.x + o.x, c.y + o.y, c.z + o.z});
+        }
+    }
+    return held;
+}
+
+}  // namespace
+
+bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vector<apart_step>& steps,
+                      std::string& why) {
+    steps.clear();
+    const size_t copies = s.copies.size();
+    std::vector<cube_pos> offset(copies, {0, 0, 0});
+    std::vector<std::vector<int32_t>> parts(1);
+    for (size_t c = 0; c < copies; ++c) parts[0].push_back(static_cast<int32_t>(c));
+    std::vector<apart_step> made;  // in the order of the moves
+    for (size_t m = 0; m < s.moves.size(); ++m) {
+        const recorded_move& move = s.moves[m];
+        const std::string which = "move " + std::to_string(m + 1);
+        auto part = std::find_if(parts.begin(), parts.end(), [&](const std::vector<int32_t>& p) {
+            return std::includes(p.begin(), p.end(), move.copies.begin(), move.copies.end());
+        });
+        if (part == parts.end() || part->size() == move.copies.size()) {
+            why = which + " moves copies of more than one part, or a whole part";
+            return false;
+        }
+        apart_step step;
+        step.move = static_cast<int32_t>(m);
+        step.in_part.assign(copies, false);
+        for (const int32_t c : *part) step.in_part[static_cast<size_t>(c)] = true;
+        step.offset = offset;
+        made.push_back(step);
+
+        std::vector<bool> moving(copies, false);
+        for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
+        const std::set<cell_key> held = cells_held(h, s, *part, moving, offset);
+        // Far enough for any copy to pass every cell of the part: the box's
+        // longest side and every offset so far, twice over.
+        int32_t reach = std::max({h.size.x, h.size.y, h.size.z});
+        for (const cube_pos& o : offset) reach += std::abs(o.x) + std::abs(o.y) + std::abs(o.z);
+        const int32_t distance = move.removal ? 2 * reach : move.distance;
+        for (int32_t k = 1; k <= distance; ++k) {
+            for (const int32_t c : move.copies) {
+                cube_pos at = offset[static_cast<size_t>(c)];
+                along(at, move.axis) += k * move.sign;
+                for (const int32_t index : s.copies[static_cast<size_t>(c)].cells) {
+                    const cube_pos cell = cell_of(h.size, index);
+                    if (held.count({cell.x + at.x, cell.y + at.y, cell.z + at.z}) != 0) {
+                        why = which + " runs a piece into another";
+                        return false;
+                    }
+                }
+            }
+        }
+        if (move.removal) {
+            std::vector<int32_t> rest;
+            for (const int32_t c : *part) {
+                if (!moving[static_cast<size_t>(c)]) rest.push_back(c);
+            }
+            *part = rest;
+            parts.push_back(move.copies);
+        } else {
+            for (const int32_t c : move.copies)
+                along(offset[static_cast<size_t>(c)], move.axis) += move.distance * move.sign;
+        }
+    }
+    steps.assign(made.rbegin(), made.rend());
+    return true;
+}
+
+std::string undone_move_words(const recorded_move& move) {
+    // Undone, the copies go the other way.
+    const char sign = move.sign > 0 ? '-' : '+';
+    const std::string direction = std::string(1, sign) + AXIS_NAMES[static_cast<size_t>(move.axis)];
+    if (!move.removal) {
+        return "slid " + std::to_string(move.distance) + (move.distance == 1 ? " cell" : " cells") +
+               " along " + direction;
+    }
+    const char* from = move.axis == 2   ? (move.sign > 0 ? "above" : "below")
+                       : move.axis == 0 ? (move.sign > 0 ? "the +x side" : "the -x side")
+                                        : (move.sign > 0 ? "the +y side" : "the -y side");
+    return std::string("put in from ") + from + ", along " + direction;
+}

@@ -1,0 +1,28 @@
+// The assembly of a filling that comes apart, as its recorded disassembly
+// played backwards: one step per move, the last move first, each step the
+// pieces of one part where they stand once the move is undone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "view/record/puzzle_record.h"
+
+struct apart_step {
+    int32_t move = 0;              // index into puzzle_solution::moves: the move this step undoes
+    std::vector<bool> in_part;     // per copy: one of the part the move belongs to, drawn at this step
+    std::vector<cube_pos> offset;  // per copy: how far it stands from its place in the filling
+};
+
+// Plays the solution's moves on its copies. Each move is of copies of one
+// part (all copies at first; a removal splits the part in two) and runs no
+// copy into another of its part at any cell of the way; a removal meets
+// nothing however far it goes. True with the steps of the assembly, or false
+// with `why` when the moves are not such.
+bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vector<apart_step>& steps,
+                      std::string& why);
+
+// How a step says its move, undone: "slid 2 cells along -x", "put in from
+// above, along -z".
+std::string undone_move_words(const recorded_move& move);
