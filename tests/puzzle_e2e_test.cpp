@@ -738,6 +738,22 @@ TEST(PuzzleDisassembly, ApartOnlyAndJobsGiveTheSameOutputInTheSameOrder) {
     EXPECT_NE(without.out.find("All branches exhausted, 53 solutions, 53 fillings\n"), std::string::npos);
 }
 
+// The frame and the dominoes of one group: no solution needs taking apart.
+TEST(PuzzleDisassembly, AGroupFromThePuzzleFileNeedsNoTakingApart) {
+    std::string grouped = DOMINOES_IN_A_FRAME;
+    for (size_t at = grouped.find("[[piece]]\n"); at != std::string::npos;
+         at = grouped.find("[[piece]]\n", at + 1)) {
+        grouped.insert(at + 10, "group = 7\n");
+    }
+    scratch_folder folder;
+    write_file(folder / "frame.toml", grouped);
+    const run_result result = run_in(folder.path(), {"--puzzle", "frame.toml", "-d", "-q"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("53 solutions, 53 fillings, 53 come apart\n"), std::string::npos) << result.out;
+    const std::string record = read_file(folder / SOLUTIONS_NAME);
+    EXPECT_NE(record.find("Comes apart, level 0\nMoves\n"), std::string::npos);
+}
+
 // Many solutions on several threads: Conway's puzzle, all of whose
 // solutions come apart, the same on one thread and on four.
 TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
