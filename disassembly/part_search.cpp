@@ -236,6 +236,20 @@ void load_state(part_search& s, uint32_t state) {
     }
 }
 
+// Piece i going along direction `toward` meets piece j after `gap` cells
+// (FREE_DISTANCE: never), and so does j going the opposite way meet i.
+void note_gap(part_blocking& b, size_t toward, int32_t i, int32_t j, int32_t gap) {
+    const size_t back = toward ^ 1U;
+    b.distance[toward][pair(i, j)] = static_cast<int16_t>(gap);
+    b.distance[back][pair(j, i)] = static_cast<int16_t>(gap);
+    if (gap == FREE_DISTANCE) return;
+    b.in_the_way[toward][index(i)] |= bit(j);
+    b.in_the_way[back][index(j)] |= bit(i);
+    if (gap != 0) return;
+    b.touching[toward][index(i)] |= bit(j);
+    b.touching[back][index(j)] |= bit(i);
+}
+
 }  // namespace
 
 void prepare_piece_lines(const std::vector<assembly_piece>& pieces, disassembly_tables& tables) {
@@ -275,28 +289,9 @@ void measure_blocking(disassembly_tables& tables, int32_t count, const int32_t* 
                 int32_t backward = 0;
                 pair_gaps(pi, offsets[i], pj, offsets[j], a, forward, backward);
                 const size_t plus = index(2 * a);
-                const size_t minus = plus + 1;
                 // i going +a meets j as j going -a meets i; i going -a as j going +a.
-                b.distance[plus][pair(i, j)] = static_cast<int16_t>(forward);
-                b.distance[minus][pair(j, i)] = static_cast<int16_t>(forward);
-                b.distance[minus][pair(i, j)] = static_cast<int16_t>(backward);
-                b.distance[plus][pair(j, i)] = static_cast<int16_t>(backward);
-                if (forward < FREE_DISTANCE) {
-                    b.in_the_way[plus][index(i)] |= bit(j);
-                    b.in_the_way[minus][index(j)] |= bit(i);
-                    if (forward == 0) {
-                        b.touching[plus][index(i)] |= bit(j);
-                        b.touching[minus][index(j)] |= bit(i);
-                    }
-                }
-                if (backward < FREE_DISTANCE) {
-                    b.in_the_way[minus][index(i)] |= bit(j);
-                    b.in_the_way[plus][index(j)] |= bit(i);
-                    if (backward == 0) {
-                        b.touching[minus][index(i)] |= bit(j);
-                        b.touching[plus][index(j)] |= bit(i);
-                    }
-                }
+                note_gap(b, plus, i, j, forward);
+                note_gap(b, plus + 1, i, j, backward);
             }
         }
     }
