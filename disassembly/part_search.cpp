@@ -111,7 +111,12 @@ uint64_t hash_key(const int16_t* key, int32_t length) {
         h ^= static_cast<uint16_t>(key[i]);
         h *= 0x100000001b3ULL;
     }
-    return h ^ (h >> 29);
+    // Every bit of the key into the low bits (the slot) and the high ones (the tag).
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
 }
 
 const int16_t* key_of(const disassembly_tables& t, int32_t key_length, uint32_t state) {
@@ -121,15 +126,16 @@ const int16_t* key_of(const disassembly_tables& t, int32_t key_length, uint32_t 
 // Puts state `state` (already in t.keys) into the slots.
 void place_in_slots(disassembly_tables& t, int32_t key_length, uint32_t state) {
     const size_t mask = t.slots.size() - 1;
-    size_t slot = static_cast<size_t>(hash_key(key_of(t, key_length, state), key_length)) & mask;
+    const uint64_t h = hash_key(key_of(t, key_length, state), key_length);
+    size_t slot = static_cast<size_t>(h) & mask;
     while (t.slots[slot].generation == t.generation) slot = (slot + 1) & mask;
-    t.slots[slot] = {state, t.generation};
+    t.slots[slot] = {state, t.generation, static_cast<uint32_t>(h >> 32)};
 }
 
 // Twice the slots, every state of this search placed again.
 void grow_slots(disassembly_tables& t, int32_t key_length) {
     const size_t states = t.links.size();
-    t.slots.assign(t.slots.size() * 2, state_slot{0, 0});
+    t.slots.assign(t.slots.size() * 2, state_slot{0, 0, 0});
     t.generation = 1;
     for (size_t s = 0; s < states; ++s) place_in_slots(t, key_length, static_cast<uint32_t>(s));
 }
@@ -139,16 +145,21 @@ void grow_slots(disassembly_tables& t, int32_t key_length) {
 bool add_state(part_search& s, const int16_t* key, const state_link& link) {
     disassembly_tables& t = *s.tables;
     const size_t mask = t.slots.size() - 1;
-    size_t slot = static_cast<size_t>(hash_key(key, s.key_length)) & mask;
+    const uint64_t h = hash_key(key, s.key_length);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    size_t slot = static_cast<size_t>(h) & mask;
     const size_t bytes = index(s.key_length) * sizeof(int16_t);
     for (; t.slots[slot].generation == t.generation; slot = (slot + 1) & mask) {
-        if (std::memcmp(key_of(t, s.key_length, t.slots[slot].state), key, bytes) == 0) return true;
+        if (t.slots[slot].tag == tag &&
+            std::memcmp(key_of(t, s.key_length, t.slots[slot].state), key, bytes) == 0) {
+            return true;
+        }
     }
     if (t.links.size() >= static_cast<size_t>(t.max_states)) return false;
     const auto state = static_cast<uint32_t>(t.links.size());
     t.keys.insert(t.keys.end(), key, key + s.key_length);
     t.links.push_back(link);
-    t.slots[slot] = {state, t.generation};
+    t.slots[slot] = {state, t.generation, tag};
     if (2 * t.links.size() > t.slots.size()) grow_slots(t, s.key_length);
     return true;
 }
@@ -225,6 +236,20 @@ void load_state(part_search& s, uint32_t state) {
     }
 }
 
+// Piece i going along direction `toward` meets piece j after `gap` cells
+// (FREE_DISTANCE: never), and so does j going the opposite way meet i.
+void note_gap(part_blocking& b, size_t toward, int32_t i, int32_t j, int32_t gap) {
+    const size_t back = toward ^ 1U;
+    b.distance[toward][pair(i, j)] = static_cast<int16_t>(gap);
+    b.distance[back][pair(j, i)] = static_cast<int16_t>(gap);
+    if (gap == FREE_DISTANCE) return;
+    b.in_the_way[toward][index(i)] |= bit(j);
+    b.in_the_way[back][index(j)] |= bit(i);
+    if (gap != 0) return;
+    b.touching[toward][index(i)] |= bit(j);
+    b.touching[back][index(j)] |= bit(i);
+}
+
 }  // namespace
 
 void prepare_piece_lines(const std::vector<assembly_piece>& pieces, disassembly_tables& tables) {
@@ -264,28 +289,9 @@ void measure_blocking(disassembly_tables& tables, int32_t count, const int32_t* 
                 int32_t backward = 0;
                 pair_gaps(pi, offsets[i], pj, offsets[j], a, forward, backward);
                 const size_t plus = index(2 * a);
-                const size_t minus = plus + 1;
                 // i going +a meets j as j going -a meets i; i going -a as j going +a.
-                b.distance[plus][pair(i, j)] = static_cast<int16_t>(forward);
-                b.distance[minus][pair(j, i)] = static_cast<int16_t>(forward);
-                b.distance[minus][pair(i, j)] = static_cast<int16_t>(backward);
-                b.distance[plus][pair(j, i)] = static_cast<int16_t>(backward);
-                if (forward < FREE_DISTANCE) {
-                    b.in_the_way[plus][index(i)] |= bit(j);
-                    b.in_the_way[minus][index(j)] |= bit(i);
-                    if (forward == 0) {
-                        b.touching[plus][index(i)] |= bit(j);
-                        b.touching[minus][index(j)] |= bit(i);
-                    }
-                }
-                if (backward < FREE_DISTANCE) {
-                    b.in_the_way[minus][index(i)] |= bit(j);
-                    b.in_the_way[plus][index(j)] |= bit(i);
-                    if (backward == 0) {
-                        b.touching[minus][index(i)] |= bit(j);
-                        b.touching[plus][index(j)] |= bit(i);
-                    }
-                }
+                note_gap(b, plus, i, j, forward);
+                note_gap(b, plus + 1, i, j, backward);
             }
         }
     }
@@ -303,9 +309,9 @@ part_separation separate_part(disassembly_tables& tables, uint64_t part, assembl
     // A new search: the slots of earlier ones count as empty.
     tables.keys.clear();
     tables.links.clear();
-    if (tables.slots.empty()) tables.slots.assign(FIRST_SLOTS, state_slot{0, 0});
+    if (tables.slots.empty()) tables.slots.assign(FIRST_SLOTS, state_slot{0, 0, 0});
     if (++tables.generation == 0) {
-        std::fill(tables.slots.begin(), tables.slots.end(), state_slot{0, 0});
+        std::fill(tables.slots.begin(), tables.slots.end(), state_slot{0, 0, 0});
         tables.generation = 1;
     }
     std::array<int16_t, MAX_KEY> start{};

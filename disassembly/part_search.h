@@ -50,6 +50,7 @@ struct state_link {
 struct state_slot {
     uint32_t state;       // index of the state
     uint32_t generation;  // the search that wrote the slot; another one's slot is empty
+    uint32_t tag;         // the high half of the state's hash: most other states differ in it
 };
 
 struct disassembly_tables {

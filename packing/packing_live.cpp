@@ -22,14 +22,18 @@ void live_reset(const packing_plan& plan, live_state& state) {
     std::copy(plan.live_counts.begin(), plan.live_counts.end(), state.counts_at(0));
 }
 
-void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
+namespace {
+
+// live_place for placements of `STRIDE` cells at most (0: any number).
+template <int32_t STRIDE>
+void place_live(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
     const int32_t words = state.words;
     const uint64_t* live = state.live_at(depth);
     uint64_t* next = state.live_at(depth + 1);
     int32_t* counts = state.counts_at(depth + 1);
     std::memcpy(counts, state.counts_at(depth), sizeof(int32_t) * static_cast<size_t>(state.stride));
     int32_t* class_counts = counts + plan.cells;
-    const int32_t stride = plan.live_piece_cells;
+    const int32_t stride = STRIDE > 0 ? STRIDE : plan.live_piece_cells;
     const int16_t* cells = plan.live_cells.data();
     const int32_t* classes = plan.placement_class.data();
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
@@ -53,6 +57,17 @@ void live_place(const packing_plan& plan, live_state& state, int32_t depth, int3
         ++covered;
     }
     counts[plan.cells + plan.classes] -= covered;
+}
+
+}  // namespace
+
+void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
+    switch (plan.live_piece_cells) {
+        case 4: place_live<4>(plan, state, depth, p, class_done); break;
+        case 5: place_live<5>(plan, state, depth, p, class_done); break;
+        case 6: place_live<6>(plan, state, depth, p, class_done); break;
+        default: place_live<0>(plan, state, depth, p, class_done); break;
+    }
 }
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,

@@ -155,13 +155,16 @@ constexpr double BETTER_BY = 0.7;
 // estimated at SMALL_SEARCH nodes or more, no cell is chosen near the root,
 // every cell must be filled and every class has one count, and the live
 // sets are small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells.
-// A depth is taken by the estimates of each: a node branched on the most
+// A depth is taken by the estimates of each (LIVE_PROBES paths; every depth
+// up to LIVE_EVERY_DEPTH, then a quarter apart): a node branched on the most
 // constrained column costs about LIVE_NODE_COST nodes of the plain search
-// (measured below), and the depth taken must be estimated at least
-// LIVE_BETTER_BY cheaper than the plain search.
+// (measured: 9.5 on solid pentominoes 2x5x6, 14 on 3x4x5), and the depth
+// taken must be estimated to cost at most LIVE_BETTER_BY of the plain
+// search.
 constexpr int64_t LIVE_PLACEMENTS = 1 << 14;
 constexpr int32_t LIVE_CELLS = 512;
 constexpr int32_t LIVE_PROBES = 500;
+constexpr int32_t LIVE_EVERY_DEPTH = 16;
 constexpr double LIVE_NODE_COST = 10.0;
 constexpr double LIVE_BETTER_BY = 0.7;
 

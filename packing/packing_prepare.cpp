@@ -725,12 +725,23 @@ void list_live_rows(packing_plan& plan) {
 // The depths that branch on the most constrained column: those of the
 // least estimated work, when it is enough less than the plain search's
 // (`plain`, its estimated nodes); none otherwise.
-void choose_live_depth(packing_plan& plan, double plain) {
+int32_t next_live_depth(int32_t depth) { return depth < LIVE_EVERY_DEPTH ? depth + 1 : depth + depth / 4; }
+
+void choose_live_depth(packing_plan& plan, double plain, const preparing_report& report) {
     list_live_rows(plan);
+    // Fewer probes where each takes much work: a path places up to `pieces`
+    // pieces, each a pass over the live set and the placements that die.
+    const int64_t per_probe = static_cast<int64_t>(plan.pieces) * (plan.live_words + 64);
+    const int32_t probes = static_cast<int32_t>(
+        std::clamp<int64_t>(ESTIMATE_TESTS / std::max<int64_t>(1, per_probe), 64, LIVE_PROBES));
     double best_cost = plain * LIVE_BETTER_BY;
     int32_t best_depth = 0;
-    for (int32_t depth = 1; depth <= plan.pieces; ++depth) {
-        const live_estimate e = estimate_live_search(plan, depth, LIVE_PROBES);
+    // Every depth up to LIVE_EVERY_DEPTH, then depths a quarter apart, and
+    // the last.
+    for (int32_t depth = 1; depth <= plan.pieces;
+         depth = depth == plan.pieces ? depth + 1 : std::min(plan.pieces, next_live_depth(depth))) {
+        report.step("estimating the branching", depth - 1, plan.pieces);
+        const live_estimate e = estimate_live_search(plan, depth, probes);
         const double cost = e.live_nodes * LIVE_NODE_COST + e.plain_nodes;
         if (cost < best_cost) {
             best_cost = cost;
@@ -771,8 +782,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         list_live_rows(*plan);
         plan->live_depth = plan->pieces;
     } else if (live_fits && plan->choice_depth == 0 && estimate >= SMALL_SEARCH) {
-        report.step("estimating the branching", 0, 1);
-        choose_live_depth(*plan, estimate);
+        choose_live_depth(*plan, estimate, report);
     }
     return plan;
 }

@@ -1,5 +1,7 @@
 // The search: the first empty cell in scan order is covered by each placement
-// that starts there and fits, of each class with copies left, depth first.
+// that starts there and fits, of each class with copies left, depth first;
+// near the root, at the plan's live depths, the most constrained column
+// instead (packing/packing_live.h), or the cell with the fewest placements.
 // The top levels are walked first into units (the placements of the first
 // few depths); units are searched in order on this thread, or taken by
 // worker threads one at a time while this thread hands their solutions on in

@@ -26,7 +26,9 @@ int64_t disarm_allocation_faults() {
     return failed.load();
 }
 
-void* operator new(size_t bytes) {
+namespace {
+
+void* allocate(size_t bytes) {
     if (bytes != 0 && bytes == failing_size.load(std::memory_order_relaxed) &&
         std::this_thread::get_id() != sparing_thread && spared_left.fetch_sub(1) <= 0) {
         failed.fetch_add(1);
@@ -36,15 +38,25 @@ void* operator new(size_t bytes) {
     throw std::bad_alloc();
 }
 
-// The forms that do not throw allocate the same way, so that whatever
-// frees their memory (the replaced delete below) matches them; the
-// library's own would come from another allocator under the sanitizers.
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept {
-    return std::malloc(bytes == 0 ? 1 : bytes);
-}
-void* operator new[](size_t bytes, const std::nothrow_t&) noexcept {
-    return std::malloc(bytes == 0 ? 1 : bytes);
+void* allocate_or_null(size_t bytes) noexcept {
+    try {
+        return allocate(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
+}  // namespace
+
+// Every form but the aligned ones, so that all that one allocates the other
+// frees (a sanitizer's own operator new would not match this delete).
+void* operator new(size_t bytes) { return allocate(bytes); }
+void* operator new[](size_t bytes) { return allocate(bytes); }
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return allocate_or_null(bytes); }
+void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return allocate_or_null(bytes); }
 void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }

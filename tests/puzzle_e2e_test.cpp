@@ -738,6 +738,22 @@ TEST(PuzzleDisassembly, ApartOnlyAndJobsGiveTheSameOutputInTheSameOrder) {
     EXPECT_NE(without.out.find("All branches exhausted, 53 solutions, 53 fillings\n"), std::string::npos);
 }
 
+// The frame and the dominoes of one group: no solution needs taking apart.
+TEST(PuzzleDisassembly, AGroupFromThePuzzleFileNeedsNoTakingApart) {
+    std::string grouped = DOMINOES_IN_A_FRAME;
+    for (size_t at = grouped.find("[[piece]]\n"); at != std::string::npos;
+         at = grouped.find("[[piece]]\n", at + 1)) {
+        grouped.insert(at + 10, "group = 7\n");
+    }
+    scratch_folder folder;
+    write_file(folder / "frame.toml", grouped);
+    const run_result result = run_in(folder.path(), {"--puzzle", "frame.toml", "-d", "-q"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("53 solutions, 53 fillings, 53 come apart\n"), std::string::npos) << result.out;
+    const std::string record = read_file(folder / SOLUTIONS_NAME);
+    EXPECT_NE(record.find("Comes apart, level 0\nMoves\n"), std::string::npos);
+}
+
 // Many solutions on several threads: Conway's puzzle, all of whose
 // solutions come apart, the same on one thread and on four.
 TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
@@ -955,13 +971,17 @@ std::string long_puzzle() {
 }
 
 // The pieces of terminal output between carriage returns that have been
-// ended by the next one.
+// ended by the next one; those of the search, without the line shown while
+// the plan is prepared (when that takes a second) and its clearing.
 std::vector<std::string> ended_pieces(const std::string& written) {
     std::vector<std::string> pieces;
     for (size_t at = written.find('\r'); at != std::string::npos;) {
         const size_t next = written.find('\r', at + 1);
         if (next == std::string::npos) break;
-        pieces.push_back(written.substr(at + 1, next - at - 1));
+        const std::string piece = written.substr(at + 1, next - at - 1);
+        const bool preparing = piece.rfind("preparing the search: ", 0) == 0;
+        const bool blank = piece.find_first_not_of(' ') == std::string::npos;
+        if (!preparing && !(blank && pieces.empty())) pieces.push_back(piece);
         at = next;
     }
     return pieces;

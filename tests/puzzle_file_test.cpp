@@ -85,6 +85,41 @@ TEST(PuzzleFile, PiecesInFileOrderWithTheirCountsAndDefaults) {
     EXPECT_EQ(puzzle->pieces[1].cells, (std::vector<cube_pos>{{0, 0, 0}}));
 }
 
+TEST(PuzzleFile, CellsThatMayStayEmptyAndRangesOfCopies) {
+    const std::string text =
+        "box = \"\"\"\n"
+        "..+\n"
+        "#+#\n"
+        "\"\"\"\n"
+        "[[piece]]\n"
+        "name = \"d\"\n"
+        "size = [2, 1, 1]\n"
+        "count = [0, 2]\n"
+        "[[piece]]\n"
+        "name = \"u\"\n"
+        "size = [1, 1, 1]\n"
+        "count = [1, 4]\n"
+        "[[piece]]\n"
+        "name = \"v\"\n"
+        "size = [1, 1, 1]\n"
+        "count = 1\n";
+    puzzle_file_error error;
+    const std::optional<puzzle_definition> puzzle = parse_puzzle_text(text, "file", error);
+    ASSERT_TRUE(puzzle.has_value()) << error.line << ":" << error.column << ": " << error.what;
+    EXPECT_TRUE(puzzle->box_is_shape);
+    EXPECT_EQ(puzzle->size, (cube_pos{3, 2, 1}));
+    // Every cell drawn is a cell of the box; those drawn '+' may stay empty.
+    EXPECT_EQ(puzzle->box_cells, (std::vector<cube_pos>{{2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}));
+    EXPECT_EQ(puzzle->optional_cells, (std::vector<cube_pos>{{2, 0, 0}, {1, 1, 0}}));
+    ASSERT_EQ(puzzle->pieces.size(), 3U);
+    EXPECT_EQ(puzzle->pieces[0].count, 0);
+    EXPECT_EQ(puzzle->pieces[0].most_copies(), 2);
+    EXPECT_EQ(puzzle->pieces[1].count, 1);
+    EXPECT_EQ(puzzle->pieces[1].most_copies(), 4);
+    EXPECT_EQ(puzzle->pieces[2].count, 1);
+    EXPECT_EQ(puzzle->pieces[2].optional_copies, 0);
+}
+
 TEST(PuzzleFile, NameAndMirrorDefaultFromTheFile) {
     puzzle_file_error error;
     const std::optional<puzzle_definition> puzzle =

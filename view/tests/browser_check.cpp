@@ -633,6 +633,32 @@ int check_puzzle_colours(browser& b, const puzzle_page_case& c, const std::strin
     return failures;
 }
 
+// In a 390-pixel window the first step's drawing fills its column (two to a
+// row) instead of keeping a small natural width beside empty space: its
+// background made magenta, the widest magenta run of the screenshot.
+int check_narrow_steps(browser& b, const std::string& page, const char* name) {
+    rgba_image image;
+    const std::string pinned =
+        with_style(page,
+                   "body>*:not(.steps),.steps>h2,.steps>p,figcaption,.step:not(:first-child)"
+                   "{display:none}#step-1{background:#ff00ff}");
+    if (screenshot(b, pinned, 390, 600, {"--hide-scrollbars"}, image) == 0) return 1;
+    int32_t widest = 0;
+    for (uint32_t y = 0; y < image.height; ++y) {
+        int32_t run = 0;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+            run = p[0] > 240 && p[1] < 16 && p[2] > 240 ? run + 1 : 0;
+            widest = std::max(widest, run);
+        }
+    }
+    // 350 pixels inside the body's padding, two columns and a gap of 20.
+    constexpr int32_t LEAST = 150;
+    std::printf("%s: the first step's drawing %d pixels wide in a 390-pixel window, %s\n", name, widest,
+                widest >= LEAST ? "ok" : "too narrow");
+    return widest >= LEAST ? 0 : 1;
+}
+
 int check_puzzle_pages(browser& b, const std::string& pdftotext) {
     const puzzle_page_case cases[] = {
         {"flat 4x3x1 box", flat_filling()},
@@ -653,6 +679,7 @@ int check_puzzle_pages(browser& b, const std::string& pdftotext) {
         std::printf("%s:\n", c.name);
         failures += check_puzzle_colours(b, c, page, file.runs.at(0).puzzle, file.puzzle_solutions.at(0));
         failures += check_width(b, page);
+        failures += check_narrow_steps(b, page, c.name);
         const std::vector<std::string> captions = page_step_captions(page);
         if (captions.size() != file.puzzle_solutions.at(0).copies.size()) {
             std::fprintf(stderr, "%s: %zu step captions for %zu pieces\n", c.name, captions.size(),
