@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/puzzle_convert.h"
 #include "parts/part_split.h"
+#include "process/option_names.h"
 #include "process/program_notice.h"
 #include "process/quoting.h"
 #include "threads/unit_threads.h"
@@ -77,6 +79,12 @@ void report_bad_option(const char* argument, int option_code) {
         // A known long option (or an abbreviation of one) given a value.
         std::fprintf(stderr, "pellatro: option %s takes no value %s\n", quoted_option(argument).c_str(),
                      SEE_HELP);
+    } else if (const std::string meant = options_abbreviated(
+                   LONG_OPTIONS,
+                   std::string_view(argument + 2, static_cast<size_t>(name_length(argument)) - 2));
+               !meant.empty()) {
+        std::fprintf(stderr, "pellatro: option %s is ambiguous: it may be %s %s\n",
+                     quoted_option(argument).c_str(), meant.c_str(), SEE_HELP);
     } else {
         std::fprintf(stderr, "pellatro: unknown option %s %s\n", quoted_option(argument).c_str(), SEE_HELP);
     }

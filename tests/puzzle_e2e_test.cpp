@@ -802,6 +802,10 @@ const usage_case USAGE_CASES[] = {
     {"SolutionsWithoutFile",
      {"--puzzle", "x.toml", "--solutions"},
      "pellatro: option '--solutions' needs a value (see pellatro --help)\n"},
+    // Three options begin so: "unknown option" named none of them.
+    {"ShorteningOfSeveralOptions",
+     {"--p", "x.toml"},
+     "pellatro: option '--p' is ambiguous: it may be --part, --problem or --puzzle (see pellatro --help)\n"},
     {"QuietGivenAValue",
      {"--quiet=yes"},
      "pellatro: option '--quiet' takes no value (see pellatro --help)\n"},

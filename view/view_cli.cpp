@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "process/exit_status.h"
+#include "process/option_names.h"
 #include "process/program_notice.h"
 #include "process/quoting.h"
 #include "process/solutions_record.h"
@@ -111,23 +112,6 @@ bool parse_mm(const char* text, double least, bool least_allowed, double& mm) {
 std::string written_option(const char* word) {
     const std::string_view w = word;
     return std::string(w.substr(0, w.find('=')));
-}
-
-// The long options that the word `written` ("--s", without any "=value")
-// may stand for, as "--solution or --stl"; empty when fewer than two.
-std::string options_abbreviated(std::string_view written) {
-    std::vector<std::string> names;
-    const std::string_view prefix = written.substr(2);
-    for (const option* o = LONG_OPTIONS; o->name != nullptr; ++o) {
-        if (std::string_view(o->name).substr(0, prefix.size()) == prefix) names.push_back(o->name);
-    }
-    if (names.size() < 2) return "";
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
-        text += "--" + names[i];
-    }
-    return text;
 }
 
 // The input file: true, or false with `error` set.
@@ -233,9 +217,10 @@ args_outcome parse_view_args(int argc, const char* const* argv, view_options& op
                     // A known long option given a value it does not take.
                     const std::string_view w = word;
                     error = "option " + quoted_always(w.substr(0, w.find('='))) + " takes no value";
-                } else if (is_long(word) && !options_abbreviated(written_option(word)).empty()) {
+                } else if (is_long(word) &&
+                           !options_abbreviated(LONG_OPTIONS, written_option(word).substr(2)).empty()) {
                     error = "option " + quoted_always(written_option(word)) + " is ambiguous: it may be " +
-                            options_abbreviated(written_option(word));
+                            options_abbreviated(LONG_OPTIONS, written_option(word).substr(2));
                 } else if (is_long(word)) {
                     error = "unknown option " + quoted_always(word);
                 } else {
