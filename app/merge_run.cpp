@@ -70,6 +70,10 @@ int run_merge_program(const merge_request& request) {
         std::fprintf(stderr, "pellatro: %s\n", message.c_str());
         return EXIT_SOLUTIONS_FILE;
     }
+    for (const part_facts& part : parts) {
+        if (record_is_input(request.solutions_path, part.path.c_str(), "one of the parts"))
+            return EXIT_SOLUTIONS_FILE;
+    }
     allow_open_files();
     std::vector<std::unique_ptr<part_solution_reader>> readers;
     for (const part_facts& part : parts) {

@@ -1,6 +1,5 @@
 #include "app/puzzle_run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -199,14 +198,6 @@ void print_summary(puzzle_run& run, const packing_result& result, int32_t start_
     write_record(run.file, "\n" + summary);
 }
 
-// Whether the two names lead to one file, through links of either kind.
-bool same_file(const char* one, const char* other) {
-    struct stat first {};
-    struct stat second {};
-    return stat(one, &first) == 0 && stat(other, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 // The part of the search this run makes: all of it, or one part of a split.
 struct search_share {
     bool part = false;
@@ -278,11 +269,8 @@ int run_puzzle_program(const puzzle_run_request& request) {
         share.units = units_of_part(share.split, request.part);
     }
 
-    if (same_file(request.puzzle_path, request.solutions_path)) {
-        std::fprintf(stderr, "pellatro: cannot append the record to %s: it is the puzzle file\n",
-                     quoted_name(request.solutions_path).c_str());
+    if (record_is_input(request.solutions_path, request.puzzle_path, "the puzzle file"))
         return EXIT_SOLUTIONS_FILE;
-    }
     solutions_file_t file;
     if (!open_record_file(file, request.solutions_path, share.part ? open_part_file : open_solutions_file)) {
         return EXIT_SOLUTIONS_FILE;

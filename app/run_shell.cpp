@@ -1,5 +1,7 @@
 #include "app/run_shell.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,16 @@ bool open_record_file(solutions_file_t& file, const char* path, record_opener op
     if (open(file, path)) return true;
     std::fprintf(stderr, "pellatro: cannot open %s: %s\n", quoted_name(path).c_str(), std::strerror(errno));
     return false;
+}
+
+bool record_is_input(const char* record_path, const char* input, const char* what) {
+    struct stat record {};
+    struct stat read {};
+    if (stat(record_path, &record) != 0 || stat(input, &read) != 0) return false;
+    if (record.st_dev != read.st_dev || record.st_ino != read.st_ino) return false;
+    std::fprintf(stderr, "pellatro: cannot append the record to %s: it is %s\n",
+                 quoted_name(record_path).c_str(), what);
+    return true;
 }
 
 void report_out_of_memory() { std::fputs("pellatro: out of memory\n", stderr); }

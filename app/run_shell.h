@@ -16,6 +16,12 @@ using record_opener = bool (*)(solutions_file_t& file, const char* path);
 // cannot open NAME: REASON", when it cannot.
 bool open_record_file(solutions_file_t& file, const char* path, record_opener open = open_solutions_file);
 
+// Whether the record's file at `record_path` is the file at `input` (one
+// device and inode, through links of either kind), after the line "pellatro:
+// cannot append the record to NAME: it is WHAT" when it is: appending would
+// spoil the input.
+bool record_is_input(const char* record_path, const char* input, const char* what);
+
 // The one line for memory that cannot be had.
 void report_out_of_memory();
 

@@ -86,6 +86,18 @@ int puzzle_and_hard_link(const fs::path& folder) {
     return -1;
 }
 
+// Both parts of the Soma cube split in two, and a link to the second.
+int parts_and_symbolic_link(const fs::path& folder) {
+    for (const char* part : {"1/2", "2/2"}) {
+        const run_result run = run_in(
+            folder,
+            {program::solver, {"-q", "--puzzle", (PUZZLES / "soma-cube.toml").string(), "--part", part}});
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    fs::create_symlink("pellatro-part-2-of-2.txt", folder / "link.txt");
+    return -1;
+}
+
 // /dev/null locked as a long run on it held it before: every other run on
 // the machine queued behind it.
 int dev_null_held(const fs::path& folder) {
@@ -134,6 +146,23 @@ const file_case FILE_CASES[] = {
      .status = 1,
      .err = "pellatro: cannot append the record to my.toml: it is the puzzle file\n",
      .unchanged = {"my.toml", "hard.toml"}},
+    // The merged record was appended to a part, which then no longer read.
+    {.name = "MergedRecordIsAPart",
+     .setup = parts_and_symbolic_link,
+     .how = {program::solver,
+             {"-q", "--merge", "pellatro-part-1-of-2.txt", "pellatro-part-2-of-2.txt", "--solutions",
+              "pellatro-part-1-of-2.txt"}},
+     .status = 1,
+     .err = "pellatro: cannot append the record to pellatro-part-1-of-2.txt: it is one of the parts\n",
+     .unchanged = {"pellatro-part-1-of-2.txt", "pellatro-part-2-of-2.txt"}},
+    {.name = "MergedRecordIsALinkToAPart",
+     .setup = parts_and_symbolic_link,
+     .how = {program::solver,
+             {"-q", "--merge", "pellatro-part-1-of-2.txt", "pellatro-part-2-of-2.txt", "--solutions",
+              "link.txt"}},
+     .status = 1,
+     .err = "pellatro: cannot append the record to link.txt: it is one of the parts\n",
+     .unchanged = {"pellatro-part-1-of-2.txt", "pellatro-part-2-of-2.txt"}},
     // A device is written without the lock: no waiting behind another run.
     {.name = "RunOnDevNullThatAnotherRunHolds",
      .setup = dev_null_held,
