@@ -1,7 +1,8 @@
 // libFuzzer entry: any bytes as a solutions file. The reader must answer
 // with a result or a message, never crash; every record it calls intact,
 // of the built-in run or of a puzzle run, must read back whole, one
-// solution at a time, be planned step by step and draw.
+// solution at a time, be planned step by step and draw; so must the whole
+// solutions of a record cut short inside its last one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (plan[i] != record_action::draw) continue;
             const run_record& run = runs[i];
             start_run_solutions(text, run, static_cast<int32_t>(i + 1), reader);
+            error = {};
             int32_t read = 0;
             const page_source source = {"fuzz.txt", static_cast<int32_t>(runs.size())};
             if (run.kind == record_kind::puzzle) {
@@ -67,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (page.find("</html>") == std::string::npos) std::abort();
                 }
             }
-            if (!error.what.empty() || read != run.solution_count) std::abort();
+            // Every whole solution is read; a run cut short inside a solution
+            // (drawn up to the one before) stops at its fault, no other.
+            const bool stopped_at_the_cut = run.cut_short && error.line == run.damage.line;
+            if ((!error.what.empty() && !stopped_at_the_cut) || read != run.solution_count) std::abort();
         }
     }
     return 0;
