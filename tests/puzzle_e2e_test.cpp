@@ -808,6 +808,18 @@ TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
               std::string::npos);
 }
 
+// The bundled sliding design: its one solution comes apart in more than one
+// separation, the rod first and then the domino after a move across its slot.
+TEST(PuzzleDisassembly, TheBundledSlidersComeApartAtLevelOneTwo) {
+    scratch_folder folder;
+    const run_result result = run_in(folder.path(), {"--puzzle", puzzle("two-sliders.toml"), "-d"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nComes apart, level 1.2\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 8 fillings, 1 come apart\n"),
+              std::string::npos)
+        << result.out;
+}
+
 struct usage_case {
     const char* name;
     std::vector<std::string> args;
@@ -841,6 +853,15 @@ const usage_case USAGE_CASES[] = {
     {"PuzzleFileAsAnOperand",
      {"--puzzle", "a.toml", "b.toml"},
      "pellatro: unexpected argument 'b.toml' (see pellatro --help)\n"},
+    // A puzzle file without --puzzle is the usual first slip: the message says how.
+    {"PuzzleFileWithoutPuzzle",
+     {"soma.toml"},
+     "pellatro: unexpected argument 'soma.toml'; to solve it, give it to --puzzle: pellatro --puzzle "
+     "'soma.toml' (see pellatro --help)\n"},
+    {"BurrToolsFileWithoutPuzzle",
+     {"-q", "my puzzle.xmpuzzle"},
+     "pellatro: unexpected argument 'my puzzle.xmpuzzle'; to solve it, give it to --puzzle: pellatro "
+     "--puzzle 'my puzzle.xmpuzzle' (see pellatro --help)\n"},
 };
 
 void PrintTo(const usage_case& usage, std::ostream* out) { *out << usage.name; }
