@@ -773,6 +773,26 @@ TEST(PuzzleDisassembly, AGroupFromThePuzzleFileNeedsNoTakingApart) {
     EXPECT_NE(record.find("Comes apart, level 0\nMoves\n"), std::string::npos);
 }
 
+// A frame of group 1 with a cell shut inside it and one open at its top, and
+// two unit cubes of groups 1 and 2. The cubes are interchangeable, so the
+// cube of the frame's group may be the one shut in: level 1 whichever table
+// comes first (the copies go to the tables by their first cells).
+TEST(PuzzleDisassembly, IdenticalPiecesOfTwoGroupsWhateverTheOrderOfTheirTables) {
+    const std::string frame =
+        "box = [3, 3, 5]\n[[piece]]\nname = \"F\"\ngroup = 1\nshape = "
+        "\"\"\"\n###\n###\n###\n\n###\n#.#\n###\n\n"
+        "###\n###\n###\n\n###\n###\n###\n\n###\n#.#\n###\n\"\"\"\n";
+    const std::string one = "[[piece]]\nname = \"a\"\nsize = [1, 1, 1]\ngroup = 1\n";
+    const std::string two = "[[piece]]\nname = \"b\"\nsize = [1, 1, 1]\ngroup = 2\n";
+    for (const std::string& cubes : {one + two, two + one}) {
+        scratch_folder folder;
+        write_file(folder / "cage.toml", frame + cubes);
+        const run_result result = run_in(folder.path(), {"--puzzle", "cage.toml", "-d"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("Comes apart, level 1\n"), std::string::npos) << cubes << result.out;
+    }
+}
+
 // Many solutions on several threads: Conway's puzzle, all of whose
 // solutions come apart, the same on one thread and on four.
 TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
