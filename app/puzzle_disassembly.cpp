@@ -141,19 +141,19 @@ std::string disassembly_line(const disassembly_result& result) {
                " ways to give identical pieces their groups\n";
     }
     if (result.reason == not_analysed_reason::too_many_pieces) {
-        return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_PIECES) + " pieces\n";
+        return "Not analysed: more than " + std::to_string(SEARCH_MAX_PIECES) +
+               " pieces that no removal takes apart where they stand\n";
     }
-    return "Not analysed: a search of its moves reached the bound of " +
-           std::to_string(DISASSEMBLY_MAX_STATES) + " positions\n";
+    return "Not analysed: a search of its moves needed more memory than --disassembly-memory allows\n";
 }
 
 std::string moves_line(const disassembly_result& result) {
     std::string line = "Moves";
     for (const disassembly_move& move : result.moves) {
         char separator = ' ';
-        for (uint64_t rest = move.pieces; rest != 0; rest &= rest - 1) {
+        for (const int32_t piece : move.pieces) {
             line += separator;
-            line += std::to_string(std::countr_zero(rest) + 1);
+            line += std::to_string(piece + 1);
             separator = ',';
         }
         line += DIRECTION_TEXT[static_cast<size_t>(move.direction)];
