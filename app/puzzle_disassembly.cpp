@@ -163,8 +163,9 @@ std::string moves_line(const disassembly_result& result) {
 }
 
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
-                       const analysed_solution_events& events) {
+                       int64_t memory_bytes, const analysed_solution_events& events) {
     pipeline.puzzle = &puzzle;
+    pipeline.own_tables.memory_limit = memory_bytes;
     pipeline.events = events;
     shapes_of_entries(puzzle, pipeline.kind_of_entry, pipeline.kinds);
     const int32_t threads = searching_threads(jobs);
@@ -174,6 +175,7 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
         try {
             pipeline.worker_tables.push_back(std::make_unique<disassembly_tables>());
             disassembly_tables* tables = pipeline.worker_tables.back().get();
+            tables->memory_limit = memory_bytes;
             pipeline.workers.emplace_back([&pipeline, tables] { work(pipeline, *tables); });
         } catch (const std::bad_alloc&) {
             break;

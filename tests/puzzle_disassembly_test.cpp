@@ -75,7 +75,7 @@ handed_on run_row(int32_t jobs, int32_t solutions) {
     const puzzle_definition puzzle = row_puzzle();
     handed_on got;
     disassembly_pipeline pipeline;
-    start_disassembly(pipeline, puzzle, jobs, {&got, keep});
+    start_disassembly(pipeline, puzzle, jobs, DISASSEMBLY_DEFAULT_MEMORY_MIB << 20, {&got, keep});
     for (int32_t n = 1; n <= solutions; ++n) {
         const int32_t b = n % 3;
         packing_solution solution{n, 1, 0, {0, 0, 0}, {0, 1, 2}};
