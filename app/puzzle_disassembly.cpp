@@ -14,9 +14,19 @@ constexpr int32_t SLOTS_PER_THREAD = 4;
 
 constexpr const char* DIRECTION_TEXT[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
 
+// The analysis of one solution on the puzzle's grid.
+disassembly_result analyse_on_grid(const puzzle_definition& puzzle, const packing_solution& solution,
+                                   disassembly_tables& tables) {
+    if (puzzle.grid == grid_kind::cubes) return analyse_disassembly(assembly_of(puzzle, solution), tables);
+    disassembly_result result;
+    result.verdict = disassembly_verdict::not_analysed;
+    result.reason = not_analysed_reason::no_moves_on_grid;
+    return result;
+}
+
 void analyse_in(const disassembly_pipeline& pipeline, disassembly_tables& tables, disassembly_slot& slot) {
     try {
-        slot.result = analyse_disassembly(assembly_of(*pipeline.puzzle, slot.solution), tables);
+        slot.result = analyse_on_grid(*pipeline.puzzle, slot.solution, tables);
     } catch (const std::bad_alloc&) {
         slot.out_of_memory = true;
     }
@@ -81,6 +91,8 @@ std::string disassembly_line(const disassembly_result& result) {
         case disassembly_verdict::locked: return "Does not come apart\n";
         case disassembly_verdict::not_analysed: break;
     }
+    if (result.reason == not_analysed_reason::no_moves_on_grid)
+        return "Not analysed: no moves on this grid\n";
     if (result.reason == not_analysed_reason::too_many_pieces) {
         return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_PIECES) + " pieces\n";
     }
@@ -125,9 +137,8 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
 
 void analyse_solution(disassembly_pipeline& pipeline, const packing_solution& solution) {
     if (pipeline.workers.empty()) {
-        pipeline.events.on_analysed(
-            pipeline.events.context, solution,
-            analyse_disassembly(assembly_of(*pipeline.puzzle, solution), pipeline.own_tables));
+        pipeline.events.on_analysed(pipeline.events.context, solution,
+                                    analyse_on_grid(*pipeline.puzzle, solution, pipeline.own_tables));
         return;
     }
     std::unique_lock<std::mutex> hold(pipeline.lock);

@@ -51,7 +51,9 @@ enum class disassembly_verdict : uint8_t {
     not_analysed,  // a search reached its bound of states, or too many pieces
 };
 
-enum class not_analysed_reason : uint8_t { none, too_many_pieces, state_bound };
+// Why an assembly was not analysed: too many pieces, a search's bound, or a
+// grid on which no moves are defined (spheres, rhombic, tetra-octa).
+enum class not_analysed_reason : uint8_t { none, too_many_pieces, state_bound, no_moves_on_grid };
 
 struct disassembly_result {
     disassembly_verdict verdict = disassembly_verdict::not_analysed;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every project include points down the layers:
-#   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report,
-#   disassembly <- app
+#   process <- geometry <- grid <- pieces <- search, packing, dedupe, report,
+#   disassembly <- app; geometry <- run_state <- pieces
 #   process <- threads (units on several threads) <- search, packing, app
 #   packing <- parts (a search split into parts, and the part files) <- app
 #   view on process, geometry and pieces only; tests and bench may include any layer.
@@ -23,17 +23,18 @@ allowed() {
     case "$1" in
         process) echo "process" ;;
         geometry) echo "process geometry" ;;
+        grid) echo "process geometry grid" ;;
         run_state) echo "process geometry run_state" ;;
-        pieces) echo "process geometry run_state pieces" ;;
+        pieces) echo "process geometry grid run_state pieces" ;;
         threads) echo "process threads" ;;
-        search) echo "process geometry run_state pieces threads search" ;;
-        dedupe) echo "process geometry run_state pieces dedupe" ;;
-        report) echo "process geometry run_state pieces report" ;;
-        packing) echo "process geometry pieces threads packing" ;;
-        parts) echo "process geometry pieces threads packing parts" ;;
-        disassembly) echo "process geometry pieces disassembly" ;;
-        app) echo "process geometry run_state pieces threads search packing parts dedupe report disassembly app" ;;
-        view) echo "process geometry pieces view" ;;
+        search) echo "process geometry grid run_state pieces threads search" ;;
+        dedupe) echo "process geometry grid run_state pieces dedupe" ;;
+        report) echo "process geometry grid run_state pieces report" ;;
+        packing) echo "process geometry grid pieces threads packing" ;;
+        parts) echo "process geometry grid pieces threads packing parts" ;;
+        disassembly) echo "process geometry grid pieces disassembly" ;;
+        app) echo "process geometry grid run_state pieces threads search packing parts dedupe report disassembly app" ;;
+        view) echo "process geometry grid pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
     esac
