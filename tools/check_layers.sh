@@ -4,6 +4,7 @@
 #   disassembly <- app; geometry <- run_state <- pieces
 #   process <- threads (units on several threads) <- search, packing, app
 #   packing <- parts (a search split into parts, and the part files) <- app
+#   pieces <- formats (the puzzle files: readers, writers, conversion) <- app
 #   view on process, geometry and pieces only; tests and bench may include any layer.
 # Inside view/ the stages go the same way: record <- steps <- drawing <- output
 # <- the command line (the files at the top of view/); view/tests and view/fuzz
@@ -33,7 +34,8 @@ allowed() {
         packing) echo "process geometry grid pieces threads packing" ;;
         parts) echo "process geometry grid pieces threads packing parts" ;;
         disassembly) echo "process geometry grid pieces disassembly" ;;
-        app) echo "process geometry grid run_state pieces threads search packing parts dedupe report disassembly app" ;;
+        formats) echo "process geometry grid pieces formats" ;;
+        app) echo "process geometry grid run_state pieces threads search packing parts dedupe report disassembly formats app" ;;
         view) echo "process geometry grid pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
