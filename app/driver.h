@@ -5,7 +5,7 @@
 
 #include "app/solutions_file.h"
 #include "process/solutions_record.h"
-#include "search/search_loop.h"
+#include "builtin/search/search_loop.h"
 
 // Start-up: banner, piece list, orientation table, board, cursor, search
 // start time; on the console and in the file.

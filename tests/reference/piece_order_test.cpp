@@ -6,9 +6,9 @@
 #include <string>
 
 #include "geometry/index.h"
-#include "report/progress.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
+#include "builtin/report/progress.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "tests/reference/piece_order.h"
 #include "tests/test_support.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/piece_record.h"
-#include "run_state/board_state.h"
+#include "builtin/run_state/board_state.h"
 
 // Result codes of find_next_empty_cell.
 constexpr int32_t CELL_FOUND = 0;

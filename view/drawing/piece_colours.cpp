@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "geometry/index.h"
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 
 namespace {
 

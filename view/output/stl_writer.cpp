@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "geometry/picture_charset.h"
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 #include "view/output/stl_mesh.h"
 #include "view/record/piece_shapes.h"
 

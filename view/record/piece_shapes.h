@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "geometry/picture_charset.h"
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 
 constexpr int32_t NOT_A_PIECE = -1;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "geometry/board.h"
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 
 // Where a piece lies: the lowest and highest cell of its box.
 struct piece_place {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "geometry/index.h"
-#include "search/occupancy.h"
+#include "builtin/search/occupancy.h"
 
 // Three bits a shape, blocks lowest.
 constexpr int32_t COUNT_BITS = 3;

@@ -8,8 +8,8 @@
 
 #include "geometry/index.h"
 #include "process/checks.h"
-#include "run_state/search_state.h"
-#include "search/occupancy.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/occupancy.h"
 
 // The search below a depth, from the moment it comes down to a cell until
 // the order there is exhausted, depends only on the cell, the covered cells

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geometry/piece_record.h"
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 
 // A shape has at most 24 orientations under rotation; the sweep only rotates.
 constexpr int32_t MAX_ORIENTATIONS = 24;
