@@ -11,18 +11,18 @@
 #include "builtin/dedupe/solution_store.h"
 #include "builtin/pieces/catalogue.h"
 #include "builtin/pieces/orientations.h"
-#include "process/exit_status.h"
-#include "process/quoting.h"
-#include "process/standard_streams.h"
 #include "builtin/report/picture.h"
 #include "builtin/report/progress.h"
 #include "builtin/report/run_rates.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/board_state.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
 #include "builtin/search/parallel_search.h"
 #include "builtin/search/search_loop.h"
+#include "process/exit_status.h"
+#include "process/quoting.h"
+#include "process/standard_streams.h"
+#include "report/run_clock.h"
 
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {

@@ -11,10 +11,10 @@
 
 #include "app/driver.h"
 #include "builtin/dedupe/solution_store.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/search/parallel_search.h"
 #include "builtin/search/search_loop.h"
+#include "report/run_clock.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 
-
 // Longest text: seven digits of hours, two colons, two two-digit fields.
 constexpr int32_t DURATION_TEXT_SIZE = 16;
 using duration_buffer = std::array<char, DURATION_TEXT_SIZE>;

@@ -6,11 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "geometry/board.h"
 #include "builtin/pieces/catalogue.h"
 #include "builtin/pieces/orientations.h"
-#include "process/exit_status.h"
 #include "builtin/run_state/search_state.h"
+#include "geometry/board.h"
+#include "process/exit_status.h"
 #include "tests/test_support.h"
 
 namespace {

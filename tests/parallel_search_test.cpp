@@ -10,11 +10,11 @@
 
 #include "app/driver.h"
 #include "builtin/dedupe/solution_store.h"
-#include "geometry/board.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
 #include "builtin/search/parallel_search.h"
 #include "builtin/search/search_loop.h"
+#include "geometry/board.h"
 #include "tests/test_support.h"
 #include "threads/unit_threads.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "builtin/report/picture.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/board_state.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
+#include "report/run_clock.h"
 #include "tests/test_support.h"
 
 namespace {

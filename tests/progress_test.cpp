@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "builtin/report/progress.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
+#include "report/run_clock.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "builtin/report/run_rates.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/run_stats.h"
+#include "report/run_clock.h"
 #include "tests/test_support.h"
 
 namespace {

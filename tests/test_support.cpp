@@ -11,10 +11,10 @@
 #include "builtin/pieces/catalogue.h"
 #include "builtin/pieces/orientations.h"
 #include "builtin/report/picture.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/board_state.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
+#include "report/run_clock.h"
 
 namespace {
 

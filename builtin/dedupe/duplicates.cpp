@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "builtin/dedupe/solution_store.h"
-#include "geometry/index.h"
 #include "builtin/pieces/catalogue.h"
 #include "builtin/pieces/rotation_sweep.h"
 #include "builtin/run_state/board_state.h"
 #include "builtin/run_state/run_stats.h"
+#include "geometry/index.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "process/checks.h"
 #include "builtin/run_state/run_stats.h"
+#include "process/checks.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "geometry/index.h"
 #include "builtin/pieces/rotation_sweep.h"
-#include "process/exit_status.h"
 #include "builtin/run_state/search_state.h"
+#include "geometry/index.h"
+#include "process/exit_status.h"
 
 std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
 std::array<int32_t, PIECE_COUNT> orientation_count;

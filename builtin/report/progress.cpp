@@ -3,9 +3,9 @@
 #include <cinttypes>
 
 #include "builtin/report/run_rates.h"
-#include "report/run_clock.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
+#include "report/run_clock.h"
 
 void print_depth_values(std::FILE* out, const char* label, const int32_t* values) {
     std::fputs(label, out);

@@ -28,16 +28,16 @@
 #include <cstdio>
 #include <utility>
 
-#include "geometry/index.h"
 #include "builtin/pieces/orientations.h"
-#include "process/checks.h"
-#include "process/exit_status.h"
 #include "builtin/run_state/board_state.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
 #include "builtin/search/free_counts.h"
 #include "builtin/search/occupancy.h"
 #include "builtin/search/subtree_table.h"
+#include "geometry/index.h"
+#include "process/checks.h"
+#include "process/exit_status.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "geometry/index.h"
 #include "builtin/pieces/catalogue.h"
 #include "builtin/run_state/run_stats.h"
 #include "builtin/run_state/search_state.h"
+#include "geometry/index.h"
 
 int32_t class_skip_bound(int32_t a) {
     const int32_t last = class_last(a);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "geometry/index.h"
 #include "builtin/pieces/catalogue.h"
+#include "geometry/index.h"
 
 namespace {
 

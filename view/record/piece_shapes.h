@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "geometry/picture_charset.h"
 #include "builtin/pieces/catalogue.h"
+#include "geometry/picture_charset.h"
 
 constexpr int32_t NOT_A_PIECE = -1;
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/board.h"
 #include "builtin/pieces/catalogue.h"
+#include "geometry/board.h"
 #include "view/drawing/iso_geometry.h"
 
 // The outline on the page of the box of cells from `low` to `high`.
