@@ -17,6 +17,7 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
+#include "formats/toml_syntax.h"
 #include "process/quoting.h"
 
 namespace {
@@ -577,8 +578,12 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const toml::parse_error& fault = parsed.error();
-        // The library's words may quote the file, line ends and all.
-        fail_at(fault.source().begin, escaped_controls(fault.description()), error);
+        const toml_syntax_fault said =
+            explain_toml_syntax_fault(text, clamp_position(fault.source().begin.line),
+                                      clamp_position(fault.source().begin.column), fault.description());
+        error.line = said.line;
+        error.column = said.column;
+        error.what = said.what;
         return std::nullopt;
     }
     const toml::table& top = parsed.table();

@@ -125,6 +125,22 @@ const bad_file_case BAD_FILES[] = {
     // The reader's own words would change with its version; the place is ours to keep.
     {"TomlSyntax", "box = [1, 1, 2]]\n" + std::string(GOOD_PIECES), "pellatro: bad.toml:1:16: ", true},
     {"TomlDuplicateKey", "box = [1, 1, 2]\nbox = [1, 1, 2]\n", "pellatro: bad.toml:2:", true},
+    // A string left open: the quote that opens it, and what is missing.
+    {"StringWithoutItsClosingQuote", "name = \"Soma\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:1:8: a closing quote \" is missing: this string does not end on its line (a shape "
+     "of "
+     "several lines goes between \"\"\" and \"\"\")\n"},
+    {"ShapeOfSeveralLinesInOneQuote", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nshape = \"#\n#\"\n",
+     "pellatro: bad.toml:4:9: a closing quote \" is missing: this string does not end on its line (a shape "
+     "of "
+     "several lines goes between \"\"\" and \"\"\")\n"},
+    {"LiteralStringWithoutItsClosingQuote",
+     "box = [1, 1, 2]\n[[piece]]\nname = 'a # not a comment\nsize = [1, 1, 2]\n",
+     "pellatro: bad.toml:3:8: a closing quote ' is missing: this string does not end on its line (a shape of "
+     "several lines goes between \'\'\' and \'\'\')\n"},
+    {"ShapeRunningToTheEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nshape = \"\"\"\n#\n#\n",
+     "pellatro: bad.toml:4:9: a closing \"\"\" is missing: the string that starts here runs to the end of "
+     "the file\n"},
     // The reader quotes what it saw, line end included: the message stays one line.
     {"TomlMessageQuotingALineEnd", "box = [1, 1, 2]\nmirror = tru\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:", true},
