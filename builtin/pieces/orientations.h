@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "builtin/pieces/catalogue.h"
 #include "geometry/piece_record.h"
-#include "pieces/catalogue.h"
 
 // A shape has at most 24 orientations under rotation; the sweep only rotates.
 constexpr int32_t MAX_ORIENTATIONS = 24;

@@ -1,4 +1,4 @@
-#include "search/occupancy.h"
+#include "builtin/search/occupancy.h"
 #include "geometry/index.h"
 #include "process/exit_status.h"
 

@@ -1,4 +1,4 @@
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 #include "geometry/index.h"
 
 namespace {

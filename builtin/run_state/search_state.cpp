@@ -1,4 +1,4 @@
-#include "run_state/search_state.h"
+#include "builtin/run_state/search_state.h"
 
 std::array<int32_t, DEPTH_COUNT> piece_order;
 std::array<int32_t, DEPTH_COUNT> orientation_choice;

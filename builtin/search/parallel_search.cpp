@@ -3,7 +3,7 @@
 // it done, and this thread waits for each unit in search order. A thread
 // writes only its own counter and the counts of the units it took; this
 // thread alone hands out events or touches the shared tables and counters.
-#include "search/parallel_search.h"
+#include "builtin/search/parallel_search.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,14 +1,14 @@
-#include "pieces/orientations.h"
+#include "builtin/pieces/orientations.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "builtin/pieces/rotation_sweep.h"
+#include "builtin/run_state/search_state.h"
 #include "geometry/index.h"
-#include "pieces/rotation_sweep.h"
 #include "process/exit_status.h"
-#include "run_state/search_state.h"
 
 std::array<std::array<piece_record, MAX_ORIENTATIONS>, PIECE_COUNT> orientation_table;
 std::array<int32_t, PIECE_COUNT> orientation_count;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "search/search_loop.h"
+#include "builtin/search/search_loop.h"
 
 // Split depth of the parallel search: the placements at depth 4 root about
 // 10,000 units, the largest under 0.2 % of all tile attempts, so that

@@ -1,10 +1,11 @@
-#include "report/progress.h"
+#include "builtin/report/progress.h"
 
 #include <cinttypes>
 
+#include "builtin/report/run_rates.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "report/run_clock.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 
 void print_depth_values(std::FILE* out, const char* label, const int32_t* values) {
     std::fputs(label, out);

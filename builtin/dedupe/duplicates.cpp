@@ -1,13 +1,13 @@
-#include "dedupe/duplicates.h"
+#include "builtin/dedupe/duplicates.h"
 
 #include <cstdio>
 
-#include "dedupe/solution_store.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/pieces/catalogue.h"
+#include "builtin/pieces/rotation_sweep.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
 #include "geometry/index.h"
-#include "pieces/catalogue.h"
-#include "pieces/rotation_sweep.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
 
 namespace {
 

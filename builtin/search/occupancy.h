@@ -7,11 +7,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "builtin/pieces/catalogue.h"
+#include "builtin/pieces/orientations.h"
 #include "geometry/board.h"
 #include "geometry/index.h"
 #include "geometry/piece_record.h"
-#include "pieces/catalogue.h"
-#include "pieces/orientations.h"
 
 // A window: cells as bits in scan order, counted from some cell (an anchor,
 // or the loop's cursor). Bit i of `near` stands for the inner cell i scan

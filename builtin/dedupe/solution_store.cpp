@@ -1,9 +1,9 @@
-#include "dedupe/solution_store.h"
+#include "builtin/dedupe/solution_store.h"
 
 #include <new>
 
+#include "builtin/run_state/run_stats.h"
 #include "process/checks.h"
-#include "run_state/run_stats.h"
 
 namespace {
 

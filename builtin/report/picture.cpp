@@ -1,12 +1,12 @@
-#include "report/picture.h"
+#include "builtin/report/picture.h"
 
+#include "builtin/report/progress.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "geometry/board.h"
 #include "geometry/index.h"
-#include "report/progress.h"
 #include "report/puzzle_picture.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 
 namespace {
 

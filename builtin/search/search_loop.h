@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "run_state/search_state.h"
-#include "search/occupancy.h"
-#include "search/subtree_table.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/occupancy.h"
+#include "builtin/search/subtree_table.h"
 
 // What the search hands to its caller, each event called with `context`.
 // Before either, the search publishes the shared tables and counters as the

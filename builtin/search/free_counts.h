@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "builtin/search/occupancy.h"
 #include "geometry/index.h"
-#include "search/occupancy.h"
 
 // Three bits a shape, blocks lowest.
 constexpr int32_t COUNT_BITS = 3;

@@ -1,4 +1,4 @@
-#include "run_state/board_state.h"
+#include "builtin/run_state/board_state.h"
 
 board_cells board;
 cube_pos scan_cursor;

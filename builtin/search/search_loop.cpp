@@ -19,7 +19,7 @@
 //   those the one-at-a-time search holds at the same point; `placed_at` of a
 //   depth is the successes counted when a piece last went down there.
 // The debug and sanitize builds check these where they are cheap to see.
-#include "search/search_loop.h"
+#include "builtin/search/search_loop.h"
 
 #include <bit>
 #if defined(__linux__)
@@ -28,16 +28,16 @@
 #include <cstdio>
 #include <utility>
 
+#include "builtin/pieces/orientations.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/free_counts.h"
+#include "builtin/search/occupancy.h"
+#include "builtin/search/subtree_table.h"
 #include "geometry/index.h"
-#include "pieces/orientations.h"
 #include "process/checks.h"
 #include "process/exit_status.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
-#include "search/free_counts.h"
-#include "search/occupancy.h"
-#include "search/subtree_table.h"
 
 namespace {
 

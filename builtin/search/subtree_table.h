@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/occupancy.h"
 #include "geometry/index.h"
 #include "process/checks.h"
-#include "run_state/search_state.h"
-#include "search/occupancy.h"
 
 // The search below a depth, from the moment it comes down to a cell until
 // the order there is exhausted, depends only on the cell, the covered cells
