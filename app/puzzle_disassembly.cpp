@@ -16,10 +16,22 @@ constexpr int32_t SLOTS_PER_THREAD = 4;
 
 constexpr const char* DIRECTION_TEXT[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
 
+// The analysis of one solution on the puzzle's grid.
+disassembly_result analyse_on_grid(const disassembly_pipeline& pipeline, const packing_solution& solution,
+                                   disassembly_tables& tables) {
+    if (pipeline.puzzle->grid == grid_kind::cubes) {
+        return analyse_with_groups(assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, solution),
+                                   pipeline.kinds, tables);
+    }
+    disassembly_result result;
+    result.verdict = disassembly_verdict::not_analysed;
+    result.reason = not_analysed_reason::no_moves_on_grid;
+    return result;
+}
+
 void analyse_in(const disassembly_pipeline& pipeline, disassembly_tables& tables, disassembly_slot& slot) {
     try {
-        slot.result = analyse_with_groups(
-            assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, slot.solution), pipeline.kinds, tables);
+        slot.result = analyse_on_grid(pipeline, slot.solution, tables);
     } catch (const std::bad_alloc&) {
         slot.out_of_memory = true;
     }
@@ -136,6 +148,8 @@ std::string disassembly_line(const disassembly_result& result) {
         case disassembly_verdict::locked: return "Does not come apart\n";
         case disassembly_verdict::not_analysed: break;
     }
+    if (result.reason == not_analysed_reason::no_moves_on_grid)
+        return "Not analysed: no moves on this grid\n";
     if (result.reason == not_analysed_reason::too_many_group_choices) {
         return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_GROUP_CHOICES) +
                " ways to give identical pieces their groups\n";
@@ -187,10 +201,8 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
 
 void analyse_solution(disassembly_pipeline& pipeline, const packing_solution& solution) {
     if (pipeline.workers.empty()) {
-        pipeline.events.on_analysed(
-            pipeline.events.context, solution,
-            analyse_with_groups(assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, solution),
-                                pipeline.kinds, pipeline.own_tables));
+        pipeline.events.on_analysed(pipeline.events.context, solution,
+                                    analyse_on_grid(pipeline, solution, pipeline.own_tables));
         return;
     }
     std::unique_lock<std::mutex> hold(pipeline.lock);

@@ -52,11 +52,13 @@ enum class disassembly_verdict : uint8_t {
     not_analysed,  // a search ran out of its memory, or too many pieces stood fast
 };
 
+// Why an assembly was not analysed.
 enum class not_analysed_reason : uint8_t {
     none,
     too_many_pieces,  // more than SEARCH_MAX_PIECES pieces that no removal splits where they stand
     memory_bound,     // a search needed more than its memory
     too_many_group_choices,
+    no_moves_on_grid,  // a grid on which no moves are defined (spheres, rhombic, tetra-octa)
 };
 
 struct disassembly_result {
