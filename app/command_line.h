@@ -17,6 +17,7 @@ enum class command_action { run, help, version, usage_error };
 struct command_line_t {
     command_action action = command_action::run;
     int32_t jobs = 1;                                  // threads of the search, 1 to MAX_JOBS
+    bool jobs_given = false;                           // --jobs was given
     const char* puzzle_path = nullptr;                 // --puzzle FILE: a puzzle run, else the built-in one
     const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
     bool solutions_given = false;                      // --solutions was given

@@ -1,5 +1,7 @@
 #include "app/puzzle_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/puzzle_convert.h"
@@ -223,6 +226,27 @@ void print_part_end(puzzle_run& run, const search_share& share, const packing_re
     write_record(run.file, line);
 }
 
+// Whether the file at `path` may take a part's record, which replaces what
+// it holds: a file that is absent or empty, or not a regular one (a FIFO, a
+// device), or that holds a part's record (a part run again). Anything else,
+// a whole run's records say, is kept, after the line that says so.
+bool may_hold_part(const char* path, const part_header& header) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return true;  // absent, or a fault the opening reports
+    struct stat status {};
+    std::array<char, 64> start{};
+    ssize_t got = 0;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        got = read(fd, start.data(), start.size());
+    }
+    close(fd);
+    if (got <= 0 || std::string_view(start.data(), static_cast<size_t>(got)).starts_with(PART_LINE_START))
+        return true;
+    std::fprintf(stderr, "pellatro: cannot write part %d of %d to %s: it holds something other than a part\n",
+                 header.part, header.parts, quoted_name(path).c_str());
+    return false;
+}
+
 }  // namespace
 
 std::string no_fit_line(char name) {
@@ -245,7 +269,16 @@ int run_puzzle_program(const puzzle_run_request& request) {
         report_puzzle_file_error(request.puzzle_path, fault);
         return EXIT_PUZZLE_FILE;
     }
-    if (request.convert_path != nullptr) return write_converted_puzzle(*puzzle, request.convert_path);
+    if (request.convert_path != nullptr) {
+        // Renamed over the puzzle file, the conversion would put out what it
+        // holds beyond this puzzle: other problems, solutions, comments.
+        if (same_file(request.convert_path, request.puzzle_path)) {
+            std::fprintf(stderr, "pellatro: cannot convert to %s: it is the puzzle file\n",
+                         quoted_name(request.convert_path).c_str());
+            return EXIT_PUZZLE_FILE;
+        }
+        return write_converted_puzzle(*puzzle, request.convert_path);
+    }
     std::vector<packing_piece_facts> facts;
     progress_line preparing{};
     if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
@@ -271,6 +304,7 @@ int run_puzzle_program(const puzzle_run_request& request) {
 
     if (record_is_input(request.solutions_path, request.puzzle_path, "the puzzle file"))
         return EXIT_SOLUTIONS_FILE;
+    if (share.part && !may_hold_part(request.solutions_path, share.header)) return EXIT_SOLUTIONS_FILE;
     solutions_file_t file;
     if (!open_record_file(file, request.solutions_path, share.part ? open_part_file : open_solutions_file)) {
         return EXIT_SOLUTIONS_FILE;

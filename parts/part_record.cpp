@@ -55,7 +55,7 @@ class line_scanner {
 
 bool read_header(std::string_view line, part_header& header) {
     return line_scanner(line)
-               .text("Pellatro part ")
+               .text(PART_LINE_START)
                .number(header.part)
                .text(" of ")
                .number(header.parts)
@@ -135,9 +135,9 @@ class line_reader {
 }  // namespace
 
 std::string part_header_line(const part_header& header) {
-    return "Pellatro part " + std::to_string(header.part) + " of " + std::to_string(header.parts) +
-           ", puzzle file checksum " + checksum_text(header.puzzle_checksum) + ", split checksum " +
-           checksum_text(header.split_checksum) + "\n";
+    return std::string(PART_LINE_START) + std::to_string(header.part) + " of " +
+           std::to_string(header.parts) + ", puzzle file checksum " + checksum_text(header.puzzle_checksum) +
+           ", split checksum " + checksum_text(header.split_checksum) + "\n";
 }
 
 std::string part_key_line(const part_key& key) {

@@ -55,6 +55,9 @@ struct part_key {
     }
 };
 
+// How a part file's first line starts.
+constexpr std::string_view PART_LINE_START = "Pellatro part ";
+
 std::string part_header_line(const part_header& header);
 std::string part_key_line(const part_key& key);
 std::string part_end_line(const part_header& header, const part_summary& summary);

@@ -86,6 +86,20 @@ int puzzle_and_hard_link(const fs::path& folder) {
     return -1;
 }
 
+// The puzzle and a folder beside it, to spell its name another way.
+int puzzle_and_folder(const fs::path& folder) {
+    puzzle_only(folder);
+    fs::create_directory(folder / "sub");
+    return -1;
+}
+
+// The puzzle and a file of the user's.
+int puzzle_and_notes(const fs::path& folder) {
+    puzzle_only(folder);
+    write_file(folder / "notes.txt", "the user's notes\n");
+    return -1;
+}
+
 // Both parts of the Soma cube split in two, and a link to the second.
 int parts_and_symbolic_link(const fs::path& folder) {
     for (const char* part : {"1/2", "2/2"}) {
@@ -163,6 +177,33 @@ const file_case FILE_CASES[] = {
      .status = 1,
      .err = "pellatro: cannot append the record to link.txt: it is one of the parts\n",
      .unchanged = {"pellatro-part-1-of-2.txt", "pellatro-part-2-of-2.txt"}},
+    // The conversion was renamed over its own puzzle file, whose other
+    // problems, solutions and comments were lost.
+    {.name = "ConvertedOverThePuzzleFileNamedAnotherWay",
+     .setup = puzzle_and_folder,
+     .how = {program::solver, {"--puzzle", "my.toml", "--convert", "./sub/../my.toml"}},
+     .status = 1,
+     .err = "pellatro: cannot convert to ./sub/../my.toml: it is the puzzle file\n",
+     .unchanged = {"my.toml"}},
+    {.name = "ConvertedOverAHardLinkToThePuzzleFile",
+     .setup = puzzle_and_hard_link,
+     .how = {program::solver, {"--puzzle", "my.toml", "--convert", "hard.toml"}},
+     .status = 1,
+     .err = "pellatro: cannot convert to hard.toml: it is the puzzle file\n",
+     .unchanged = {"my.toml", "hard.toml"}},
+    // A part's record replaced whatever the file held.
+    {.name = "PartOverAWholeRunsRecord",
+     .setup = record_only,
+     .how = {program::solver, {"-q", "--puzzle", "my.toml", "--part", "1/2", "--solutions", "r.txt"}},
+     .status = 1,
+     .err = "pellatro: cannot write part 1 of 2 to r.txt: it holds something other than a part\n",
+     .unchanged = {"r.txt", "my.toml"}},
+    {.name = "PartOverAFileOfTheUsers",
+     .setup = puzzle_and_notes,
+     .how = {program::solver, {"-q", "--puzzle", "my.toml", "--part", "2/2", "--solutions", "notes.txt"}},
+     .status = 1,
+     .err = "pellatro: cannot write part 2 of 2 to notes.txt: it holds something other than a part\n",
+     .unchanged = {"notes.txt", "my.toml"}},
     // A device is written without the lock: no waiting behind another run.
     {.name = "RunOnDevNullThatAnotherRunHolds",
      .setup = dev_null_held,
