@@ -773,6 +773,26 @@ TEST(PuzzleDisassembly, AGroupFromThePuzzleFileNeedsNoTakingApart) {
     EXPECT_NE(record.find("Comes apart, level 0\nMoves\n"), std::string::npos);
 }
 
+// A frame of group 1 with a cell shut inside it and one open at its top, and
+// two unit cubes of groups 1 and 2. The cubes are interchangeable, so the
+// cube of the frame's group may be the one shut in: level 1 whichever table
+// comes first (the copies go to the tables by their first cells).
+TEST(PuzzleDisassembly, IdenticalPiecesOfTwoGroupsWhateverTheOrderOfTheirTables) {
+    const std::string frame =
+        "box = [3, 3, 5]\n[[piece]]\nname = \"F\"\ngroup = 1\nshape = "
+        "\"\"\"\n###\n###\n###\n\n###\n#.#\n###\n\n"
+        "###\n###\n###\n\n###\n###\n###\n\n###\n#.#\n###\n\"\"\"\n";
+    const std::string one = "[[piece]]\nname = \"a\"\nsize = [1, 1, 1]\ngroup = 1\n";
+    const std::string two = "[[piece]]\nname = \"b\"\nsize = [1, 1, 1]\ngroup = 2\n";
+    for (const std::string& cubes : {one + two, two + one}) {
+        scratch_folder folder;
+        write_file(folder / "cage.toml", frame + cubes);
+        const run_result result = run_in(folder.path(), {"--puzzle", "cage.toml", "-d"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("Comes apart, level 1\n"), std::string::npos) << cubes << result.out;
+    }
+}
+
 // Many solutions on several threads: Conway's puzzle, all of whose
 // solutions come apart, the same on one thread and on four.
 TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
@@ -786,6 +806,18 @@ TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
     EXPECT_EQ(mask_times(read_file(four / SOLUTIONS_NAME)), mask_times(read_file(one / SOLUTIONS_NAME)));
     EXPECT_NE(alone.out.find("All branches exhausted, 1144 solutions, 27456 fillings, 1144 come apart\n"),
               std::string::npos);
+}
+
+// The bundled sliding design: its one solution comes apart in more than one
+// separation, the rod first and then the domino after a move across its slot.
+TEST(PuzzleDisassembly, TheBundledSlidersComeApartAtLevelOneTwo) {
+    scratch_folder folder;
+    const run_result result = run_in(folder.path(), {"--puzzle", puzzle("two-sliders.toml"), "-d"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nComes apart, level 1.2\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 8 fillings, 1 come apart\n"),
+              std::string::npos)
+        << result.out;
 }
 
 struct usage_case {
@@ -821,6 +853,15 @@ const usage_case USAGE_CASES[] = {
     {"PuzzleFileAsAnOperand",
      {"--puzzle", "a.toml", "b.toml"},
      "pellatro: unexpected argument 'b.toml' (see pellatro --help)\n"},
+    // A puzzle file without --puzzle is the usual first slip: the message says how.
+    {"PuzzleFileWithoutPuzzle",
+     {"soma.toml"},
+     "pellatro: unexpected argument 'soma.toml'; to solve it, give it to --puzzle: pellatro --puzzle "
+     "'soma.toml' (see pellatro --help)\n"},
+    {"BurrToolsFileWithoutPuzzle",
+     {"-q", "my puzzle.xmpuzzle"},
+     "pellatro: unexpected argument 'my puzzle.xmpuzzle'; to solve it, give it to --puzzle: pellatro "
+     "--puzzle 'my puzzle.xmpuzzle' (see pellatro --help)\n"},
 };
 
 void PrintTo(const usage_case& usage, std::ostream* out) { *out << usage.name; }

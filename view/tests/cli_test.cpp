@@ -254,8 +254,8 @@ TEST_F(ViewProgram, PrintsHelpAndVersion) {
         << help.out;
     EXPECT_NE(help.out.find("pellatro-run-R-solution-N.html"), std::string::npos);
     EXPECT_TRUE(
-        help.out.ends_with("\n\nReport bugs to: <https://example.org/pellatro/issues>\n"
-                           "pellatro home page: <https://example.org/pellatro>\n"))
+        help.out.ends_with("\n\nTo report a problem, give the command you ran, what it printed and the\n"
+                           "first line of --version to whoever gave you pellatro (see its README).\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
     const program_result version = run_program(VIEW, {"--version", "--bogus"}, dir);
