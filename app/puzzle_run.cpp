@@ -102,32 +102,48 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     return line + "\n";
 }
 
+// What `print` writes to a stream, as text, for the record's one writer.
+template <typename Print>
+std::string printed(const Print& print) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* text = open_memstream(&buffer, &size);
+    if (text == nullptr) throw std::bad_alloc();
+    print(text);
+    const bool whole = std::fclose(text) == 0;
+    std::string out = whole ? std::string(buffer, size) : std::string();
+    std::free(buffer);
+    if (!whole) throw std::bad_alloc();
+    return out;
+}
+
 // A solution as `number`, with what its analysis found when the run analyses it.
 void print_solution_with(puzzle_run& run, const packing_solution& solution, int64_t number,
                          const disassembly_result* apart) {
     const puzzle_definition& puzzle = run.puzzle;
-    // The file first: once the console shows the solution, the file holds it.
-    std::FILE* file = run.file.stream;
     std::string key;
     if (run.part) {
         run.key = {solution.unit, solution.unit == run.key.unit ? run.key.rank + 1 : 0};
         key = part_key_line(run.key);
-        std::fputs(key.c_str(), file);
     }
-    std::fprintf(file, "Solution %" PRId64 "\n", number);
-    print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
-    print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    const std::string title = format_text("Solution %" PRId64 "\n", number);
+    const std::string picture = printed(
+        [&](std::FILE* out) { print_puzzle_picture(out, puzzle.size, solution.entry_of_cell, run.names); });
+    std::string record = key + title + picture;
+    record += printed([&](std::FILE* out) {
+        print_placements(out, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    });
     if (apart != nullptr) {
-        write_record(run.file, disassembly_line(*apart));
-        if (apart->verdict == disassembly_verdict::comes_apart) write_record(run.file, moves_line(*apart));
+        record += disassembly_line(*apart);
+        if (apart->verdict == disassembly_verdict::comes_apart) record += moves_line(*apart);
     }
+    // The file first: once the console shows the solution, the file holds it.
+    write_record(run.file, record);
     flush_solutions_file(run.file);
     if (!run.console) return;
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
-    std::fputs(key.c_str(), stdout);
-    std::printf("Solution %" PRId64 "\n", number);
-    print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
+    std::fputs((key + title + picture).c_str(), stdout);
     if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
 }
@@ -221,7 +237,7 @@ void print_part_end(puzzle_run& run, const search_share& share, const packing_re
     summary.walk_nodes = searched ? share.split.units.walk_nodes : 0;
     summary.run_ms = elapsed.count();
     summary.nodes = result.nodes;
-    const std::string line = part_end_line(share.header, summary);
+    const std::string line = part_end_line(share.header, summary, *run.file.content);
     std::fputs(line.c_str(), stdout);
     write_record(run.file, line);
 }
@@ -320,7 +336,13 @@ int run_puzzle_program(const puzzle_run_request& request) {
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
-    if (share.part) print_line(run, part_header_line(share.header));
+    // A part's record carries the checksum of all it holds, so that the merge
+    // knows it as it was written.
+    checksum_state content;
+    if (share.part) {
+        file.content = &content;
+        print_line(run, part_header_line(share.header));
+    }
     packing_result result{0, 0, 0};
     bool searched = false;
     try {
