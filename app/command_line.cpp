@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/puzzle_convert.h"
+#include "formats/puzzle_convert.h"
 #include "parts/part_split.h"
 #include "process/option_names.h"
 #include "process/program_notice.h"

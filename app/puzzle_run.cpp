@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/puzzle_convert.h"
 #include "app/puzzle_disassembly.h"
-#include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
-#include "app/puzzle_source.h"
 #include "app/run_shell.h"
 #include "app/solutions_file.h"
+#include "formats/puzzle_convert.h"
+#include "formats/puzzle_file.h"
+#include "formats/puzzle_source.h"
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
 #include "parts/part_split.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/puzzle_disassembly.h"
-#include "app/puzzle_file.h"
+#include "formats/puzzle_file.h"
 
 namespace {
 

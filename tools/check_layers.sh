@@ -4,6 +4,7 @@
 #   disassembly <- app
 #   process <- threads (units on several threads) <- search, packing, app
 #   packing <- parts (a search split into parts, and the part files) <- app
+#   pieces <- formats (the puzzle files: readers, writers, conversion) <- app
 #   view on process, geometry and pieces only; tests and bench may include any layer.
 # Inside view/ the stages go the same way: record <- steps <- drawing <- output
 # <- the command line (the files at the top of view/); view/tests and view/fuzz
@@ -32,7 +33,8 @@ allowed() {
         packing) echo "process geometry pieces threads packing" ;;
         parts) echo "process geometry pieces threads packing parts" ;;
         disassembly) echo "process geometry pieces disassembly" ;;
-        app) echo "process geometry run_state pieces threads search packing parts dedupe report disassembly app" ;;
+        formats) echo "process geometry pieces formats" ;;
+        app) echo "process geometry run_state pieces threads search packing parts dedupe report disassembly formats app" ;;
         view) echo "process geometry pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;

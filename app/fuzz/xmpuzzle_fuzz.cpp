@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/puzzle_file.h"
-#include "app/xmpuzzle_file.h"
+#include "formats/puzzle_file.h"
+#include "formats/xmpuzzle_file.h"
 #include "pieces/polycube.h"
 
 namespace {

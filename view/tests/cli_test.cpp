@@ -636,7 +636,8 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         {"built-in run", two_runs(), {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
         {"puzzle run",
          puzzle_record({flat_filling(), flat_filling()}),
-         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"}},
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html",
+          "pellatro-view3d.js"}},
     };
     for (const pipe_case& c : cases) {
         TearDown();
@@ -660,7 +661,8 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         for (const std::string& page : c.pages) expected += page + "\n";
         EXPECT_EQ(r.out, expected) << c.name;
         for (const std::string& page : c.pages) {
-            EXPECT_NE(read_text_file(path(page)).find("</html>"), std::string::npos)
+            const bool html = page.ends_with(".html");
+            EXPECT_NE(read_text_file(path(page)).find(html ? "</html>" : "})();"), std::string::npos)
                 << c.name << ", " << page;
         }
     }

@@ -1,4 +1,4 @@
-#include "app/puzzle_convert.h"
+#include "formats/puzzle_convert.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/puzzle_file.h"
-#include "app/xmpuzzle_file.h"
+#include "formats/puzzle_file.h"
+#include "formats/xmpuzzle_file.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
 

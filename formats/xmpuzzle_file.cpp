@@ -1,4 +1,4 @@
-#include "app/xmpuzzle_file.h"
+#include "formats/xmpuzzle_file.h"
 
 #include <zlib.h>
 

@@ -1,8 +1,8 @@
-#include "app/puzzle_source.h"
+#include "formats/puzzle_source.h"
 
 #include <string>
 
-#include "app/xmpuzzle_file.h"
+#include "formats/xmpuzzle_file.h"
 
 std::optional<puzzle_definition> read_puzzle_source(const char* path, const char* problem,
                                                     puzzle_file_error& error) {

@@ -1,4 +1,4 @@
-#include "app/puzzle_file.h"
+#include "formats/puzzle_file.h"
 
 #include <algorithm>
 #include <array>

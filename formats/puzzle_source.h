@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/puzzle_file.h"
+#include "formats/puzzle_file.h"
 #include "geometry/puzzle.h"
 
 // Reads and checks the puzzle at `path`. `problem` (nullptr for the first)

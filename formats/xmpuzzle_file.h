@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/puzzle_file.h"
+#include "formats/puzzle_file.h"
 #include "geometry/puzzle.h"
 
 // Whether `bytes` are a BurrTools file rather than a TOML puzzle file:
