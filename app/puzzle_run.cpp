@@ -44,6 +44,7 @@ struct puzzle_run {
     bool console_on_terminal;  // the console may share the progress line's screen
     std::vector<char> names;   // per entry
     placement_scratch scratch;
+    std::string lines;  // a solution's picture and placements, its room kept from one to the next
     progress_line progress;
     // A part of a split search: its solutions' keys, from the unit each was
     // found in and how many that unit gave before it.
@@ -102,21 +103,6 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     return line + "\n";
 }
 
-// What `print` writes to a stream, as text, for the record's one writer.
-template <typename Print>
-std::string printed(const Print& print) {
-    char* buffer = nullptr;
-    size_t size = 0;
-    std::FILE* text = open_memstream(&buffer, &size);
-    if (text == nullptr) throw std::bad_alloc();
-    print(text);
-    const bool whole = std::fclose(text) == 0;
-    std::string out = whole ? std::string(buffer, size) : std::string();
-    std::free(buffer);
-    if (!whole) throw std::bad_alloc();
-    return out;
-}
-
 // A solution as `number`, with what its analysis found when the run analyses it.
 void print_solution_with(puzzle_run& run, const packing_solution& solution, int64_t number,
                          const disassembly_result* apart) {
@@ -126,24 +112,28 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, int6
         run.key = {solution.unit, solution.unit == run.key.unit ? run.key.rank + 1 : 0};
         key = part_key_line(run.key);
     }
-    const std::string title = format_text("Solution %" PRId64 "\n", number);
-    const std::string picture = printed(
-        [&](std::FILE* out) { print_puzzle_picture(out, puzzle.size, solution.entry_of_cell, run.names); });
-    std::string record = key + title + picture;
-    record += printed([&](std::FILE* out) {
-        print_placements(out, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
-    });
-    if (apart != nullptr) {
-        record += disassembly_line(*apart);
-        if (apart->verdict == disassembly_verdict::comes_apart) record += moves_line(*apart);
-    }
+    std::array<char, 32> title{};
+    std::snprintf(title.data(), title.size(), "Solution %" PRId64 "\n", number);
+    std::string& lines = run.lines;
+    lines.clear();
+    append_puzzle_picture(lines, puzzle.size, solution.entry_of_cell, run.names);
+    const size_t picture_size = lines.size();
+    append_placements(lines, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
     // The file first: once the console shows the solution, the file holds it.
-    write_record(run.file, record);
+    write_record(run.file, key);
+    write_record(run.file, title.data());
+    write_record(run.file, lines);
+    if (apart != nullptr) {
+        write_record(run.file, disassembly_line(*apart));
+        if (apart->verdict == disassembly_verdict::comes_apart) write_record(run.file, moves_line(*apart));
+    }
     flush_solutions_file(run.file);
     if (!run.console) return;
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
-    std::fputs((key + title + picture).c_str(), stdout);
+    std::fputs(key.c_str(), stdout);
+    std::fputs(title.data(), stdout);
+    std::fwrite(lines.data(), 1, picture_size, stdout);
     if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
 }
@@ -325,9 +315,9 @@ int run_puzzle_program(const puzzle_run_request& request) {
     if (!open_record_file(file, request.solutions_path, share.part ? open_part_file : open_solutions_file)) {
         return EXIT_SOLUTIONS_FILE;
     }
-    puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
-                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,
-                   0,       nullptr};
+    puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {},
+                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,  0,
+                   nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
         start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
