@@ -6,7 +6,6 @@
 #include <new>
 #include <system_error>
 
-#include "disassembly/grid_disassembly.h"
 #include "grid/grid_moves.h"
 #include "grid/grid_shapes.h"
 #include "threads/unit_threads.h"
@@ -17,8 +16,8 @@ namespace {
 // while the one that hands them on prints, few enough to keep memory flat.
 constexpr int32_t SLOTS_PER_THREAD = 4;
 
-constexpr std::array<const char*, MOVE_DIRECTIONS> DIRECTION_TEXT{"+x", "-x", "+y", "-y", "+z",
-                                                                  "-z", "+u", "-u", "+v", "-v"};
+constexpr std::array<const char*, ALL_MOVE_DIRECTIONS> DIRECTION_TEXT{"+x", "-x", "+y", "-y", "+z",
+                                                                      "-z", "+u", "-u", "+v", "-v"};
 
 // The analysis of one solution on the puzzle's grid.
 disassembly_result analyse_on_grid(const disassembly_pipeline& pipeline, const packing_solution& solution,
@@ -97,8 +96,7 @@ disassembly_result analyse_with_groups(grid_kind grid, const std::vector<assembl
                                        const std::vector<std::vector<group_table>>& kinds,
                                        disassembly_tables& tables) {
     const auto analyse = [&](const std::vector<assembly_piece>& given) {
-        return grid == grid_kind::cubes ? analyse_disassembly(given, tables)
-                                        : analyse_grid_disassembly(grid, given);
+        return analyse_disassembly(given, tables, grid);
     };
     const std::vector<std::vector<int32_t>> ways =
         group_choices(pieces, kinds, DISASSEMBLY_MAX_GROUP_CHOICES);

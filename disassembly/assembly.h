@@ -36,9 +36,9 @@ enum class move_direction : uint8_t {
     plus_v,
     minus_v
 };
-constexpr int32_t MOVE_DIRECTIONS = 10;
-
+// The cube's directions, and those of every grid.
 constexpr int32_t MOVE_DIRECTIONS = 6;
+constexpr int32_t ALL_MOVE_DIRECTIONS = 10;
 
 constexpr move_direction opposite(move_direction d) {
     return static_cast<move_direction>(static_cast<uint8_t>(d) ^ 1U);

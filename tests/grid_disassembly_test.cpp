@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "disassembly/disassembly.h"
-#include "disassembly/grid_disassembly.h"
+#include "disassembly/grid_separations.h"
 #include "grid/grid_cells.h"
 #include "grid/grid_moves.h"
 
@@ -44,6 +44,11 @@ std::optional<cube_pos> swept_cell(const cube_pos& from, const cube_pos& to) {
         if (std::find(around.begin(), around.end(), n) != around.end()) return n;
     }
     return std::nullopt;
+}
+
+disassembly_result analyse_on_prisms(const std::vector<assembly_piece>& pieces) {
+    disassembly_tables tables;
+    return analyse_disassembly(pieces, tables, grid_kind::prisms);
 }
 
 const std::array<move_axis, 4> PRISM_AXES{move_axis::x, move_axis::z, move_axis::u, move_axis::v};
@@ -97,15 +102,15 @@ std::vector<assembly_piece> caged_triangle(bool open_right) {
 }
 
 TEST(GridDisassembly, ATriangleMayNotSlideThroughANeighboursCell) {
-    const disassembly_result held = analyse_grid_disassembly(grid_kind::prisms, caged_triangle(false));
+    const disassembly_result held = analyse_on_prisms(caged_triangle(false));
     EXPECT_EQ(held.verdict, disassembly_verdict::locked);
     // With the cell on its right free it slides out along +x at once.
-    const disassembly_result open = analyse_grid_disassembly(grid_kind::prisms, caged_triangle(true));
+    const disassembly_result open = analyse_on_prisms(caged_triangle(true));
     ASSERT_EQ(open.verdict, disassembly_verdict::comes_apart);
     EXPECT_EQ(open.level, "1");
     ASSERT_EQ(open.moves.size(), 1U);
     EXPECT_TRUE(open.moves[0].removal);
-    EXPECT_EQ(open.moves[0].pieces, 2U);  // the triangle, the frame's other side
+    EXPECT_EQ(open.moves[0].pieces, std::vector<int32_t>{1});  // the triangle, the frame's other side
     EXPECT_EQ(open.moves[0].direction, move_direction::plus_x);
 }
 
@@ -127,7 +132,7 @@ TEST(GridDisassembly, TwoMovesAlongEdgeDirections) {
             }
         }
     }
-    const disassembly_result result = analyse_grid_disassembly(grid_kind::prisms, {tray, diamond});
+    const disassembly_result result = analyse_on_prisms({tray, diamond});
     ASSERT_EQ(result.verdict, disassembly_verdict::comes_apart);
     EXPECT_EQ(result.level, "2");
     ASSERT_EQ(result.moves.size(), 2U);
@@ -328,7 +333,8 @@ void compare_with_plain_search(grid_kind grid, int32_t width, int32_t depth, int
         const int32_t moves =
             plain.level((uint64_t{1} << pieces.size()) - 1,
                         std::vector<position>(pieces.size(), position{0, 0, 0}), comes_apart);
-        const disassembly_result result = analyse_grid_disassembly(grid, pieces);
+        disassembly_tables tables;
+        const disassembly_result result = analyse_disassembly(pieces, tables, grid);
         ASSERT_NE(result.verdict, disassembly_verdict::not_analysed) << "trial " << t;
         ASSERT_EQ(result.verdict == disassembly_verdict::comes_apart, comes_apart) << "trial " << t;
         if (comes_apart) {
@@ -349,21 +355,38 @@ TEST(GridDisassembly, RandomPrismAssembliesAgreeWithThePlainSearch) {
     compare_with_plain_search(grid_kind::prisms, 5, 2, 400, 7);
 }
 
-// On cubes the grid's moves are the cube analysis's: the same verdict and level.
-TEST(GridDisassembly, CubeAssembliesAsTheCubeAnalysisTakesThemApart) {
+// On cubes the search along the grid's lines finds what the cube's search
+// finds: the same fewest moves and the same ways to split, from the same
+// states.
+TEST(GridDisassembly, CubeSearchAlongLinesFindsTheCubeSearchsSplits) {
     std::mt19937 random(11);
-    disassembly_tables tables;
     int32_t multi_move = 0;
+    int32_t separated = 0;
     for (int32_t t = 0; t < 300; ++t) {
         const int32_t count = std::uniform_int_distribution<int32_t>(1, 3)(random);
         const std::vector<assembly_piece> pieces = framed_assembly(grid_kind::cubes, 3, 3, count, random);
-        const disassembly_result cube = analyse_disassembly(pieces, tables);
-        const disassembly_result grid = analyse_grid_disassembly(grid_kind::cubes, pieces);
-        ASSERT_EQ(grid.verdict, cube.verdict) << "trial " << t;
-        if (cube.verdict != disassembly_verdict::comes_apart) continue;
-        EXPECT_EQ(first_number(grid.level), first_number(cube.level)) << "trial " << t;
-        multi_move += cube.level != "1" ? 1 : 0;
+        disassembly_tables tables;
+        tables.lines = lines_of_pieces(pieces);
+        std::vector<int32_t> all;
+        for (size_t p = 0; p < pieces.size(); ++p) all.push_back(static_cast<int32_t>(p));
+        const std::vector<piece_offset> start(pieces.size(), piece_offset{0, 0, 0});
+        const subassembly_separations cube = find_separations(tables, all, start);
+        const subassembly_separations lines =
+            find_grid_separations(grid_kind::cubes, pieces, all, start, tables.memory_limit);
+        ASSERT_EQ(lines.outcome, cube.outcome) << "trial " << t;
+        if (cube.outcome != search_outcome::separated) continue;
+        ++separated;
+        EXPECT_EQ(lines.moves, cube.moves) << "trial " << t;
+        multi_move += cube.moves > 1 ? 1 : 0;
+        const auto splits = [](const subassembly_separations& found) {
+            std::set<std::pair<std::vector<piece_offset>, uint64_t>> out;
+            for (const separation_candidate& c : found.candidates) out.insert({c.offsets, c.removed});
+            return out;
+        };
+        EXPECT_EQ(splits(lines), splits(cube)) << "trial " << t;
+        release_separations(tables, const_cast<subassembly_separations&>(cube));
     }
+    EXPECT_GT(separated, 10);
     EXPECT_GT(multi_move, 0);
 }
 

@@ -183,7 +183,8 @@ std::vector<std::string> lines_starting(const std::string& text, const std::stri
 
 // Prisms come apart along their edge directions: a diamond in a tray slides
 // one edge along x, then leaves along u; four pieces in a frame with one
-// opening leave one after another, some first turning along u or v.
+// opening leave one after another, some after a step along u or v, and the
+// least level counts where several separations are as short.
 TEST(GridDisassembly, PrismsComeApartAlongTheirEdges) {
     scratch_folder folder;
     fs::copy_file(FIXTURES / "prisms-tray.xmpuzzle", folder / "tray.xmpuzzle");
@@ -203,10 +204,11 @@ TEST(GridDisassembly, PrismsComeApartAlongTheirEdges) {
     const std::string record = read_file(folder / "frame.txt");
     EXPECT_EQ(lines_starting(record, "Comes apart"),
               (std::vector<std::string>{"Comes apart, level 1.1.1.2", "Comes apart, level 1.1.2",
-                                        "Comes apart, level 1.1.2.2", "Comes apart, level 1.1.1.2",
+                                        "Comes apart, level 1.1.2", "Comes apart, level 1.1.1.2",
                                         "Comes apart, level 1.1.1.2", "Comes apart, level 1.1.1.2",
                                         "Comes apart, level 1.1.1.2", "Comes apart, level 1.1.1.2"}));
-    EXPECT_EQ(lines_starting(record, "Moves")[2], "Moves 2-x* 3-x* 5-u1 5-x* 4-v1 4-x*");
+    // The frame turns along +v to free the last two, one of which could also turn first (1.1.2.2).
+    EXPECT_EQ(lines_starting(record, "Moves")[2], "Moves 2-x* 3-x* 1+v1 1+x* 5+x*");
     // The same on three threads.
     const run_result threads =
         run_in(folder.path(), {"--puzzle", "frame.xmpuzzle", "-d", "-j", "3", "--solutions", "three.txt"});
