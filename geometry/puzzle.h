@@ -32,6 +32,17 @@ struct puzzle_piece {
     // The group its copies belong to, from 1, or 0 for none: a part of a
     // disassembly whose pieces all share one group needs no taking apart.
     int32_t group = 0;
+    // Entries whose shapes are rotations of one another are one kind of
+    // piece, their copies interchangeable, unless their kind numbers differ
+    // (0 when the file gives none): a BurrTools file's separate entries.
+    int32_t kind = 0;
+    // The most copies that may be placed in a filling whose mirror image
+    // counts as the same solution, or -1 for no such limit: a BurrTools file
+    // pairs each copy with a mirror-image copy in the order of its entries,
+    // and a copy left without a partner is never mirrored.
+    int32_t mirror_copies = -1;
+    // The shape's own name where the file gives one longer than `name`.
+    std::string title;
 
     int32_t most_copies() const { return count + optional_copies; }
 };
@@ -46,6 +57,8 @@ struct puzzle_definition {
     // The cells of box_cells that may stay empty (drawn '+'), in box_cells'
     // order; the others must be filled.
     std::vector<cube_pos> optional_cells;
+    // The designer's words about the puzzle, kept through a conversion.
+    std::string comment;
 };
 
 // Index of cell (x, y, z) of the bounding cuboid: x fastest, then y, then z.

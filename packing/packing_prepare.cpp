@@ -150,29 +150,37 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
     return box;
 }
 
-// Groups entries whose shapes are rotations of one another into classes;
+// Groups entries whose shapes are rotations of one another, and whose kind
+// numbers are equal, into classes;
 // returns each class's canonical shape and, by entry, its class.
 std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
                                                  std::vector<packing_piece_facts>& facts,
                                                  std::vector<int32_t>& class_of_entry) {
     std::vector<std::vector<cube_pos>> class_shape;
+    std::vector<int32_t> class_kind;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
     class_of_entry.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
         const std::vector<cube_pos> shape = canonical_shape(piece.cells);
-        const auto found = std::find(class_shape.begin(), class_shape.end(), shape);
-        int32_t k = static_cast<int32_t>(found - class_shape.begin());
-        if (found == class_shape.end()) {
+        int32_t k = 0;
+        while (static_cast<size_t>(k) < class_shape.size() &&
+               (class_shape[static_cast<size_t>(k)] != shape || class_kind[static_cast<size_t>(k)] != piece.kind))
+            ++k;
+        if (static_cast<size_t>(k) == class_shape.size()) {
             class_shape.push_back(shape);
+            class_kind.push_back(piece.kind);
             plan.class_count.push_back(0);
             plan.class_fewest.push_back(0);
+            plan.class_mirror_copies.push_back(0);
             plan.class_entries.emplace_back();
         } else {
             facts[e].same_shape_as = plan.class_entries[static_cast<size_t>(k)].front();
         }
         plan.class_count[static_cast<size_t>(k)] += piece.most_copies();
         plan.class_fewest[static_cast<size_t>(k)] += piece.count;
+        plan.class_mirror_copies[static_cast<size_t>(k)] +=
+            piece.mirror_copies < 0 ? piece.most_copies() : std::min(piece.mirror_copies, piece.most_copies());
         plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
         plan.entry_count.push_back(piece.most_copies());
         plan.entry_fewest.push_back(piece.count);
@@ -233,35 +241,71 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     return listing;
 }
 
+// Each class's mirror-image class: itself for a shape that is its own mirror
+// image, else the first later class not yet paired whose shape is the
+// mirror image of its own; -1 for none.
+std::vector<int32_t> pair_mirror_classes(const std::vector<std::vector<cube_pos>>& class_shape) {
+    const size_t classes = class_shape.size();
+    std::vector<int32_t> partner(classes, -1);
+    for (size_t k = 0; k < classes; ++k) {
+        if (partner[k] >= 0) continue;
+        const std::vector<cube_pos> image = mirror_canonical_shape(class_shape[k]);
+        if (image == class_shape[k]) {
+            partner[k] = static_cast<int32_t>(k);
+            continue;
+        }
+        for (size_t j = k + 1; j < classes; ++j) {
+            if (partner[j] < 0 && class_shape[j] == image) {
+                partner[k] = static_cast<int32_t>(j);
+                partner[j] = static_cast<int32_t>(k);
+                break;
+            }
+        }
+    }
+    return partner;
+}
+
 // The box's symmetries as they act on fillings: each as a permutation of
 // the cells and one of the classes (the identity for rotations, the mirror
-// image's class for reflections).
+// image's class for reflections). With `mirror`, the reflections act on
+// every filling where every class has its mirror-image class with the same
+// range of copies, all of them paired; otherwise they come after the
+// rotations and act only on the fillings whose mirror images are fillings.
 void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const std::vector<cube_pos>& box,
                      const std::vector<std::vector<cube_pos>>& class_shape) {
     std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
-    std::vector<int32_t> mirror_classes(static_cast<size_t>(plan.classes), -1);
+    const std::vector<int32_t> mirror_classes = pair_mirror_classes(class_shape);
     bool mirror_keeps_counts = puzzle.mirror;
-    for (int32_t k = 0; k < plan.classes && mirror_keeps_counts; ++k) {
-        const auto found = std::find(class_shape.begin(), class_shape.end(),
-                                     mirror_canonical_shape(class_shape[static_cast<size_t>(k)]));
-        const int32_t image = static_cast<int32_t>(found - class_shape.begin());
-        if (found == class_shape.end() ||
-            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)] ||
-            plan.class_fewest[static_cast<size_t>(image)] != plan.class_fewest[static_cast<size_t>(k)]) {
+    bool mirror_may_apply = puzzle.mirror;
+    for (size_t k = 0; k < static_cast<size_t>(plan.classes); ++k) {
+        const int32_t image = mirror_classes[k];
+        const int32_t fewest = plan.class_fewest[k];
+        if (image < 0 || plan.class_mirror_copies[k] < fewest) {
             mirror_keeps_counts = false;
-        } else {
-            mirror_classes[static_cast<size_t>(k)] = image;
+            // A class every filling places that is never mirrored: no filling is.
+            if (fewest > 0) mirror_may_apply = false;
+            continue;
+        }
+        const size_t i = static_cast<size_t>(image);
+        if (plan.class_count[i] != plan.class_count[k] || plan.class_fewest[i] != fewest ||
+            plan.class_mirror_copies[k] < plan.class_count[k]) {
+            mirror_keeps_counts = false;
         }
     }
+    const bool reflections = mirror_keeps_counts || mirror_may_apply;
     plan.symmetry_count = 0;
-    for (const cube_matrix& m : box_symmetries(box, puzzle.optional_cells, mirror_keeps_counts)) {
+    plan.always_symmetries = 0;
+    for (const cube_matrix& m : box_symmetries(box, puzzle.optional_cells, reflections)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, m);
         if (cells.empty()) continue;  // cannot happen: box_symmetries keeps only maps of the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
-        const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
+        const bool rotation = matrix_determinant(m) > 0;
+        const std::vector<int32_t>& classes = rotation ? identity_classes : mirror_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
         ++plan.symmetry_count;
+        // box_symmetries lists the rotations first.
+        if (rotation || mirror_keeps_counts) plan.always_symmetries = plan.symmetry_count;
     }
 }
 
@@ -318,7 +362,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
     const auto& listed = listing.listed;
     allowed_placements allowed = all_placements(listing);
     candidates.class_representatives.assign(static_cast<size_t>(plan.classes), {});
-    if (plan.check == nullptr || plan.symmetry_count <= 1) return allowed;
+    if (plan.check == nullptr || plan.always_symmetries <= 1) return allowed;
     double best_share = 2.0;
     size_t best_placements = 0;
     std::vector<std::pair<int32_t, int32_t>> best;
@@ -329,7 +373,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
             continue;
         report.step("orbits of placements", k, plan.classes);
         std::vector<int32_t> keep;
-        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+        for (int32_t g = 0; g < plan.always_symmetries; ++g) {
             if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
         }
         std::vector<std::pair<int32_t, int32_t>> members;
@@ -351,7 +395,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
         candidates.class_representatives[static_cast<size_t>(k)] = std::move(reps);
     }
     std::vector<int32_t> keep_first;
-    for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+    for (int32_t g = 0; g < plan.always_symmetries; ++g) {
         if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
     }
     // Cell 0 is covered in every filling only when it must be filled.
@@ -392,9 +436,12 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
         std::vector<int32_t> searched;
         int32_t probe = 0;
         if (plan.restricted_class >= 0) {
-            while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
-                   plan.restricted_class)
+            // A reflection may map no class onto the restricted one: then
+            // every filling's image lacks that class, and it acts on none.
+            while (probe < plan.classes &&
+                   plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] != plan.restricted_class)
                 ++probe;
+            if (probe == plan.classes) probe = -1;
         } else {
             while (plan.symmetry_cell[static_cast<size_t>(g * plan.cells + probe)] != plan.restricted_cell)
                 ++probe;
@@ -408,6 +455,7 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
                     continue;
                 }
                 const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+                if (image_class < 0) continue;  // such a filling has no mirror image
                 if (allowed[static_cast<size_t>(image_class)]
                            [static_cast<size_t>(image_of(plan, listing, g, k, p.local))] != 0) {
                     searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);

@@ -128,7 +128,7 @@ struct searcher {
         chosen.assign(static_cast<size_t>(p.pieces + 1), -1);
         class_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
-        scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces)), 0);
+        scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
         set_stop(-1);
@@ -177,10 +177,13 @@ uint64_t searched_images(const searcher& s, int32_t depth) {
         if (plan.restricted_cell >= 0) {
             p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
         } else {
-            for (int32_t d = 0; d < depth && p < 0; ++d) {
+            for (int32_t d = 0; d < depth && p < 0 && probe >= 0; ++d) {
                 const int32_t q = s.chosen[static_cast<size_t>(d)];
                 if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
             }
+            // Without a copy of that class the image is no filling (a
+            // reflection that does not act on this one).
+            if (p < 0) continue;
         }
         const int32_t id =
             plan.class_offset[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] +
