@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pieces/polycube.h"
+#include "process/quoting.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ bool fail(std::string what, puzzle_file_error& error) {
     return false;
 }
 
-// The text of a gzip stream (its first member).
+// The text of a gzip stream: its members one after another, as gzip reads
+// a file of several (what `cat a.gz b.gz` makes); bytes after the last
+// member are refused, not passed over.
 bool gunzip(std::string_view bytes, std::string& text, puzzle_file_error& error) {
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
@@ -42,7 +45,7 @@ bool gunzip(std::string_view bytes, std::string& text, puzzle_file_error& error)
     std::array<char, 65536> chunk{};
     int status = Z_OK;
     text.clear();
-    while (status == Z_OK) {
+    for (;;) {
         stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
         stream.avail_out = static_cast<uInt>(chunk.size());
         status = inflate(&stream, Z_NO_FLUSH);
@@ -51,14 +54,26 @@ bool gunzip(std::string_view bytes, std::string& text, puzzle_file_error& error)
             inflateEnd(&stream);
             return fail("more than 16 MiB when decompressed: not a puzzle file", error);
         }
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;  // the input ended early
+        if (status == Z_STREAM_END && stream.avail_in > 0) {
+            const std::string_view rest(reinterpret_cast<const char*>(stream.next_in), stream.avail_in);
+            if (!is_gzip(rest)) {
+                inflateEnd(&stream);
+                return fail("its gzip data is followed by " + std::to_string(rest.size()) +
+                                (rest.size() == 1 ? " byte" : " bytes") + " that are not gzip data",
+                            error);
+            }
+            status = inflateReset(&stream);  // the next member
+        }
+        // Z_BUF_ERROR: no progress, the input ended early.
+        if (status != Z_OK) break;
     }
     const char* message = stream.msg;
     inflateEnd(&stream);
     if (status == Z_STREAM_END) return true;
-    if (status == Z_BUF_ERROR || status == Z_OK) return fail("its gzip data is cut short", error);
-    return fail(std::string("its gzip data is damaged: ") + (message != nullptr ? message : "unknown fault"),
-                error);
+    if (status == Z_BUF_ERROR) return fail("its gzip data is cut short", error);
+    return fail(
+        "its gzip data is damaged: " + escaped_controls(message != nullptr ? message : "unknown fault"),
+        error);
 }
 
 bool gzip(const std::string& text, std::string& out) {
@@ -143,8 +158,8 @@ bool read_number(const xml_source& source, const pugi::xml_node& node, const cha
     if (!whole_number(attribute.value(), read) || read < low || read > high) {
         return fail_at(source, node,
                        std::string("<") + node.name() + "> " + name + " must be a whole number from " +
-                           std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
-                           attribute.value() + "\"");
+                           std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                           quoted_always(attribute.value()));
     }
     value = read;
     return true;
@@ -183,6 +198,33 @@ bool valid_utf8(std::string_view text) {
     return true;
 }
 
+// The offset of the first character reference to U+0000 (&#0;, &#x00;...)
+// outside comments, CDATA sections and processing instructions, or npos.
+// XML allows no such character, and the parser would take it for the end of
+// the name or text it stands in.
+size_t nul_reference(std::string_view text) {
+    const auto skip_to = [&](size_t from, std::string_view end) {
+        const size_t at = text.find(end, from);
+        return at == std::string_view::npos ? text.size() : at + end.size() - 1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i, 4) == "<!--") {
+            i = skip_to(i + 4, "-->");
+        } else if (text.substr(i, 9) == "<![CDATA[") {
+            i = skip_to(i + 9, "]]>");
+        } else if (text.substr(i, 2) == "<?") {
+            i = skip_to(i + 2, "?>");
+        } else if (text.substr(i, 2) == "&#") {
+            size_t at = i + 2;
+            if (at < text.size() && text[at] == 'x') ++at;
+            const size_t digits = at;
+            while (at < text.size() && text[at] == '0') ++at;
+            if (at > digits && at < text.size() && text[at] == ';') return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // ---------------------------------------------------------------------------
 // Shapes
 
@@ -193,6 +235,12 @@ struct voxel_cells {
     std::vector<cube_pos> optional;
     cube_pos size{0, 0, 0};  // the bounding cuboid of both
 };
+
+// The cells of a shape of these sides; false when the product would not fit.
+bool product_of_sides(const std::array<int64_t, 3>& sides, int64_t& cells) {
+    return !__builtin_mul_overflow(sides[0], sides[1], &cells) &&
+           !__builtin_mul_overflow(cells, sides[2], &cells);
+}
 
 bool within_cell_limit(const cube_pos& size) { return int64_t{size.x} * size.y * size.z <= PUZZLE_MAX_CELLS; }
 
@@ -211,11 +259,11 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
             source, voxel,
             label + " is of grid type " + std::to_string(type) + ": only the cube grid (0) is solved");
     }
-    if (sides[0] * sides[1] * sides[2] > static_cast<int64_t>(MAX_XML_BYTES)) {
+    int64_t cells = 0;
+    if (!product_of_sides(sides, cells) || cells > static_cast<int64_t>(MAX_XML_BYTES)) {
         return fail_at(source, voxel, label + " has more cells than the file could hold");
     }
     const std::string_view text = voxel.text().get();
-    const int64_t cells = sides[0] * sides[1] * sides[2];
     int64_t index = 0;
     std::array<int64_t, 3> low{INT32_MAX, INT32_MAX, INT32_MAX};
     std::array<int64_t, 3> high{-1, -1, -1};
@@ -224,9 +272,14 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
         if (c != '_' && c != '#' && c != '+') {
+            // The whole character, where it is one of several bytes.
+            size_t end = i + 1;
+            while (end < text.size() && end < i + 4 &&
+                   (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U)
+                ++end;
             return fail_at(source, voxel,
-                           label + " has a cell '" + std::string(1, c) +
-                               "': cells are _ (empty), # (filled) and + (may stay empty)");
+                           label + " has a cell " + quoted_always(text.substr(i, end - i)) +
+                               ": cells are _ (empty), # (filled) and + (may stay empty)");
         }
         // The cell's colour, if any, follows it.
         int64_t colour = 0;
@@ -303,7 +356,7 @@ bool find_problem(const xml_source& source, const pugi::xml_node& puzzle, std::s
             return true;
         }
     }
-    return fail("there is no problem named \"" + std::string(wanted) + "\"", source.error);
+    return fail("there is no problem named " + quoted_always(wanted), source.error);
 }
 
 // One <shape> of a problem: the piece entries it makes (more than one when
@@ -427,10 +480,16 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
         error.what = std::string("not well-formed XML: ") + parsed.description();
         return std::nullopt;
     }
+    if (const size_t nul = nul_reference(bytes); nul != std::string_view::npos) {
+        place_of(bytes, static_cast<ptrdiff_t>(nul), error);
+        error.what = "not well-formed XML: a reference to character 0, which XML does not allow";
+        return std::nullopt;
+    }
     const pugi::xml_node root = document.document_element();
     if (std::strcmp(root.name(), "puzzle") != 0) {
         fail_at(source, root,
-                "not a BurrTools puzzle: the XML's root is <" + std::string(root.name()) + ">, not <puzzle>");
+                "not a BurrTools puzzle: the XML's root is <" + escaped_controls(root.name()) +
+                    ">, not <puzzle>");
         return std::nullopt;
     }
     if (const pugi::xml_node grid = root.child("gridType")) {
@@ -508,7 +567,9 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
     for (const pugi::xml_node& entry : problem.child("shapes").children("shape")) {
         if (!read_problem_shape(source, entry, voxels.size(), entries)) return std::nullopt;
         if (entries.size() > static_cast<size_t>(PUZZLE_MAX_ENTRIES)) {
-            fail_at(source, entry, "more than 64 pieces (shape entries of the problem)");
+            fail_at(
+                source, entry,
+                "more than " + std::to_string(PUZZLE_MAX_ENTRIES) + " pieces (shape entries of the problem)");
             return std::nullopt;
         }
     }
