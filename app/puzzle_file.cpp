@@ -365,8 +365,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // The tables
 
-const char* const TOP_KEYS_TEXT = "a puzzle file has name, box, mirror and [[piece]]";
-const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count and group";
+const char* const TOP_KEYS_TEXT = "a puzzle file has name, box, mirror, comment, box_title and [[piece]]";
+const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count, group, kind and title";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
 
@@ -430,11 +430,27 @@ bool read_count(const toml::node& count, puzzle_piece& piece, puzzle_file_error&
     return true;
 }
 
+// A shape's own name: one line of printable characters, up to the limit of a
+// puzzle's name.
+bool read_title(const toml::node& node, std::string& title, puzzle_file_error& error) {
+    if (!node.is_string()) return fail_at(node, "a title must be a string", error);
+    title = node.as_string()->get();
+    if (!printable_line(title))
+        return fail_at(node, "a title must be one line of printable characters", error);
+    if (title.size() > static_cast<size_t>(PUZZLE_MAX_NAME_BYTES)) {
+        return fail_at(node,
+                       "the title has " + std::to_string(title.size()) + " bytes, beyond the limit of " +
+                           NAME_LIMIT_TEXT,
+                       error);
+    }
+    return true;
+}
+
 bool read_piece(const read_context& context, const toml::table& table, puzzle_piece& piece,
                 shape_cells& shape) {
     puzzle_file_error& error = context.error;
-    if (!check_keys(table, {"name", "shape", "size", "count", "group"}, " in a piece", PIECE_KEYS_TEXT,
-                    error))
+    if (!check_keys(table, {"name", "shape", "size", "count", "group", "kind", "title"}, " in a piece",
+                    PIECE_KEYS_TEXT, error))
         return false;
     const toml::node* name = table.get("name");
     if (name == nullptr) return fail_at(table, "a piece needs a name", error);
@@ -479,6 +495,19 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
                            error);
         }
         piece.group = static_cast<int32_t>(number);
+    }
+
+    piece.kind = 0;
+    if (const toml::node* kind = table.get("kind")) {
+        const int64_t number = kind->is_integer() ? kind->as_integer()->get() : 0;
+        if (number < 1 || number > PUZZLE_MAX_ENTRIES) {
+            return fail_at(*kind, std::string("kind must be a whole number from 1 to ") + ENTRY_LIMIT_TEXT,
+                           error);
+        }
+        piece.kind = static_cast<int32_t>(number);
+    }
+    if (const toml::node* title = table.get("title")) {
+        if (!read_title(*title, piece.title, error)) return false;
     }
     return true;
 }
@@ -529,6 +558,23 @@ bool read_pieces(const read_context& context, const toml::node& pieces, puzzle_d
         seen = clamp_position(table.get("name")->source().begin.line);
         puzzle.pieces.push_back(std::move(piece));
     }
+    return true;
+}
+
+// The designer's comment and the box's own name, which nothing counts but a
+// conversion keeps.
+bool read_words(const toml::table& top, puzzle_definition& puzzle, puzzle_file_error& error) {
+    if (const toml::node* comment = top.get("comment")) {
+        if (!comment->is_string()) return fail_at(*comment, "comment must be a string", error);
+        puzzle.comment = comment->as_string()->get();
+        if (puzzle.comment.size() > PUZZLE_MAX_COMMENT_BYTES) {
+            return fail_at(*comment,
+                           "the comment has " + std::to_string(puzzle.comment.size()) +
+                               " bytes, beyond the limit of 65536",
+                           error);
+        }
+    }
+    if (const toml::node* title = top.get("box_title")) return read_title(*title, puzzle.box_title, error);
     return true;
 }
 
@@ -583,7 +629,9 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     }
     const toml::table& top = parsed.table();
     const read_context context{text, error};
-    if (!check_keys(top, {"name", "box", "mirror", "piece"}, "", TOP_KEYS_TEXT, error)) return std::nullopt;
+    if (!check_keys(top, {"name", "box", "mirror", "comment", "box_title", "piece"}, "", TOP_KEYS_TEXT,
+                    error))
+        return std::nullopt;
 
     puzzle_definition puzzle{};
     if (const toml::node* name = top.get("name")) {
@@ -627,6 +675,8 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
         }
         puzzle.mirror = mirror->as_boolean()->get();
     }
+
+    if (!read_words(top, puzzle, error)) return std::nullopt;
 
     const toml::node* pieces = top.get("piece");
     if (pieces == nullptr) {
@@ -696,6 +746,33 @@ std::string toml_string(const std::string& text) {
     return out + "\"";
 }
 
+// A TOML multi-line basic string of any text: its own line ends kept, every
+// other control character, backslash and quote escaped.
+std::string toml_long_string(const std::string& text) {
+    std::string out = "\"\"\"\n";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (text[i] == '\n') {
+            out += '\n';
+        } else if (text[i] == '"' || text[i] == '\\') {
+            out += '\\';
+            out += text[i];
+        } else if (c < 0x20 || c == 0x7F) {
+            std::array<char, 8> code{};
+            std::snprintf(code.data(), code.size(), "\\u%04X", static_cast<unsigned>(c));
+            out += code.data();
+        } else {
+            out += text[i];
+        }
+    }
+    return out + "\"\"\"";
+}
+
+// Whether the cells fill their bounding cuboid, which `size` then says.
+bool fills_cuboid(const std::vector<cube_pos>& cells, const cube_pos& size) {
+    return static_cast<int64_t>(cells.size()) == int64_t{size.x} * size.y * size.z;
+}
+
 // A shape string of cells (and, in a box, cells that may stay empty) inside
 // the cuboid `size`: every row of every layer drawn, layers parted by an
 // empty line.
@@ -727,6 +804,8 @@ cube_pos extent_of(const std::vector<cube_pos>& cells) {
 
 std::string puzzle_toml_text(const puzzle_definition& puzzle) {
     std::string out = "name = " + toml_string(puzzle.name) + "\n";
+    if (!puzzle.comment.empty()) out += "comment = " + toml_long_string(puzzle.comment) + "\n";
+    if (!puzzle.box_title.empty()) out += "box_title = " + toml_string(puzzle.box_title) + "\n";
     const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty();
     if (cuboid) {
         out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +
@@ -738,7 +817,15 @@ std::string puzzle_toml_text(const puzzle_definition& puzzle) {
     for (const puzzle_piece& piece : puzzle.pieces) {
         out += "\n[[piece]]\nname = \"";
         out += piece.name;
-        out += "\"\nshape = \"\"\"\n" + drawing(extent_of(piece.cells), piece.cells, {}) + "\"\"\"\n";
+        out += "\"\n";
+        if (!piece.title.empty()) out += "title = " + toml_string(piece.title) + "\n";
+        const cube_pos extent = extent_of(piece.cells);
+        if (fills_cuboid(piece.cells, extent)) {
+            out += "size = [" + std::to_string(extent.x) + ", " + std::to_string(extent.y) + ", " +
+                   std::to_string(extent.z) + "]\n";
+        } else {
+            out += "shape = \"\"\"\n" + drawing(extent, piece.cells, {}) + "\"\"\"\n";
+        }
         if (piece.optional_copies > 0) {
             out += "count = [" + std::to_string(piece.count) + ", " + std::to_string(piece.most_copies()) +
                    "]\n";
@@ -746,6 +833,7 @@ std::string puzzle_toml_text(const puzzle_definition& puzzle) {
             out += "count = " + std::to_string(piece.count) + "\n";
         }
         if (piece.group > 0) out += "group = " + std::to_string(piece.group) + "\n";
+        if (piece.kind > 0) out += "kind = " + std::to_string(piece.kind) + "\n";
     }
     return out;
 }

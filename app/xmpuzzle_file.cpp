@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "app/burr_pieces.h"
 #include "pieces/polycube.h"
 #include "process/quoting.h"
 
@@ -418,7 +419,8 @@ bool read_problem_shape(const xml_source& source, const pugi::xml_node& entry, s
 }
 
 // Names for the pieces: a shape's own name where it is one character a
-// piece may be named, else the next free one of A-Z, a-z, 1-9.
+// piece may be named, else its first character where that is one and free,
+// else the next free one of A-Z, a-z, 1-9.
 bool name_pieces(const xml_source& source, const pugi::xml_node& problem,
                  const std::vector<std::string>& shape_names, const std::vector<size_t>& shape_of_entry,
                  std::vector<puzzle_piece>& pieces) {
@@ -427,6 +429,12 @@ bool name_pieces(const xml_source& source, const pugi::xml_node& problem,
     for (size_t e = 0; e < pieces.size(); ++e) {
         const std::string& own = shape_names[shape_of_entry[e]];
         if (own.size() == 1 && piece_name_character(own[0]) && taken.insert(own[0]).second) names[e] = own[0];
+    }
+    // A longer name's first character, where it is free.
+    for (size_t e = 0; e < pieces.size(); ++e) {
+        const std::string& own = shape_names[shape_of_entry[e]];
+        if (names[e] == '\0' && !own.empty() && piece_name_character(own[0]) && taken.insert(own[0]).second)
+            names[e] = own[0];
     }
     const std::string free_names = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789";
     size_t next = 0;
@@ -442,6 +450,47 @@ bool name_pieces(const xml_source& source, const pugi::xml_node& problem,
     }
     for (size_t e = 0; e < pieces.size(); ++e) pieces[e].name = names[e];
     return true;
+}
+
+// A name or comment of the file as the puzzle keeps it: whole, where it is
+// UTF-8; else its bytes read as Latin-1, as older files wrote them.
+std::string utf8_text(std::string_view text) {
+    if (valid_utf8(text)) return std::string(text);
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The shapes' own names, where longer than the pieces' one character (or the
+// box's, where it has one), and the file's comment, kept for a conversion.
+void keep_names_and_comment(const pugi::xml_node& root, const std::vector<pugi::xml_node>& voxels,
+                            size_t box_shape, const std::vector<size_t>& shape_of_entry,
+                            puzzle_definition& puzzle) {
+    auto title_of = [&](size_t shape) {
+        const std::string name = utf8_text(voxels[shape].attribute("name").value());
+        return printable_line(name) && name.size() <= static_cast<size_t>(PUZZLE_MAX_NAME_BYTES)
+                   ? name
+                   : std::string();
+    };
+    puzzle.box_title = title_of(box_shape);
+    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
+        std::string title = title_of(shape_of_entry[e]);
+        if (title != std::string(1, puzzle.pieces[e].name)) puzzle.pieces[e].title = std::move(title);
+    }
+    puzzle.comment = utf8_text(root.child("comment").text().get());
+    if (puzzle.comment.size() > PUZZLE_MAX_COMMENT_BYTES) {
+        size_t cut = PUZZLE_MAX_COMMENT_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(puzzle.comment[cut]) & 0xC0U) == 0x80U) --cut;
+        puzzle.comment.resize(cut);
+    }
 }
 
 }  // namespace
@@ -564,8 +613,14 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
 
     // The pieces.
     std::vector<std::pair<size_t, puzzle_piece>> entries;
+    std::vector<int32_t> part_of_entry;
+    int32_t parts = 0;
     for (const pugi::xml_node& entry : problem.child("shapes").children("shape")) {
         if (!read_problem_shape(source, entry, voxels.size(), entries)) return std::nullopt;
+        if (part_of_entry.size() < entries.size()) {
+            part_of_entry.resize(entries.size(), parts);
+            ++parts;
+        }
         if (entries.size() > static_cast<size_t>(PUZZLE_MAX_ENTRIES)) {
             fail_at(
                 source, entry,
@@ -600,6 +655,8 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
         puzzle.pieces.push_back(std::move(piece));
     }
     if (!name_pieces(source, problem, shape_names, shape_of_entry, puzzle.pieces)) return std::nullopt;
+    read_burr_parts(puzzle.pieces, part_of_entry);
+    keep_names_and_comment(root, voxels, box_shape, shape_of_entry, puzzle);
     std::string mismatch;
     if (!pieces_match_box(puzzle, mismatch)) {
         fail_at(source, result, mismatch);
@@ -638,29 +695,69 @@ void add_voxel(pugi::xml_node shapes, const std::string& name, const std::vector
     voxel.text().set(voxel_text(size, cells, optional).c_str());
 }
 
-// Whether the puzzle's reflections would count its mirror images as one: its
-// box has reflections and every class has its mirror-image class with the
-// same range of copies.
+// Whether the puzzle's reflections could count some mirror images as one:
+// its box has reflections and every kind of piece that every filling places
+// has a mirror-image kind (or is its own mirror image).
 bool reflections_apply(const puzzle_definition& puzzle) {
     if (box_symmetries(puzzle.box_cells, puzzle.optional_cells, true).size() ==
         box_symmetries(puzzle.box_cells, puzzle.optional_cells, false).size()) {
         return false;
     }
-    // By class: its shape and its range of copies.
-    std::vector<std::pair<std::vector<cube_pos>, std::pair<int32_t, int32_t>>> classes;
-    auto class_of = [&](const std::vector<cube_pos>& shape) {
-        return std::find_if(classes.begin(), classes.end(), [&](const auto& k) { return k.first == shape; });
-    };
-    for (const puzzle_piece& piece : puzzle.pieces) {
-        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
-        auto found = class_of(shape);
-        if (found == classes.end()) found = classes.insert(classes.end(), {shape, {0, 0}});
-        found->second.first += piece.count;
-        found->second.second += piece.most_copies();
+    const puzzle_kinds kinds = kinds_of(puzzle);
+    const burr_mirror_pairs pairs = pair_burr_copies(kinds.parts);
+    for (size_t k = 0; k < kinds.parts.size(); ++k) {
+        if (kinds.parts[k].fewest > 0 && pairs.partner[k] == -1) return false;
     }
-    for (const auto& [shape, range] : classes) {
-        const auto image = class_of(mirror_canonical_shape(shape));
-        if (image == classes.end() || image->second != range) return false;
+    return true;
+}
+
+// One kind of piece as a part of the problem: its range of copies summed over
+// its entries, and their groups (one group for all, or a count of copies
+// per group where the copies are fixed). False, with the reason in `why`,
+// where the format cannot say it.
+bool add_part(pugi::xml_node pieces, const puzzle_definition& puzzle, const std::vector<int32_t>& entries,
+              int32_t shape, std::string& why) {
+    int32_t fewest = 0;
+    int32_t most = 0;
+    bool one_group = true;
+    for (int32_t e : entries) {
+        const puzzle_piece& piece = puzzle.pieces[static_cast<size_t>(e)];
+        fewest += piece.count;
+        most += piece.most_copies();
+        one_group = one_group && piece.group == puzzle.pieces[static_cast<size_t>(entries.front())].group;
+    }
+    pugi::xml_node entry = pieces.append_child("shape");
+    entry.append_attribute("id") = shape;
+    if (most > fewest) {
+        entry.append_attribute("min") = fewest;
+        entry.append_attribute("max") = most;
+    } else {
+        entry.append_attribute("count") = fewest;
+    }
+    if (one_group) {
+        const int32_t group = puzzle.pieces[static_cast<size_t>(entries.front())].group;
+        if (group > 0) entry.append_attribute("group") = group;
+        return true;
+    }
+    if (most > fewest) {
+        why =
+            "copies of one kind of piece are in several groups and have a range of copies, which a "
+            "BurrTools file cannot say";
+        return false;
+    }
+    std::vector<std::pair<int32_t, int32_t>> groups;  // group, copies
+    for (int32_t e : entries) {
+        const puzzle_piece& piece = puzzle.pieces[static_cast<size_t>(e)];
+        if (piece.group == 0 || piece.count == 0) continue;
+        auto found =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == piece.group; });
+        if (found == groups.end()) found = groups.insert(groups.end(), {piece.group, 0});
+        found->second += piece.count;
+    }
+    for (const auto& [group, copies] : groups) {
+        pugi::xml_node split = entry.append_child("group");
+        split.append_attribute("group") = group;
+        split.append_attribute("count") = copies;
     }
     return true;
 }
@@ -674,6 +771,16 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
             "with mirror = true it can be converted";
         return {};
     }
+    // A BurrTools file's entries are pieces of their own: one entry for each
+    // kind, in an order that pairs mirror images as the puzzle does.
+    const puzzle_kinds kinds = kinds_of(puzzle);
+    std::vector<int32_t> order;
+    if (!burr_order_of_kinds(kinds, order)) {
+        why =
+            "its kinds of piece pair with their mirror images in a way no order of a BurrTools file's "
+            "pieces says";
+        return {};
+    }
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -682,27 +789,25 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
     root.append_child("gridType").append_attribute("type") = 0;
     root.append_child("colors");
     pugi::xml_node shapes = root.append_child("shapes");
-    add_voxel(shapes, "Box", puzzle.box_cells, puzzle.optional_cells);
-    for (const puzzle_piece& piece : puzzle.pieces)
-        add_voxel(shapes, std::string(1, piece.name), piece.cells, {});
+    add_voxel(shapes, puzzle.box_title.empty() ? "Box" : puzzle.box_title, puzzle.box_cells,
+              puzzle.optional_cells);
+    for (int32_t k : order) {
+        const puzzle_piece& piece =
+            puzzle.pieces[static_cast<size_t>(kinds.entries[static_cast<size_t>(k)].front())];
+        add_voxel(shapes, piece.title.empty() ? std::string(1, piece.name) : piece.title, piece.cells, {});
+    }
     pugi::xml_node problem = root.append_child("problems").append_child("problem");
     problem.append_attribute("name") = puzzle.name.c_str();
     problem.append_attribute("state") = 0;
     pugi::xml_node pieces = problem.append_child("shapes");
-    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
-        const puzzle_piece& piece = puzzle.pieces[e];
-        pugi::xml_node entry = pieces.append_child("shape");
-        entry.append_attribute("id") = static_cast<int>(e + 1);
-        if (piece.optional_copies > 0) {
-            entry.append_attribute("min") = piece.count;
-            entry.append_attribute("max") = piece.most_copies();
-        } else {
-            entry.append_attribute("count") = piece.count;
-        }
-        if (piece.group > 0) entry.append_attribute("group") = piece.group;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!add_part(pieces, puzzle, kinds.entries[static_cast<size_t>(order[i])],
+                      static_cast<int32_t>(i + 1), why))
+            return {};
     }
     problem.append_child("result").append_attribute("id") = 0;
     problem.append_child("bitmap");
+    if (!puzzle.comment.empty()) root.append_child("comment").text().set(puzzle.comment.c_str());
     string_writer writer;
     document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
     std::string packed;

@@ -69,10 +69,10 @@ int64_t filling_class_share(const filling_cells& filling, const filling_group& g
             break;
         }
     }
-    const int32_t acting = group.always == group.count ||
-                                   !reflections_act(filling, group, least + filling.pieces, least)
-                               ? group.always
-                               : group.count;
+    const int32_t acting =
+        group.always == group.count || !reflections_act(filling, group, least + filling.pieces, least)
+            ? group.always
+            : group.count;
     image_labels(filling, group, identity, own, least);
     int64_t fixing = 0;
     for (int32_t g = 0; g < acting; ++g) {

@@ -19,6 +19,9 @@ constexpr int32_t PUZZLE_MAX_ENTRIES = 9 + 26 + 26;
 // a reader of the record takes lines far longer than this.
 constexpr int32_t PUZZLE_MAX_NAME_BYTES = 1024;
 
+// The longest comment a puzzle keeps, in bytes.
+constexpr size_t PUZZLE_MAX_COMMENT_BYTES = size_t{1} << 16;
+
 // The largest group number a piece may be given.
 constexpr int32_t PUZZLE_MAX_GROUP = 4096;
 
@@ -42,7 +45,7 @@ struct puzzle_piece {
     // and a copy left without a partner is never mirrored.
     int32_t mirror_copies = -1;
     // The shape's own name where the file gives one longer than `name`.
-    std::string title;
+    std::string title = {};
 
     int32_t most_copies() const { return count + optional_copies; }
 };
@@ -57,8 +60,10 @@ struct puzzle_definition {
     // The cells of box_cells that may stay empty (drawn '+'), in box_cells'
     // order; the others must be filled.
     std::vector<cube_pos> optional_cells;
-    // The designer's words about the puzzle, kept through a conversion.
-    std::string comment;
+    // The designer's words about the puzzle, and the box's own name, kept
+    // through a conversion (empty for none).
+    std::string comment = {};
+    std::string box_title = {};
 };
 
 // Index of cell (x, y, z) of the bounding cuboid: x fastest, then y, then z.

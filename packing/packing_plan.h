@@ -136,8 +136,14 @@ struct packing_plan {
     packing_class_check check = nullptr;
 
     filling_group symmetries() const {
-        return {symmetry_count,      cells,           classes,           symmetry_cell.data(),
-                symmetry_class.data(), always_symmetries, class_fewest.data(), class_count.data(),
+        return {symmetry_count,
+                cells,
+                classes,
+                symmetry_cell.data(),
+                symmetry_class.data(),
+                always_symmetries,
+                class_fewest.data(),
+                class_count.data(),
                 class_mirror_copies.data()};
     }
 };

@@ -165,7 +165,8 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
         const std::vector<cube_pos> shape = canonical_shape(piece.cells);
         int32_t k = 0;
         while (static_cast<size_t>(k) < class_shape.size() &&
-               (class_shape[static_cast<size_t>(k)] != shape || class_kind[static_cast<size_t>(k)] != piece.kind))
+               (class_shape[static_cast<size_t>(k)] != shape ||
+                class_kind[static_cast<size_t>(k)] != piece.kind))
             ++k;
         if (static_cast<size_t>(k) == class_shape.size()) {
             class_shape.push_back(shape);
@@ -180,7 +181,8 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
         plan.class_count[static_cast<size_t>(k)] += piece.most_copies();
         plan.class_fewest[static_cast<size_t>(k)] += piece.count;
         plan.class_mirror_copies[static_cast<size_t>(k)] +=
-            piece.mirror_copies < 0 ? piece.most_copies() : std::min(piece.mirror_copies, piece.most_copies());
+            piece.mirror_copies < 0 ? piece.most_copies()
+                                    : std::min(piece.mirror_copies, piece.most_copies());
         plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
         plan.entry_count.push_back(piece.most_copies());
         plan.entry_fewest.push_back(piece.count);
@@ -439,7 +441,8 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
             // A reflection may map no class onto the restricted one: then
             // every filling's image lacks that class, and it acts on none.
             while (probe < plan.classes &&
-                   plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] != plan.restricted_class)
+                   plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
+                       plan.restricted_class)
                 ++probe;
             if (probe == plan.classes) probe = -1;
         } else {

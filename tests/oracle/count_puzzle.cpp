@@ -12,8 +12,9 @@
 // turns of one another; their counts added up) used within its range, as a set
 // of (class, cells) pairs. A solution is a class of fillings under the
 // rotations of the box that map '#' cells onto '#' and '+' onto '+', and with
-// `mirror = true` under its reflections too, but only where every class has a
-// mirror-image class with the same range.
+// `mirror = true` under its reflections too, for a filling whose mirror image
+// is a filling as well (mirror_image_is_filling). Entries of different `kind`
+// numbers are different classes, congruent or not.
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -172,6 +173,11 @@ struct piece_class {
     shape name_shape;  // canonical
     int64_t least = 0;
     int64_t most = 0;
+    int64_t kind = 0;  // the entries' kind number: congruent classes of different kinds are apart
+    // The class its mirror image is counted as: itself for a shape that is its
+    // own mirror image, else the first later class not yet taken whose shape
+    // is the mirror image; none where there is no such class.
+    std::optional<size_t> mirror;
 };
 
 struct puzzle {
@@ -237,14 +243,31 @@ puzzle read_puzzle(const char* path) {
             }
         }
         if (least < 0 || most < least) throw bad_file("a count is out of order");
+        const int64_t kind = (*piece)["kind"].value_or(int64_t{0});
         const shape name_shape = canonical(cells);
-        auto same = std::find_if(p.classes.begin(), p.classes.end(),
-                                 [&](const piece_class& c) { return c.name_shape == name_shape; });
+        auto same = std::find_if(p.classes.begin(), p.classes.end(), [&](const piece_class& c) {
+            return c.name_shape == name_shape && c.kind == kind;
+        });
         if (same == p.classes.end()) {
-            p.classes.push_back({name_shape, least, most});
+            p.classes.push_back({name_shape, least, most, kind, std::nullopt});
         } else {
             same->least += least;
             same->most += most;
+        }
+    }
+    for (size_t k = 0; k < p.classes.size(); ++k) {
+        if (p.classes[k].mirror) continue;
+        const shape image = canonical(moved(p.classes[k].name_shape, mirror_x));
+        if (image == p.classes[k].name_shape) {
+            p.classes[k].mirror = k;
+            continue;
+        }
+        for (size_t j = k + 1; j < p.classes.size(); ++j) {
+            if (!p.classes[j].mirror && p.classes[j].name_shape == image) {
+                p.classes[k].mirror = j;
+                p.classes[j].mirror = k;
+                break;
+            }
         }
     }
     return p;
@@ -372,45 +395,29 @@ struct counter {
 
 // --- Classes of fillings ---------------------------------------------------
 
-// The class of a piece's cells, if they are one of the puzzle's shapes.
-std::optional<size_t> class_of(const puzzle& p, const shape& cells) {
-    const shape name_shape = canonical(cells);
-    for (size_t k = 0; k < p.classes.size(); ++k)
-        if (p.classes[k].name_shape == name_shape) return k;
-    return std::nullopt;
-}
-
-bool mirrors_count(const puzzle& p) {
-    if (!p.mirror) return false;
-    for (const piece_class& c : p.classes) {
-        const std::optional<size_t> image = class_of(p, moved(c.name_shape, mirror_x));
-        if (!image || p.classes[*image].least != c.least || p.classes[*image].most != c.most) return false;
-    }
-    return true;
-}
-
 struct motion {
     std::vector<size_t> image_of_cell;  // box cell index to box cell index
+    bool reflection;
 };
 
-// The rotations (and reflections) that take the box onto itself, each cell's
+// The rotations and reflections that take the box onto itself, each cell's
 // mark kept.
-std::vector<motion> box_motions(const puzzle& p, const counter& search) {
-    std::vector<std::function<point(const point&)>> moves;
+std::vector<motion> box_motions(const counter& search) {
+    std::vector<std::pair<std::function<point(const point&)>, bool>> moves;
     for (const frame& f : rotations()) {
-        moves.push_back([f](const point& q) { return frame_image(f, q); });
-        if (mirrors_count(p)) moves.push_back([f](const point& q) { return frame_image(f, mirror_x(q)); });
+        moves.push_back({[f](const point& q) { return frame_image(f, q); }, false});
+        moves.push_back({[f](const point& q) { return frame_image(f, mirror_x(q)); }, true});
     }
     std::map<point, size_t> index;
     for (size_t i = 0; i < search.cells.size(); ++i) index[search.cells[i]] = i;
     std::vector<motion> out;
-    for (const auto& move : moves) {
+    for (const auto& [move, reflection] : moves) {
         shape images;
         for (const point& c : search.cells) images.insert(move(c));
         point least = *images.begin();
         for (const point& q : images)
             for (size_t i = 0; i < 3; ++i) least[i] = std::min(least[i], q[i]);
-        motion m;
+        motion m{{}, reflection};
         bool keeps_box = true;
         for (size_t i = 0; i < search.cells.size() && keeps_box; ++i) {
             const point q = move(search.cells[i]);
@@ -423,25 +430,37 @@ std::vector<motion> box_motions(const puzzle& p, const counter& search) {
     return out;
 }
 
+// With `mirror = true`, a filling and its mirror image are one solution
+// where the mirror image, each piece counted as the class of its mirror
+// image, is a filling too: every piece has such a class, and each class
+// keeps within its range.
+bool mirror_image_is_filling(const puzzle& p, const filling& f) {
+    if (!p.mirror) return false;
+    std::vector<int64_t> copies(p.classes.size(), 0);
+    for (const placement& piece : f) {
+        if (!p.classes[piece.klass].mirror) return false;
+        ++copies[*p.classes[piece.klass].mirror];
+    }
+    for (size_t k = 0; k < p.classes.size(); ++k) {
+        if (copies[k] < p.classes[k].least || copies[k] > p.classes[k].most) return false;
+    }
+    return true;
+}
+
 int64_t count_classes(const puzzle& p, const counter& search) {
-    const std::vector<motion> motions = box_motions(p, search);
+    const std::vector<motion> motions = box_motions(search);
     std::set<filling> seen;
     int64_t classes = 0;
     for (const filling& f : search.fillings) {
         if (seen.count(f) != 0) continue;
         ++classes;
+        const bool mirrored = mirror_image_is_filling(p, f);
         for (const motion& m : motions) {
+            if (m.reflection && !mirrored) continue;
             filling image;
             for (const placement& piece : f) {
-                placement moved_piece{0, {}};
-                shape cells;
-                for (size_t c : piece.cells) {
-                    moved_piece.cells.push_back(m.image_of_cell[c]);
-                    cells.insert(search.cells[m.image_of_cell[c]]);
-                }
-                const std::optional<size_t> k = class_of(p, cells);
-                if (!k) throw std::logic_error("a motion of the box made a piece of no class");
-                moved_piece.klass = *k;
+                placement moved_piece{m.reflection ? *p.classes[piece.klass].mirror : piece.klass, {}};
+                for (size_t c : piece.cells) moved_piece.cells.push_back(m.image_of_cell[c]);
                 std::sort(moved_piece.cells.begin(), moved_piece.cells.end());
                 image.insert(moved_piece);
             }
