@@ -173,8 +173,11 @@ bool burr_order_of_kinds(const puzzle_kinds& kinds, std::vector<int32_t>& order)
         const int32_t theirs = kinds.parts[static_cast<size_t>(with)].most;
         return mine < theirs || (mine == theirs && k < with) ? 1 : 2;
     };
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return rank(a) < rank(b); });
-    return order_pairs_as_kinds(kinds, partner, want, order);
+    std::vector<int32_t> ranked = order;
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int32_t a, int32_t b) { return rank(a) < rank(b); });
+    if (!order_pairs_as_kinds(kinds, partner, want, ranked)) return false;
+    order = ranked;
+    return true;
 }
 
 bool mirror_copies_limited(const puzzle_definition& puzzle) {

@@ -43,8 +43,11 @@ puzzle_kinds kinds_of(const puzzle_definition& puzzle);
 
 // An order of the kinds as parts of a BurrTools problem that pairs their
 // copies as the puzzle does: each kind with its mirror-image kind, as many
-// copies as the puzzle's mirror_copies (all of them when it gives none).
-// False when no order of those tried does.
+// copies as the puzzle's mirror_copies (all of them when it gives none):
+// the kinds' own order where it does. False, with the kinds' own order in
+// `order`, when no order tried does: congruent kinds whose copies pair with
+// copies of one mirror-image kind, which a BurrTools file pairs copy by copy
+// across them (a file read keeps its own order, and so its own pairing).
 bool burr_order_of_kinds(const puzzle_kinds& kinds, std::vector<int32_t>& order);
 
 // Whether some kind of the puzzle may have fewer of its copies mirrored than

@@ -712,19 +712,21 @@ bool reflections_apply(const puzzle_definition& puzzle) {
 }
 
 // One kind of piece as a part of the problem: its range of copies summed over
-// its entries, and their groups (one group for all, or a count of copies
-// per group where the copies are fixed). False, with the reason in `why`,
-// where the format cannot say it.
+// its entries, and their groups (the group of its one entry, or of entries
+// of a range that share it; else each entry of fixed copies in a group its
+// own count of copies, those of no group the rest). False, with the reason
+// in `why`, where the format cannot say it.
 bool add_part(pugi::xml_node pieces, const puzzle_definition& puzzle, const std::vector<int32_t>& entries,
               int32_t shape, std::string& why) {
     int32_t fewest = 0;
     int32_t most = 0;
     bool one_group = true;
+    const int32_t first_group = puzzle.pieces[static_cast<size_t>(entries.front())].group;
     for (int32_t e : entries) {
         const puzzle_piece& piece = puzzle.pieces[static_cast<size_t>(e)];
         fewest += piece.count;
         most += piece.most_copies();
-        one_group = one_group && piece.group == puzzle.pieces[static_cast<size_t>(entries.front())].group;
+        one_group = one_group && piece.group == first_group;
     }
     pugi::xml_node entry = pieces.append_child("shape");
     entry.append_attribute("id") = shape;
@@ -734,9 +736,8 @@ bool add_part(pugi::xml_node pieces, const puzzle_definition& puzzle, const std:
     } else {
         entry.append_attribute("count") = fewest;
     }
-    if (one_group) {
-        const int32_t group = puzzle.pieces[static_cast<size_t>(entries.front())].group;
-        if (group > 0) entry.append_attribute("group") = group;
+    if (entries.size() == 1 || (most > fewest && one_group)) {
+        if (first_group > 0) entry.append_attribute("group") = first_group;
         return true;
     }
     if (most > fewest) {
@@ -745,19 +746,12 @@ bool add_part(pugi::xml_node pieces, const puzzle_definition& puzzle, const std:
             "BurrTools file cannot say";
         return false;
     }
-    std::vector<std::pair<int32_t, int32_t>> groups;  // group, copies
     for (int32_t e : entries) {
         const puzzle_piece& piece = puzzle.pieces[static_cast<size_t>(e)];
-        if (piece.group == 0 || piece.count == 0) continue;
-        auto found =
-            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == piece.group; });
-        if (found == groups.end()) found = groups.insert(groups.end(), {piece.group, 0});
-        found->second += piece.count;
-    }
-    for (const auto& [group, copies] : groups) {
+        if (piece.group == 0) continue;
         pugi::xml_node split = entry.append_child("group");
-        split.append_attribute("group") = group;
-        split.append_attribute("count") = copies;
+        split.append_attribute("group") = piece.group;
+        split.append_attribute("count") = piece.count;
     }
     return true;
 }
@@ -775,12 +769,7 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
     // kind, in an order that pairs mirror images as the puzzle does.
     const puzzle_kinds kinds = kinds_of(puzzle);
     std::vector<int32_t> order;
-    if (!burr_order_of_kinds(kinds, order)) {
-        why =
-            "its kinds of piece pair with their mirror images in a way no order of a BurrTools file's "
-            "pieces says";
-        return {};
-    }
+    burr_order_of_kinds(kinds, order);
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
