@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pieces/polycube.h"
+#include "pieces/coloured_shape.h"
 
 namespace {
 
@@ -11,11 +11,11 @@ namespace {
 // image, else the first later kind not yet paired whose shape is the mirror
 // image; -1 for none.
 std::vector<int32_t> pair_kinds(const std::vector<burr_part>& parts) {
-    std::vector<std::vector<cube_pos>> shape;
-    std::vector<std::vector<cube_pos>> image;
+    std::vector<coloured_cells> shape;
+    std::vector<coloured_cells> image;
     for (const burr_part& part : parts) {
-        shape.push_back(canonical_shape(part.cells));
-        image.push_back(mirror_canonical_shape(part.cells));
+        shape.push_back(canonical_coloured(normalize_coloured(part.cells, part.colours)));
+        image.push_back(mirror_canonical_coloured(shape.back()));
     }
     std::vector<int32_t> partner(parts.size(), -1);
     for (size_t k = 0; k < parts.size(); ++k) {
@@ -72,11 +72,11 @@ bool order_pairs_as_kinds(const puzzle_kinds& kinds, const std::vector<int32_t>&
 }  // namespace
 
 burr_mirror_pairs pair_burr_copies(const std::vector<burr_part>& parts) {
-    std::vector<std::vector<cube_pos>> shape;
-    std::vector<std::vector<cube_pos>> image;
+    std::vector<coloured_cells> shape;
+    std::vector<coloured_cells> image;
     for (const burr_part& part : parts) {
-        shape.push_back(canonical_shape(part.cells));
-        image.push_back(mirror_canonical_shape(part.cells));
+        shape.push_back(canonical_coloured(normalize_coloured(part.cells, part.colours)));
+        image.push_back(mirror_canonical_coloured(shape.back()));
     }
     std::vector<int32_t> copy_part;  // the copies, part after part
     for (size_t p = 0; p < parts.size(); ++p)
@@ -114,8 +114,9 @@ burr_mirror_pairs pair_burr_copies(const std::vector<burr_part>& parts) {
 }
 
 std::vector<int32_t> burr_kinds(const std::vector<burr_part>& parts) {
-    std::vector<std::vector<cube_pos>> shape;
-    for (const burr_part& part : parts) shape.push_back(canonical_shape(part.cells));
+    std::vector<coloured_cells> shape;
+    for (const burr_part& part : parts)
+        shape.push_back(canonical_coloured(normalize_coloured(part.cells, part.colours)));
     std::vector<int32_t> kind(parts.size(), 0);
     for (size_t p = 0; p < parts.size(); ++p) {
         if (kind[p] != 0) continue;
@@ -131,18 +132,18 @@ std::vector<int32_t> burr_kinds(const std::vector<burr_part>& parts) {
 
 puzzle_kinds kinds_of(const puzzle_definition& puzzle) {
     puzzle_kinds out;
-    std::vector<std::vector<cube_pos>> shape;
+    std::vector<coloured_cells> shape;
     std::vector<int32_t> number;
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const std::vector<cube_pos> canonical = canonical_shape(piece.cells);
+        const coloured_cells canonical = canonical_coloured(normalize_coloured(piece.cells, piece.colours));
         size_t k = 0;
         while (k < shape.size() && (shape[k] != canonical || number[k] != piece.kind)) ++k;
         if (k == shape.size()) {
             shape.push_back(canonical);
             number.push_back(piece.kind);
             out.entries.emplace_back();
-            out.parts.push_back({piece.cells, 0, 0});
+            out.parts.push_back({piece.cells, piece.colours, 0, 0});
             out.mirror_copies.push_back(0);
         }
         out.entries[k].push_back(static_cast<int32_t>(e));
@@ -197,7 +198,7 @@ void read_burr_parts(std::vector<puzzle_piece>& pieces, const std::vector<int32_
     std::vector<burr_part> parts;
     for (size_t e = 0; e < pieces.size(); ++e) {
         const size_t p = static_cast<size_t>(part_of_entry[e]);
-        if (p >= parts.size()) parts.resize(p + 1, {pieces[e].cells, 0, 0});
+        if (p >= parts.size()) parts.resize(p + 1, {pieces[e].cells, pieces[e].colours, 0, 0});
         parts[p].fewest += pieces[e].count;
         parts[p].most += pieces[e].most_copies();
     }

@@ -14,6 +14,7 @@
 // One part of a problem: its shape and its range of copies.
 struct burr_part {
     std::vector<cube_pos> cells;
+    std::vector<uint8_t> colours;  // by cell; empty: all neutral
     int32_t fewest;
     int32_t most;
 };
@@ -29,7 +30,8 @@ struct burr_mirror_pairs {
 burr_mirror_pairs pair_burr_copies(const std::vector<burr_part>& parts);
 
 // By part, its kind number: 0 where no other part has its shape (up to
-// rotation), else 1, 2, ... among the parts of that shape in order.
+// rotation, colours and all), else 1, 2, ... among the parts of that shape
+// in order.
 std::vector<int32_t> burr_kinds(const std::vector<burr_part>& parts);
 
 // The puzzle's kinds of piece as BurrTools parts, in the order of their first

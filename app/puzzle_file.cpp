@@ -17,6 +17,7 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
+#include "pieces/coloured_shape.h"
 #include "process/quoting.h"
 
 namespace {
@@ -191,6 +192,7 @@ struct shape_cells {
     std::vector<cube_pos> cells;     // 0-based, the smallest x, y and z all 0, in scan order
     std::vector<cube_pos> optional;  // those of `cells` drawn '+', in the same order
     cube_pos size;                   // the bounding cuboid
+    std::vector<uint8_t> colours;    // by cell of `cells`; empty where every cell is neutral
 };
 
 // What a shape string may hold: a piece's cells are all filled; a box's may
@@ -216,8 +218,8 @@ std::string beyond_limit(const char* what, const std::array<int64_t, 3>& sides) 
 // A shape string: `#` a cell, `.` a hole, and in a box `+` a cell that may
 // stay empty; a line is a row along x, lines go along y, an empty line starts
 // the next layer along z. Empty lines at either end are left out.
-bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, shape_cells& shape,
-                puzzle_file_error& error) {
+bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, int32_t colours_defined,
+                shape_cells& shape, puzzle_file_error& error) {
     const char* what = kind == shape_kind::box ? "the box" : "the piece";
     const std::string_view value = node.as_string()->get();
     size_t begin = 0;
@@ -237,6 +239,7 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
     std::array<int64_t, 3> high{-1, -1, -1};
     shape.cells.clear();
     shape.optional.clear();
+    std::vector<uint8_t> colours;
     for (size_t i = begin; i < end; ++i) {
         const char c = value[i];
         if (c == '\r' && i + 1 < end && value[i + 1] == '\n') continue;
@@ -271,6 +274,22 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
             shape.cells.push_back(
                 {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)});
             if (optional) shape.optional.push_back(shape.cells.back());
+            // The cell's colour, if any, follows it.
+            int64_t colour = 0;
+            const size_t at = i;
+            while (i + 1 < end && value[i + 1] >= '0' && value[i + 1] <= '9') {
+                colour = std::min<int64_t>(colour * 10 + (value[i + 1] - '0'), 1000);
+                ++i;
+            }
+            if (colour > colours_defined) {
+                return fail_at(
+                    place_in_string(text, node, value, at),
+                    "a cell of colour " + std::to_string(colour) +
+                        (colours_defined == 0 ? std::string(", but the file defines no colours (colours = N)")
+                                              : ", but the file defines " + std::to_string(colours_defined)),
+                    error);
+            }
+            colours.push_back(static_cast<uint8_t>(colour));
         }
         ++x;
     }
@@ -286,6 +305,8 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
     for (cube_pos& cell : shape.optional) cell = {cell.x - origin.x, cell.y - origin.y, cell.z - origin.z};
     shape.size = {static_cast<int32_t>(high[0] - low[0] + 1), static_cast<int32_t>(high[1] - low[1] + 1),
                   static_cast<int32_t>(high[2] - low[2] + 1)};
+    if (std::any_of(colours.begin(), colours.end(), [](uint8_t c) { return c != 0; }))
+        shape.colours = std::move(colours);
     return true;
 }
 
@@ -306,6 +327,7 @@ bool read_sizes(const toml::node& node, const char* what, const char* expected, 
                   static_cast<int32_t>(sides[2])};
     shape.cells.clear();
     shape.optional.clear();
+    shape.colours.clear();
     for (int32_t z = 0; z < shape.size.z; ++z) {
         for (int32_t y = 0; y < shape.size.y; ++y) {
             for (int32_t x = 0; x < shape.size.x; ++x) shape.cells.push_back({x, y, z});
@@ -365,7 +387,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // The tables
 
-const char* const TOP_KEYS_TEXT = "a puzzle file has name, box, mirror, comment, box_title and [[piece]]";
+const char* const TOP_KEYS_TEXT =
+    "a puzzle file has name, box, mirror, colours, allow, comment, box_title and [[piece]]";
 const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count, group, kind and title";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
@@ -390,6 +413,7 @@ bool check_keys(const toml::table& table, std::initializer_list<std::string_view
 struct read_context {
     std::string_view text;
     puzzle_file_error& error;
+    int32_t colours;  // the colours the file defines
 };
 
 std::string count_beyond_limit(int64_t copies) {
@@ -472,7 +496,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     if (drawn == nullptr && sized == nullptr) return fail_at(table, "a piece needs a shape or a size", error);
     if (drawn != nullptr) {
         if (!drawn->is_string()) return fail_at(*drawn, "shape must be a string", error);
-        if (!read_shape(context.text, *drawn, shape_kind::piece, shape, error)) return false;
+        if (!read_shape(context.text, *drawn, shape_kind::piece, context.colours, shape, error)) return false;
         if (!connected_face_to_face(shape.cells, shape.size)) {
             return fail_at(*drawn, "the piece is not connected face to face", error);
         }
@@ -481,6 +505,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
         if (!read_sizes(*sized, "the piece", SIZE_EXPECTED, shape, error)) return false;
     }
     piece.cells = shape.cells;
+    piece.colours = shape.colours;
 
     piece.count = 1;
     if (const toml::node* count = table.get("count")) {
@@ -515,7 +540,8 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
 bool read_box(const read_context& context, const toml::node& box, puzzle_definition& puzzle) {
     shape_cells shape;
     if (box.is_string()) {
-        if (!read_shape(context.text, box, shape_kind::box, shape, context.error)) return false;
+        if (!read_shape(context.text, box, shape_kind::box, context.colours, shape, context.error))
+            return false;
         puzzle.box_is_shape = true;
     } else if (box.is_array()) {
         if (!read_sizes(box, "the box", BOX_EXPECTED, shape, context.error)) return false;
@@ -526,6 +552,7 @@ bool read_box(const read_context& context, const toml::node& box, puzzle_definit
     puzzle.size = shape.size;
     puzzle.box_cells = std::move(shape.cells);
     puzzle.optional_cells = std::move(shape.optional);
+    puzzle.box_colours = std::move(shape.colours);
     return true;
 }
 
@@ -557,6 +584,44 @@ bool read_pieces(const read_context& context, const toml::node& pieces, puzzle_d
         }
         seen = clamp_position(table.get("name")->source().begin.line);
         puzzle.pieces.push_back(std::move(piece));
+    }
+    return true;
+}
+
+// The colours the file defines (`colours = N`, 1 to 63) and the pairs that
+// let a piece's colour lie on a box colour (`allow = [[P, Q], ...]`).
+bool read_colour_keys(const toml::table& top, puzzle_definition& puzzle, puzzle_file_error& error) {
+    if (const toml::node* colours = top.get("colours")) {
+        const int64_t number = colours->is_integer() ? colours->as_integer()->get() : 0;
+        if (number < 1 || number > MAX_COLOURS)
+            return fail_at(*colours, "colours must be a whole number from 1 to 63", error);
+        puzzle.colours = static_cast<int32_t>(number);
+    }
+    const toml::node* allow = top.get("allow");
+    if (allow == nullptr) return true;
+    if (puzzle.colours == 0)
+        return fail_at(*allow, "allow needs colours = N: the file defines no colours", error);
+    constexpr const char* EXPECTED = "allow must be pairs of colours [[PIECE, BOX], ...]";
+    const toml::array* pairs = allow->as_array();
+    if (pairs == nullptr) return fail_at(*allow, EXPECTED, error);
+    for (const toml::node& pair : *pairs) {
+        const toml::array* two = pair.as_array();
+        if (two == nullptr || two->size() != 2) return fail_at(pair, EXPECTED, error);
+        std::array<int32_t, 2> colour{};
+        for (size_t i = 0; i < 2; ++i) {
+            const toml::node& value = *two->get(i);
+            const int64_t number = value.is_integer() ? value.as_integer()->get() : 0;
+            if (number < 1 || number > puzzle.colours) {
+                return fail_at(
+                    value, "a colour of allow is a whole number from 1 to " + std::to_string(puzzle.colours),
+                    error);
+            }
+            colour[i] = static_cast<int32_t>(number);
+        }
+        const std::pair<int32_t, int32_t> allowed{colour[0], colour[1]};
+        if (std::find(puzzle.colour_pairs.begin(), puzzle.colour_pairs.end(), allowed) ==
+            puzzle.colour_pairs.end())
+            puzzle.colour_pairs.push_back(allowed);
     }
     return true;
 }
@@ -628,12 +693,13 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
         return std::nullopt;
     }
     const toml::table& top = parsed.table();
-    const read_context context{text, error};
-    if (!check_keys(top, {"name", "box", "mirror", "comment", "box_title", "piece"}, "", TOP_KEYS_TEXT,
-                    error))
+    if (!check_keys(top, {"name", "box", "mirror", "colours", "allow", "comment", "box_title", "piece"}, "",
+                    TOP_KEYS_TEXT, error))
         return std::nullopt;
 
     puzzle_definition puzzle{};
+    if (!read_colour_keys(top, puzzle, error)) return std::nullopt;
+    const read_context context{text, error, puzzle.colours};
     if (const toml::node* name = top.get("name")) {
         if (!name->is_string()) {
             fail_at(*name, "name must be a string", error);
@@ -775,18 +841,28 @@ bool fills_cuboid(const std::vector<cube_pos>& cells, const cube_pos& size) {
 
 // A shape string of cells (and, in a box, cells that may stay empty) inside
 // the cuboid `size`: every row of every layer drawn, layers parted by an
-// empty line.
+// empty line, each cell's colour after it where it has one (`colours` by
+// cell of `cells`, empty for none).
 std::string drawing(const cube_pos& size, const std::vector<cube_pos>& cells,
-                    const std::vector<cube_pos>& optional) {
+                    const std::vector<uint8_t>& colours, const std::vector<cube_pos>& optional) {
     std::vector<char> mark(static_cast<size_t>(size.x * size.y * size.z), '.');
+    std::vector<int32_t> colour(mark.size(), 0);
     for (const cube_pos& c : cells) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
     for (const cube_pos& c : optional) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+    for (size_t i = 0; i < colours.size(); ++i)
+        colour[static_cast<size_t>(puzzle_cell_index(size, cells[i]))] = colours[i];
     std::string out;
+    std::array<char, 8> digits{};
     for (int32_t z = 0; z < size.z; ++z) {
         if (z > 0) out += '\n';
         for (int32_t y = 0; y < size.y; ++y) {
-            for (int32_t x = 0; x < size.x; ++x)
-                out += mark[static_cast<size_t>(puzzle_cell_index(size, {x, y, z}))];
+            for (int32_t x = 0; x < size.x; ++x) {
+                const size_t at = static_cast<size_t>(puzzle_cell_index(size, {x, y, z}));
+                out += mark[at];
+                if (colour[at] == 0) continue;
+                std::snprintf(digits.data(), digits.size(), "%d", static_cast<int>(colour[at]));
+                out += digits.data();
+            }
             out += '\n';
         }
     }
@@ -806,25 +882,35 @@ std::string puzzle_toml_text(const puzzle_definition& puzzle) {
     std::string out = "name = " + toml_string(puzzle.name) + "\n";
     if (!puzzle.comment.empty()) out += "comment = " + toml_long_string(puzzle.comment) + "\n";
     if (!puzzle.box_title.empty()) out += "box_title = " + toml_string(puzzle.box_title) + "\n";
-    const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty();
+    const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty() && puzzle.box_colours.empty();
     if (cuboid) {
         out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +
                std::to_string(puzzle.size.z) + "]\n";
     } else {
-        out += "box = \"\"\"\n" + drawing(puzzle.size, puzzle.box_cells, puzzle.optional_cells) + "\"\"\"\n";
+        out += "box = \"\"\"\n" +
+               drawing(puzzle.size, puzzle.box_cells, puzzle.box_colours, puzzle.optional_cells) + "\"\"\"\n";
     }
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
+    if (puzzle.colours > 0) out += "colours = " + std::to_string(puzzle.colours) + "\n";
+    if (!puzzle.colour_pairs.empty()) {
+        out += "allow = [";
+        for (size_t i = 0; i < puzzle.colour_pairs.size(); ++i) {
+            out += (i == 0 ? "[" : ", [") + std::to_string(puzzle.colour_pairs[i].first) + ", " +
+                   std::to_string(puzzle.colour_pairs[i].second) + "]";
+        }
+        out += "]\n";
+    }
     for (const puzzle_piece& piece : puzzle.pieces) {
         out += "\n[[piece]]\nname = \"";
         out += piece.name;
         out += "\"\n";
         if (!piece.title.empty()) out += "title = " + toml_string(piece.title) + "\n";
         const cube_pos extent = extent_of(piece.cells);
-        if (fills_cuboid(piece.cells, extent)) {
+        if (fills_cuboid(piece.cells, extent) && piece.colours.empty()) {
             out += "size = [" + std::to_string(extent.x) + ", " + std::to_string(extent.y) + ", " +
                    std::to_string(extent.z) + "]\n";
         } else {
-            out += "shape = \"\"\"\n" + drawing(extent, piece.cells, {}) + "\"\"\"\n";
+            out += "shape = \"\"\"\n" + drawing(extent, piece.cells, piece.colours, {}) + "\"\"\"\n";
         }
         if (piece.optional_copies > 0) {
             out += "count = [" + std::to_string(piece.count) + ", " + std::to_string(piece.most_copies()) +

@@ -24,6 +24,7 @@
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
 #include "parts/part_split.h"
+#include "pieces/coloured_shape.h"
 #include "pieces/polycube.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
@@ -66,7 +67,8 @@ void print_line(puzzle_run& run, const std::string& line) { write_record(run.fil
 }
 
 std::string box_line(const puzzle_definition& puzzle) {
-    const size_t rotations = box_symmetries(puzzle.box_cells, puzzle.optional_cells, false).size();
+    const size_t rotations =
+        coloured_box_symmetries(puzzle.box_cells, puzzle.optional_cells, puzzle.box_colours, false).size();
     const size_t optional = puzzle.optional_cells.size();
     std::string cells = format_text("%zu cells", puzzle.box_cells.size());
     if (optional > 0) {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 #include <set>
 #include <vector>
 
 #include "app/burr_pieces.h"
+#include "pieces/coloured_shape.h"
 #include "pieces/polycube.h"
 #include "process/quoting.h"
 
@@ -235,6 +237,11 @@ struct voxel_cells {
     std::vector<cube_pos> filled;
     std::vector<cube_pos> optional;
     cube_pos size{0, 0, 0};  // the bounding cuboid of both
+    // The colour of each cell of `filled` and of `optional` (0 neutral), and
+    // the highest colour of any cell (at most 1000: more is as bad).
+    std::vector<uint8_t> filled_colours;
+    std::vector<uint8_t> optional_colours;
+    int64_t highest_colour = 0;
 };
 
 // The cells of a shape of these sides; false when the product would not fit.
@@ -269,6 +276,8 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
     std::array<int64_t, 3> low{INT32_MAX, INT32_MAX, INT32_MAX};
     std::array<int64_t, 3> high{-1, -1, -1};
     std::vector<std::pair<cube_pos, bool>> found;  // cell, may stay empty
+    std::vector<uint8_t> found_colours;
+    int64_t highest_colour = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
@@ -307,6 +316,8 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
             found.push_back(
                 {{static_cast<int32_t>(at[0]), static_cast<int32_t>(at[1]), static_cast<int32_t>(at[2])},
                  c == '+'});
+            found_colours.push_back(static_cast<uint8_t>(std::min<int64_t>(colour, 255)));
+            highest_colour = std::max(highest_colour, colour);
         }
         ++index;
     }
@@ -319,10 +330,77 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
     if (found.empty()) return true;
     out.size = {static_cast<int32_t>(high[0] - low[0] + 1), static_cast<int32_t>(high[1] - low[1] + 1),
                 static_cast<int32_t>(high[2] - low[2] + 1)};
-    for (const auto& [cell, optional] : found) {
+    for (size_t i = 0; i < found.size(); ++i) {
+        const auto& [cell, optional] = found[i];
         const cube_pos moved{cell.x - static_cast<int32_t>(low[0]), cell.y - static_cast<int32_t>(low[1]),
                              cell.z - static_cast<int32_t>(low[2])};
         (optional ? out.optional : out.filled).push_back(moved);
+        (optional ? out.optional_colours : out.filled_colours).push_back(found_colours[i]);
+    }
+    out.highest_colour = highest_colour;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+// Sorts the cells in scan order, their colours along into `sorted_colours`
+// (left empty where every cell is neutral).
+void sort_with_colours(std::vector<cube_pos>& cells, const std::vector<uint8_t>& colours,
+                       std::vector<uint8_t>& sorted_colours) {
+    std::vector<std::pair<cube_pos, uint8_t>> both;
+    for (size_t i = 0; i < cells.size(); ++i) both.push_back({cells[i], colours[i]});
+    std::sort(both.begin(), both.end(),
+              [](const auto& a, const auto& b) { return cell_before(a.first, b.first); });
+    sorted_colours.clear();
+    const bool coloured = std::any_of(colours.begin(), colours.end(), [](uint8_t c) { return c != 0; });
+    for (size_t i = 0; i < both.size(); ++i) {
+        cells[i] = both[i].first;
+        if (coloured) sorted_colours.push_back(both[i].second);
+    }
+}
+
+// A shape's cells use only the colours the file defines.
+bool colours_defined(const xml_source& source, const pugi::xml_node& voxel, size_t shape, int64_t highest,
+                     int32_t defined) {
+    if (highest <= defined) return true;
+    return fail_at(
+        source, voxel,
+        shape_label(shape) + " has a cell of colour " + std::to_string(highest) + ", but the file " +
+            (defined == 0 ? std::string("defines no colours") : "defines " + std::to_string(defined)));
+}
+
+// The colours the file defines (<colors>) and the problem's pairs that let a
+// piece's colour lie on a goal colour (<bitmap>, the colours counted from 0
+// there), after the goal shape's colours are checked.
+bool read_colours(const xml_source& source, const pugi::xml_node& root, const pugi::xml_node& problem,
+                  const pugi::xml_node& goal, size_t goal_shape, int64_t goal_highest,
+                  puzzle_definition& puzzle) {
+    int64_t defined = 0;
+    for (const pugi::xml_node& colour : root.child("colors").children("color")) {
+        (void)colour;
+        ++defined;
+    }
+    if (defined > MAX_COLOURS) {
+        return fail_at(source, root.child("colors"),
+                       "the file defines " + std::to_string(defined) + " colours, beyond the limit of 63");
+    }
+    puzzle.colours = static_cast<int32_t>(defined);
+    if (!colours_defined(source, goal, goal_shape, goal_highest, puzzle.colours)) return false;
+    for (const pugi::xml_node& pair : problem.child("bitmap").children("pair")) {
+        if (defined == 0) return fail_at(source, pair, "a colour pair, but the file defines no colours");
+        int64_t piece = -1;
+        int64_t goal_colour = -1;
+        if (!pair.attribute("piece") || !pair.attribute("result"))
+            return fail_at(source, pair, "a <pair> needs a piece and a result colour");
+        if (!read_number(source, pair, "piece", 0, defined - 1, piece) ||
+            !read_number(source, pair, "result", 0, defined - 1, goal_colour))
+            return false;
+        const std::pair<int32_t, int32_t> allowed{static_cast<int32_t>(piece + 1),
+                                                  static_cast<int32_t>(goal_colour + 1)};
+        if (std::find(puzzle.colour_pairs.begin(), puzzle.colour_pairs.end(), allowed) ==
+            puzzle.colour_pairs.end())
+            puzzle.colour_pairs.push_back(allowed);
     }
     return true;
 }
@@ -469,8 +547,9 @@ std::string utf8_text(std::string_view text) {
     return out;
 }
 
-// The shapes' own names, where longer than the pieces' one character (or the
-// box's, where it has one), and the file's comment, kept for a conversion.
+// The shapes' own names, where longer than one character (a piece's name
+// says one already), the box's, and the file's comment, kept for a
+// conversion.
 void keep_names_and_comment(const pugi::xml_node& root, const std::vector<pugi::xml_node>& voxels,
                             size_t box_shape, const std::vector<size_t>& shape_of_entry,
                             puzzle_definition& puzzle) {
@@ -483,7 +562,7 @@ void keep_names_and_comment(const pugi::xml_node& root, const std::vector<pugi::
     puzzle.box_title = title_of(box_shape);
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         std::string title = title_of(shape_of_entry[e]);
-        if (title != std::string(1, puzzle.pieces[e].name)) puzzle.pieces[e].title = std::move(title);
+        if (title.size() > 1) puzzle.pieces[e].title = std::move(title);
     }
     puzzle.comment = utf8_text(root.child("comment").text().get());
     if (puzzle.comment.size() > PUZZLE_MAX_COMMENT_BYTES) {
@@ -563,11 +642,6 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
                 "the problem limits the cells left empty (maxHoles), which is not solved here");
         return std::nullopt;
     }
-    if (problem.child("bitmap").child("pair")) {
-        fail_at(source, problem.child("bitmap").child("pair"),
-                "the problem has colour constraints, which are not solved here");
-        return std::nullopt;
-    }
 
     puzzle_definition puzzle{};
     puzzle.mirror = true;
@@ -605,7 +679,11 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
     puzzle.size = box.size;
     puzzle.box_cells = box.filled;
     puzzle.box_cells.insert(puzzle.box_cells.end(), box.optional.begin(), box.optional.end());
-    std::sort(puzzle.box_cells.begin(), puzzle.box_cells.end(), cell_before);
+    std::vector<uint8_t> box_colours = box.filled_colours;
+    box_colours.insert(box_colours.end(), box.optional_colours.begin(), box.optional_colours.end());
+    if (!read_colours(source, root, problem, voxels[box_shape], box_shape, box.highest_colour, puzzle))
+        return std::nullopt;
+    sort_with_colours(puzzle.box_cells, box_colours, puzzle.box_colours);
     puzzle.optional_cells = box.optional;
     std::sort(puzzle.optional_cells.begin(), puzzle.optional_cells.end(), cell_before);
     puzzle.box_is_shape = !box.optional.empty() || static_cast<int64_t>(box.filled.size()) !=
@@ -649,8 +727,10 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
             fail_at(source, voxels[shape], shape_label(shape) + ", a piece, is not connected face to face");
             return std::nullopt;
         }
-        std::sort(cells.filled.begin(), cells.filled.end(), cell_before);
+        if (!colours_defined(source, voxels[shape], shape, cells.highest_colour, puzzle.colours))
+            return std::nullopt;
         piece.cells = std::move(cells.filled);
+        sort_with_colours(piece.cells, cells.filled_colours, piece.colours);
         shape_of_entry.push_back(shape);
         puzzle.pieces.push_back(std::move(piece));
     }
@@ -673,16 +753,31 @@ struct string_writer : pugi::xml_writer {
 };
 
 // A shape's cells as the format writes them: x fastest, then y, then z.
+// Each cell's colour follows it where it has one (`colours` by cell of
+// `cells`, empty for none).
 std::string voxel_text(const cube_pos& size, const std::vector<cube_pos>& cells,
-                       const std::vector<cube_pos>& optional) {
-    std::string text(static_cast<size_t>(size.x * size.y * size.z), '_');
-    for (const cube_pos& c : cells) text[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
-    for (const cube_pos& c : optional) text[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+                       const std::vector<uint8_t>& colours, const std::vector<cube_pos>& optional) {
+    const size_t count = static_cast<size_t>(size.x * size.y * size.z);
+    std::vector<char> mark(count, '_');
+    std::vector<int32_t> colour(count, 0);
+    for (const cube_pos& c : cells) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
+    for (const cube_pos& c : optional) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+    for (size_t i = 0; i < colours.size(); ++i)
+        colour[static_cast<size_t>(puzzle_cell_index(size, cells[i]))] = colours[i];
+    std::string text;
+    text.reserve(count);
+    std::array<char, 8> digits{};
+    for (size_t i = 0; i < count; ++i) {
+        text.push_back(mark[i]);
+        if (colour[i] == 0) continue;
+        std::snprintf(digits.data(), digits.size(), "%d", static_cast<int>(colour[i]));
+        text.append(digits.data());
+    }
     return text;
 }
 
 void add_voxel(pugi::xml_node shapes, const std::string& name, const std::vector<cube_pos>& cells,
-               const std::vector<cube_pos>& optional) {
+               const std::vector<uint8_t>& colours, const std::vector<cube_pos>& optional) {
     cube_pos size{1, 1, 1};
     for (const cube_pos& c : cells)
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
@@ -692,15 +787,34 @@ void add_voxel(pugi::xml_node shapes, const std::string& name, const std::vector
     voxel.append_attribute("z") = size.z;
     voxel.append_attribute("type") = 0;
     voxel.append_attribute("name") = name.c_str();
-    voxel.text().set(voxel_text(size, cells, optional).c_str());
+    voxel.text().set(voxel_text(size, cells, colours, optional).c_str());
+}
+
+// `count` colours, told apart by their hues around the colour wheel.
+void add_colours(pugi::xml_node colours, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const double hue = 6.0 * i / count;
+        const int32_t sector = static_cast<int32_t>(hue);
+        const auto rise = static_cast<int32_t>(255 * (hue - sector));
+        const std::array<std::array<int32_t, 3>, 6> rgb{{{255, rise, 0},
+                                                         {255 - rise, 255, 0},
+                                                         {0, 255, rise},
+                                                         {0, 255 - rise, 255},
+                                                         {rise, 0, 255},
+                                                         {255, 0, 255 - rise}}};
+        pugi::xml_node colour = colours.append_child("color");
+        colour.append_attribute("red") = rgb[static_cast<size_t>(sector)][0];
+        colour.append_attribute("green") = rgb[static_cast<size_t>(sector)][1];
+        colour.append_attribute("blue") = rgb[static_cast<size_t>(sector)][2];
+    }
 }
 
 // Whether the puzzle's reflections could count some mirror images as one:
 // its box has reflections and every kind of piece that every filling places
 // has a mirror-image kind (or is its own mirror image).
 bool reflections_apply(const puzzle_definition& puzzle) {
-    if (box_symmetries(puzzle.box_cells, puzzle.optional_cells, true).size() ==
-        box_symmetries(puzzle.box_cells, puzzle.optional_cells, false).size()) {
+    if (coloured_box_symmetries(puzzle.box_cells, puzzle.optional_cells, puzzle.box_colours, true).size() ==
+        coloured_box_symmetries(puzzle.box_cells, puzzle.optional_cells, puzzle.box_colours, false).size()) {
         return false;
     }
     const puzzle_kinds kinds = kinds_of(puzzle);
@@ -776,14 +890,15 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
     pugi::xml_node root = document.append_child("puzzle");
     root.append_attribute("version") = 2;
     root.append_child("gridType").append_attribute("type") = 0;
-    root.append_child("colors");
+    add_colours(root.append_child("colors"), puzzle.colours);
     pugi::xml_node shapes = root.append_child("shapes");
     add_voxel(shapes, puzzle.box_title.empty() ? "Box" : puzzle.box_title, puzzle.box_cells,
-              puzzle.optional_cells);
+              puzzle.box_colours, puzzle.optional_cells);
     for (int32_t k : order) {
         const puzzle_piece& piece =
             puzzle.pieces[static_cast<size_t>(kinds.entries[static_cast<size_t>(k)].front())];
-        add_voxel(shapes, piece.title.empty() ? std::string(1, piece.name) : piece.title, piece.cells, {});
+        add_voxel(shapes, piece.title.empty() ? std::string(1, piece.name) : piece.title, piece.cells,
+                  piece.colours, {});
     }
     pugi::xml_node problem = root.append_child("problems").append_child("problem");
     problem.append_attribute("name") = puzzle.name.c_str();
@@ -795,7 +910,12 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
             return {};
     }
     problem.append_child("result").append_attribute("id") = 0;
-    problem.append_child("bitmap");
+    pugi::xml_node bitmap = problem.append_child("bitmap");
+    for (const auto& [piece_colour, box_colour] : puzzle.colour_pairs) {
+        pugi::xml_node pair = bitmap.append_child("pair");
+        pair.append_attribute("piece") = piece_colour - 1;
+        pair.append_attribute("result") = box_colour - 1;
+    }
     if (!puzzle.comment.empty()) root.append_child("comment").text().set(puzzle.comment.c_str());
     string_writer writer;
     document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);

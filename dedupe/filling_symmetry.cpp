@@ -5,6 +5,10 @@
 
 namespace {
 
+// The colours a cell may have (0 .. 63): a label of class, piece and colour
+// stays within 61 classes x 4096 cells x 64 colours, far inside 32 bits.
+constexpr int32_t MAX_CELL_COLOURS = 63;
+
 // Labels of the filling's image under symmetry g (the identity for the
 // filling itself) into `labels`, by image cell; `least` is per piece.
 void image_labels(const filling_cells& f, const filling_group& group, int32_t g, int32_t* labels,
@@ -19,7 +23,9 @@ void image_labels(const filling_cells& f, const filling_group& group, int32_t g,
     }
     for (int32_t c = 0; c < f.cells; ++c) {
         const int32_t piece = f.piece_of_cell[c];
-        labels[cell_image[c]] = piece < 0 ? -1 : class_image[f.class_of_cell[c]] * f.cells + least[piece];
+        int32_t label = piece < 0 ? -1 : class_image[f.class_of_cell[c]] * f.cells + least[piece];
+        if (piece >= 0 && f.colour_of_cell != nullptr) label = label * (MAX_CELL_COLOURS + 1) + f.colour_of_cell[c];
+        labels[cell_image[c]] = label;
     }
 }
 

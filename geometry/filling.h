@@ -13,6 +13,9 @@ struct filling_cells {
     int32_t pieces;
     const int32_t* class_of_cell;
     const int32_t* piece_of_cell;
+    // Per cell the colour of the piece's cell there, or null where the
+    // puzzle has no colours: fillings that differ in colours alone differ.
+    const int32_t* colour_of_cell = nullptr;
 };
 
 // The symmetries of the box that act on fillings, the identity first:

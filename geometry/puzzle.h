@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/piece_record.h"
@@ -46,6 +47,9 @@ struct puzzle_piece {
     int32_t mirror_copies = -1;
     // The shape's own name where the file gives one longer than `name`.
     std::string title = {};
+    // By cell of `cells`, its colour (0 neutral, else 1 .. the puzzle's
+    // colours); empty for a piece of neutral cells alone.
+    std::vector<uint8_t> colours = {};
 
     int32_t most_copies() const { return count + optional_copies; }
 };
@@ -64,6 +68,14 @@ struct puzzle_definition {
     // through a conversion (empty for none).
     std::string comment = {};
     std::string box_title = {};
+    // Colour constraints: `colours` colours are defined (0: none, and no cell
+    // is coloured); by cell of box_cells its colour (empty: all neutral);
+    // and the pairs (piece colour, box colour) allowed. A piece's cell of
+    // colour P may lie on a box cell of colour Q when P or Q is 0 or the
+    // pair (P, Q) is allowed.
+    int32_t colours = 0;
+    std::vector<uint8_t> box_colours = {};
+    std::vector<std::pair<int32_t, int32_t>> colour_pairs = {};
 };
 
 // Index of cell (x, y, z) of the bounding cuboid: x fastest, then y, then z.

@@ -63,6 +63,10 @@ struct packing_plan {
     std::vector<int32_t> placement_local;  // its number among all placements of its class
     std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
     std::vector<int32_t> cell_list;
+    // Where the puzzle has colours, the colour of the piece on each cell of
+    // cell_list (a class may cover one set of cells in several colourings);
+    // else empty.
+    std::vector<uint8_t> cell_colour_list;
 
     // At depths below `choice_depth` the search covers the empty cell with
     // the fewest fitting placements (the first such cell in scan order), not

@@ -10,6 +10,7 @@
 
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
+#include "pieces/coloured_shape.h"
 #include "pieces/polycube.h"
 
 namespace {
@@ -43,7 +44,16 @@ struct listed_placement {
     int32_t klass;
     int32_t local;
     std::vector<int32_t> cells;
+    std::vector<uint8_t> colours;  // by cell, where the puzzle has colours
 };
+
+// A placement's cells and colours as one key: two placements of a class
+// are the same exactly when they cover the same cells in the same colours.
+std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours) {
+    std::vector<int32_t> key = cells;
+    key.insert(key.end(), colours.begin(), colours.end());
+    return key;
+}
 
 // Where each box cell goes under `m`, in the search's numbering; empty when
 // `m` does not map the box onto itself.
@@ -153,16 +163,16 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
 // Groups entries whose shapes are rotations of one another, and whose kind
 // numbers are equal, into classes;
 // returns each class's canonical shape and, by entry, its class.
-std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
+std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
                                                  std::vector<packing_piece_facts>& facts,
                                                  std::vector<int32_t>& class_of_entry) {
-    std::vector<std::vector<cube_pos>> class_shape;
+    std::vector<coloured_cells> class_shape;
     std::vector<int32_t> class_kind;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
     class_of_entry.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const coloured_cells shape = canonical_coloured(normalize_coloured(piece.cells, piece.colours));
         int32_t k = 0;
         while (static_cast<size_t>(k) < class_shape.size() &&
                (class_shape[static_cast<size_t>(k)] != shape ||
@@ -194,42 +204,61 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
     return class_shape;
 }
 
+// Whether a piece's cell of colour `piece` may lie on a box cell of colour `box`.
+bool colour_fits(const puzzle_definition& puzzle, uint8_t piece, uint8_t box) {
+    if (puzzle.colours == 0 || piece == 0 || box == 0) return true;
+    return std::find(puzzle.colour_pairs.begin(), puzzle.colour_pairs.end(),
+                     std::pair<int32_t, int32_t>{piece, box}) != puzzle.colour_pairs.end();
+}
+
 // Lists every placement of every class: each distinct orientation at every
-// translation that keeps it inside the box. Fills in the entries' counts of
+// translation that keeps it inside the box, each cell on a box cell its
+// colour may lie on. Fills in the entries' counts of
 // orientations and placements.
 placement_listing list_placements(const packing_plan& plan, const puzzle_definition& puzzle,
-                                  const std::vector<std::vector<cube_pos>>& class_shape,
+                                  const std::vector<coloured_cells>& class_shape,
                                   const std::vector<int32_t>& class_of_entry,
                                   std::vector<packing_piece_facts>& facts, const preparing_report& report) {
+    // By puzzle_cell_index: the box's colour there.
+    std::vector<uint8_t> box_colour(static_cast<size_t>(puzzle.size.x * puzzle.size.y * puzzle.size.z), 0);
+    for (size_t i = 0; i < puzzle.box_colours.size(); ++i)
+        box_colour[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] = puzzle.box_colours[i];
     placement_listing listing;
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
-        const std::vector<std::vector<cube_pos>> orientations =
-            distinct_orientations(class_shape[static_cast<size_t>(k)]);
+        const std::vector<coloured_cells> orientations = coloured_orientations(class_shape[static_cast<size_t>(k)]);
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
-        for (const std::vector<cube_pos>& o : orientations) {
+        for (const coloured_cells& o : orientations) {
             cube_pos extent{0, 0, 0};
-            for (const cube_pos& c : o)
+            for (const cube_pos& c : o.cells)
                 extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
             for (int32_t dz = 0; dz + extent.z < puzzle.size.z; ++dz) {
                 for (int32_t dy = 0; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = 0; dx + extent.x < puzzle.size.x; ++dx) {
-                        std::vector<int32_t> cells;
-                        for (const cube_pos& c : o) {
-                            const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(
-                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz}))];
-                            if (cell < 0) break;
-                            cells.push_back(cell);
+                        std::vector<std::pair<int32_t, uint8_t>> covered;  // cell, the piece's colour there
+                        for (size_t i = 0; i < o.cells.size(); ++i) {
+                            const cube_pos& c = o.cells[i];
+                            const int32_t index = puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz});
+                            const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(index)];
+                            if (cell < 0 || !colour_fits(puzzle, o.colours[i], box_colour[static_cast<size_t>(index)]))
+                                break;
+                            covered.push_back({cell, o.colours[i]});
                         }
-                        if (cells.size() != o.size()) continue;
-                        std::sort(cells.begin(), cells.end());
+                        if (covered.size() != o.cells.size()) continue;
+                        std::sort(covered.begin(), covered.end());
+                        std::vector<int32_t> cells;
+                        std::vector<uint8_t> colours;
+                        for (const auto& [cell, colour] : covered) {
+                            cells.push_back(cell);
+                            if (puzzle.colours > 0) colours.push_back(colour);
+                        }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        listing.local_of[static_cast<size_t>(k)].emplace(cells, local);
-                        list.push_back({k, local, std::move(cells)});
+                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours), local);
+                        list.push_back({k, local, std::move(cells), std::move(colours)});
                     }
                 }
             }
@@ -246,12 +275,12 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
 // Each class's mirror-image class: itself for a shape that is its own mirror
 // image, else the first later class not yet paired whose shape is the
 // mirror image of its own; -1 for none.
-std::vector<int32_t> pair_mirror_classes(const std::vector<std::vector<cube_pos>>& class_shape) {
+std::vector<int32_t> pair_mirror_classes(const std::vector<coloured_cells>& class_shape) {
     const size_t classes = class_shape.size();
     std::vector<int32_t> partner(classes, -1);
     for (size_t k = 0; k < classes; ++k) {
         if (partner[k] >= 0) continue;
-        const std::vector<cube_pos> image = mirror_canonical_shape(class_shape[k]);
+        const coloured_cells image = mirror_canonical_coloured(class_shape[k]);
         if (image == class_shape[k]) {
             partner[k] = static_cast<int32_t>(k);
             continue;
@@ -274,7 +303,7 @@ std::vector<int32_t> pair_mirror_classes(const std::vector<std::vector<cube_pos>
 // range of copies, all of them paired; otherwise they come after the
 // rotations and act only on the fillings whose mirror images are fillings.
 void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const std::vector<cube_pos>& box,
-                     const std::vector<std::vector<cube_pos>>& class_shape) {
+                     const std::vector<coloured_cells>& class_shape) {
     std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
     const std::vector<int32_t> mirror_classes = pair_mirror_classes(class_shape);
@@ -298,7 +327,8 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
     const bool reflections = mirror_keeps_counts || mirror_may_apply;
     plan.symmetry_count = 0;
     plan.always_symmetries = 0;
-    for (const cube_matrix& m : box_symmetries(box, puzzle.optional_cells, reflections)) {
+    for (const cube_matrix& m : coloured_box_symmetries(puzzle.box_cells, puzzle.optional_cells,
+                                                        puzzle.box_colours, reflections)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, m);
         if (cells.empty()) continue;  // cannot happen: box_symmetries keeps only maps of the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
@@ -315,13 +345,21 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
 // number of the image class.
 int32_t image_of(const packing_plan& plan, const placement_listing& listing, int32_t g, int32_t k,
                  int32_t local) {
-    std::vector<int32_t> cells;
-    for (int32_t c : listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)].cells) {
-        cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+    const listed_placement& p = listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)];
+    std::vector<std::pair<int32_t, uint8_t>> moved;
+    for (size_t i = 0; i < p.cells.size(); ++i) {
+        moved.push_back({plan.symmetry_cell[static_cast<size_t>(g * plan.cells + p.cells[i])],
+                         p.colours.empty() ? uint8_t{0} : p.colours[i]});
     }
-    std::sort(cells.begin(), cells.end());
+    std::sort(moved.begin(), moved.end());
+    std::vector<int32_t> cells;
+    std::vector<uint8_t> colours;
+    for (const auto& [cell, colour] : moved) {
+        cells.push_back(cell);
+        if (!p.colours.empty()) colours.push_back(colour);
+    }
     const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-    return listing.local_of[static_cast<size_t>(image_class)].at(cells);
+    return listing.local_of[static_cast<size_t>(image_class)].at(placement_key(cells, colours));
 }
 
 // The representatives of the orbits of `members` (placements as (class,
@@ -481,6 +519,7 @@ void index_placements(packing_plan& plan, const placement_listing& listing,
     plan.placement_local = {};
     plan.cell_list_start = {};
     plan.cell_list = {};
+    plan.cell_colour_list = {};
     std::vector<const listed_placement*> tried;
     int32_t span_words = 1;
     for (int32_t k = 0; k < plan.classes; ++k) {
@@ -505,6 +544,7 @@ void index_placements(packing_plan& plan, const placement_listing& listing,
         plan.placement_local.push_back(p.local);
         plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
         const int32_t base = p.cells.front() / 64;
+        plan.cell_colour_list.insert(plan.cell_colour_list.end(), p.colours.begin(), p.colours.end());
         for (int32_t c : p.cells) {
             plan.cell_list.push_back(c);
             plan.masks[i * width + static_cast<size_t>(c / 64 - base)] |= uint64_t{1} << (c % 64);
@@ -599,7 +639,7 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
     report.step("numbering the cells", 0, 1);
     const std::vector<cube_pos> box = number_cells(plan, puzzle, axes);
     std::vector<int32_t> class_of_entry;
-    const std::vector<std::vector<cube_pos>> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
+    const std::vector<coloured_cells> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
     draft.listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts, report);
     report.step("the box's symmetries", 0, 1);
     find_symmetries(plan, puzzle, box, class_shape);

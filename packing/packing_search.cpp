@@ -70,6 +70,7 @@ struct searcher {
     std::vector<int32_t> remaining;
     std::vector<int32_t> chosen;
     std::vector<int32_t> class_of_cell;
+    std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
     int64_t nodes = 0;
@@ -127,6 +128,7 @@ struct searcher {
         remaining.assign(static_cast<size_t>(p.classes), 0);
         chosen.assign(static_cast<size_t>(p.pieces + 1), -1);
         class_of_cell.assign(static_cast<size_t>(p.cells), 0);
+        colour_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
         told.prepare(p);
@@ -329,9 +331,12 @@ void searcher::count(int32_t depth) {
                 const size_t c = static_cast<size_t>(plan->cell_list[static_cast<size_t>(i)]);
                 class_of_cell[c] = k;
                 piece_of_cell[c] = d;
+                if (!plan->cell_colour_list.empty())
+                    colour_of_cell[c] = plan->cell_colour_list[static_cast<size_t>(i)];
             }
         }
-        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
+        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data(),
+                                    plan->cell_colour_list.empty() ? nullptr : colour_of_cell.data()};
         share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
         if (share == 0) return;
     }
