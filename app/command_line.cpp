@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/puzzle_convert.h"
+#include "formats/puzzle_convert.h"
 #include "parts/part_split.h"
 #include "process/option_names.h"
 #include "process/program_notice.h"
@@ -59,6 +59,12 @@ const option LONG_OPTIONS[] = {
 };
 
 constexpr const char* SEE_HELP = "(see pellatro --help)";
+
+// Whether a word looks like the name of a puzzle file (the suffixes the
+// README and the manual use), for a hint in the message about a stray word.
+bool names_a_puzzle_file(std::string_view word) {
+    return word.ends_with(".toml") || word.ends_with(".xmpuzzle");
+}
 
 // The option name of a long-option word, without any "=value".
 int name_length(const char* argument) { return static_cast<int>(std::strcspn(argument, "=")); }
@@ -198,8 +204,17 @@ command_line_t parse_command_line(int argc, char** argv) {
     // After "--" every word is a part file.
     for (; optind < argc; ++optind) command.part_files.push_back(argv[optind]);
     if (!command.merge && !command.part_files.empty()) {
-        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n",
-                     quoted_always(command.part_files.front()).c_str(), SEE_HELP);
+        const std::string stray = command.part_files.front();
+        if (command.puzzle_path == nullptr && names_a_puzzle_file(stray)) {
+            // The usual slip of a first run: the file given without --puzzle.
+            std::fprintf(stderr,
+                         "pellatro: unexpected argument %s; to solve it, give it to --puzzle: pellatro "
+                         "--puzzle %s %s\n",
+                         quoted_always(stray).c_str(), quoted_always(stray).c_str(), SEE_HELP);
+        } else {
+            std::fprintf(stderr, "pellatro: unexpected argument %s %s\n", quoted_always(stray).c_str(),
+                         SEE_HELP);
+        }
         command.action = command_action::usage_error;
     } else if (help) {
         command.action = command_action::help;

@@ -20,6 +20,7 @@ constexpr int32_t DISASSEMBLY_MAX_SIDE = 16;
 struct assembly_piece {
     std::vector<cube_pos> cells;  // in the box: 0 to DISASSEMBLY_MAX_SIDE - 1 on each axis
     int32_t group = 0;            // 0: in no group; pieces of one group are never taken apart
+    int32_t kind = -1;            // its shape, for group_choices; -1: none given
 };
 
 // The six directions of a move, +x first; direction d and d ^ 1 are opposite.
@@ -51,7 +52,16 @@ enum class disassembly_verdict : uint8_t {
     not_analysed,  // a search reached its bound of states, or too many pieces
 };
 
-enum class not_analysed_reason : uint8_t { none, too_many_pieces, state_bound };
+// Why an assembly was not analysed: too many pieces, a search's bound, too
+// many ways to give identical pieces their groups, or a grid on which no
+// moves are defined (spheres, rhombic, tetra-octa).
+enum class not_analysed_reason : uint8_t {
+    none,
+    too_many_pieces,
+    state_bound,
+    too_many_group_choices,
+    no_moves_on_grid
+};
 
 struct disassembly_result {
     disassembly_verdict verdict = disassembly_verdict::not_analysed;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/grid_kind.h"
 #include "geometry/piece_record.h"
 
 // The largest box the general search takes (16 x 16 x 16), counted over the
@@ -15,6 +16,12 @@
 // one for each name a piece may have (1-9, A-Z and a-z).
 constexpr int32_t PUZZLE_MAX_CELLS = 4096;
 constexpr int32_t PUZZLE_MAX_ENTRIES = 9 + 26 + 26;
+
+// On grids other than cubes the limit counts cells, and the bounding cuboid
+// of stored positions may be larger: most positions are not cells on some
+// grids (the rhombic grid stores 125 positions for every 24 cells).
+constexpr int32_t PUZZLE_MAX_POSITIONS = 1 << 18;
+constexpr int32_t PUZZLE_MAX_SIDE = 1024;
 
 // The longest puzzle name, in bytes: the record's banner line carries it, and
 // a reader of the record takes lines far longer than this.
@@ -64,15 +71,20 @@ struct puzzle_definition {
     // The cells of box_cells that may stay empty (drawn '+'), in box_cells'
     // order; the others must be filled.
     std::vector<cube_pos> optional_cells;
+    // The grid the cells lie on: every position named above is a cell of it
+    // (grid/grid_cells.h), and the shapes were moved only by its translations,
+    // so a position means what it meant in the puzzle file.
+    grid_kind grid = grid_kind::cubes;
     // The designer's words about the puzzle, and the box's own name, kept
     // through a conversion (empty for none).
     std::string comment = {};
     std::string box_title = {};
-    // Colour constraints: `colours` colours are defined (0: none, and no cell
-    // is coloured); by cell of box_cells its colour (empty: all neutral);
-    // and the pairs (piece colour, box colour) allowed. A piece's cell of
-    // colour P may lie on a box cell of colour Q when P or Q is 0 or the
-    // pair (P, Q) is allowed.
+    // Colour constraints: `colours` colours are defined (0: none, and then
+    // any cell may lie anywhere, its colour only telling turns of a shape
+    // apart); by cell of box_cells its colour (empty: all neutral); and the
+    // pairs (piece colour, box colour) allowed. With colours defined, a
+    // piece's cell of colour P may lie on a box cell of colour Q when P or Q
+    // is 0 or the pair (P, Q) is allowed.
     int32_t colours = 0;
     std::vector<uint8_t> box_colours = {};
     std::vector<std::pair<int32_t, int32_t>> colour_pairs = {};

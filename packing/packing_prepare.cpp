@@ -2,16 +2,18 @@
 // the restriction that breaks them.
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "grid/grid_cells.h"
+#include "grid/grid_shapes.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "pieces/coloured_shape.h"
-#include "pieces/polycube.h"
 
 namespace {
 
@@ -55,26 +57,15 @@ std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std:
     return key;
 }
 
-// Where each box cell goes under `m`, in the search's numbering; empty when
-// `m` does not map the box onto itself.
+// Where each box cell goes under a symmetry of the box, in the search's
+// numbering; `image` is the symmetry's image of each cell of `box`.
 std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
-                                      const cube_matrix& m) {
-    // The image is moved back so that its least corner is the box's.
-    cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
-    cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
-    std::vector<cube_pos> image;
-    image.reserve(box.size());
-    for (const cube_pos& c : box) {
-        image.push_back(apply_matrix(m, c));
-        least = {std::min(least.x, image.back().x), std::min(least.y, image.back().y),
-                 std::min(least.z, image.back().z)};
-        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
-    }
+                                      const std::vector<cube_pos>& image) {
     std::vector<int32_t> out(box.size());
     for (size_t i = 0; i < box.size(); ++i) {
-        const cube_pos c{image[i].x - least.x + corner.x, image[i].y - least.y + corner.y,
-                         image[i].z - least.z + corner.z};
-        if (c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z) return {};
+        const cube_pos& c = image[i];
+        if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z)
+            return {};
         const int32_t target =
             plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, c))];
         if (target < 0) return {};
@@ -164,15 +155,16 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
 // numbers are equal, into classes;
 // returns each class's canonical shape and, by entry, its class.
 std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
-                                                 std::vector<packing_piece_facts>& facts,
-                                                 std::vector<int32_t>& class_of_entry) {
+                                          std::vector<packing_piece_facts>& facts,
+                                          std::vector<int32_t>& class_of_entry) {
     std::vector<coloured_cells> class_shape;
     std::vector<int32_t> class_kind;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
     class_of_entry.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const coloured_cells shape = canonical_coloured(normalize_coloured(piece.cells, piece.colours));
+        const coloured_cells shape =
+            canonical_coloured(puzzle.grid, coloured_home(puzzle.grid, piece.cells, piece.colours));
         int32_t k = 0;
         while (static_cast<size_t>(k) < class_shape.size() &&
                (class_shape[static_cast<size_t>(k)] != shape ||
@@ -222,28 +214,38 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     // By puzzle_cell_index: the box's colour there.
     std::vector<uint8_t> box_colour(static_cast<size_t>(puzzle.size.x * puzzle.size.y * puzzle.size.z), 0);
     for (size_t i = 0; i < puzzle.box_colours.size(); ++i)
-        box_colour[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] = puzzle.box_colours[i];
+        box_colour[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] =
+            puzzle.box_colours[i];
     placement_listing listing;
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
-        const std::vector<coloured_cells> orientations = coloured_orientations(class_shape[static_cast<size_t>(k)]);
+        const std::vector<coloured_cells> orientations =
+            coloured_orientations(puzzle.grid, class_shape[static_cast<size_t>(k)]);
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
         for (const coloured_cells& o : orientations) {
+            // Every translation of the grid that keeps the orientation inside
+            // the bounding cuboid (on cubes, its least corner from 0 on).
+            cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
             cube_pos extent{0, 0, 0};
-            for (const cube_pos& c : o.cells)
+            for (const cube_pos& c : o.cells) {
+                least = {std::min(least.x, c.x), std::min(least.y, c.y), std::min(least.z, c.z)};
                 extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
-            for (int32_t dz = 0; dz + extent.z < puzzle.size.z; ++dz) {
-                for (int32_t dy = 0; dy + extent.y < puzzle.size.y; ++dy) {
-                    for (int32_t dx = 0; dx + extent.x < puzzle.size.x; ++dx) {
+            }
+            for (int32_t dz = -least.z; dz + extent.z < puzzle.size.z; ++dz) {
+                for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
+                    for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
+                        if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
                         std::vector<std::pair<int32_t, uint8_t>> covered;  // cell, the piece's colour there
                         for (size_t i = 0; i < o.cells.size(); ++i) {
                             const cube_pos& c = o.cells[i];
-                            const int32_t index = puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz});
+                            const int32_t index =
+                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz});
                             const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(index)];
-                            if (cell < 0 || !colour_fits(puzzle, o.colours[i], box_colour[static_cast<size_t>(index)]))
+                            if (cell < 0 ||
+                                !colour_fits(puzzle, o.colours[i], box_colour[static_cast<size_t>(index)]))
                                 break;
                             covered.push_back({cell, o.colours[i]});
                         }
@@ -257,7 +259,8 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                         }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours), local);
+                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours),
+                                                                         local);
                         list.push_back({k, local, std::move(cells), std::move(colours)});
                     }
                 }
@@ -275,12 +278,12 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
 // Each class's mirror-image class: itself for a shape that is its own mirror
 // image, else the first later class not yet paired whose shape is the
 // mirror image of its own; -1 for none.
-std::vector<int32_t> pair_mirror_classes(const std::vector<coloured_cells>& class_shape) {
+std::vector<int32_t> pair_mirror_classes(grid_kind grid, const std::vector<coloured_cells>& class_shape) {
     const size_t classes = class_shape.size();
     std::vector<int32_t> partner(classes, -1);
     for (size_t k = 0; k < classes; ++k) {
         if (partner[k] >= 0) continue;
-        const coloured_cells image = mirror_canonical_coloured(class_shape[k]);
+        const coloured_cells image = mirror_canonical_coloured(grid, class_shape[k]);
         if (image == class_shape[k]) {
             partner[k] = static_cast<int32_t>(k);
             continue;
@@ -306,7 +309,7 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
                      const std::vector<coloured_cells>& class_shape) {
     std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
-    const std::vector<int32_t> mirror_classes = pair_mirror_classes(class_shape);
+    const std::vector<int32_t> mirror_classes = pair_mirror_classes(puzzle.grid, class_shape);
     bool mirror_keeps_counts = puzzle.mirror;
     bool mirror_may_apply = puzzle.mirror;
     for (size_t k = 0; k < static_cast<size_t>(plan.classes); ++k) {
@@ -327,17 +330,26 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
     const bool reflections = mirror_keeps_counts || mirror_may_apply;
     plan.symmetry_count = 0;
     plan.always_symmetries = 0;
-    for (const cube_matrix& m : coloured_box_symmetries(puzzle.box_cells, puzzle.optional_cells,
-                                                        puzzle.box_colours, reflections)) {
-        std::vector<int32_t> cells = cell_permutation(plan, box, m);
-        if (cells.empty()) continue;  // cannot happen: box_symmetries keeps only maps of the box onto itself
+    // The box's colours in the order of `box`.
+    std::vector<uint8_t> box_colours;
+    if (!puzzle.box_colours.empty()) {
+        std::vector<uint8_t> colour_at(static_cast<size_t>(puzzle.size.x * puzzle.size.y * puzzle.size.z), 0);
+        for (size_t i = 0; i < puzzle.box_cells.size(); ++i)
+            colour_at[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] =
+                puzzle.box_colours[i];
+        for (const cube_pos& c : box)
+            box_colours.push_back(colour_at[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))]);
+    }
+    for (const grid_symmetry& g :
+         coloured_shape_symmetries(puzzle.grid, box, puzzle.optional_cells, box_colours, reflections)) {
+        std::vector<int32_t> cells = cell_permutation(plan, box, g.image);
+        if (cells.empty()) continue;  // cannot happen: the symmetries map the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
-        const bool rotation = matrix_determinant(m) > 0;
-        const std::vector<int32_t>& classes = rotation ? identity_classes : mirror_classes;
+        const std::vector<int32_t>& classes = g.mirror ? mirror_classes : identity_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
         ++plan.symmetry_count;
-        // box_symmetries lists the rotations first.
-        if (rotation || mirror_keeps_counts) plan.always_symmetries = plan.symmetry_count;
+        // The rotations come first.
+        if (!g.mirror || mirror_keeps_counts) plan.always_symmetries = plan.symmetry_count;
     }
 }
 

@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/burr_pieces.h"
-#include "app/puzzle_file.h"
-#include "app/xmpuzzle_file.h"
+#include "formats/burr_pieces.h"
+#include "formats/puzzle_file.h"
+#include "formats/xmpuzzle_file.h"
 #include "tests/packing_support.h"
 
 namespace {

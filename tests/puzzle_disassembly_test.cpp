@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/puzzle_disassembly.h"
-#include "app/puzzle_file.h"
+#include "formats/puzzle_file.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(PuzzleDisassembly, CopiesInTheOrderOfTheirFirstCellsWithTheirGroups) {
     const puzzle_definition puzzle = row_puzzle();
     // The search numbers the copies its own way: the analysis takes them as the Placed line lists them.
     const packing_solution solution{1, 1, 0, {0, 1, 0}, {2, 0, 1}};
-    const std::vector<assembly_piece> pieces = assembly_of(puzzle, solution);
+    const std::vector<assembly_piece> pieces = assembly_of(puzzle, {0, 1}, solution);
     ASSERT_EQ(pieces.size(), 3U);
     EXPECT_EQ(pieces[0].cells, (std::vector<cube_pos>{{0, 0, 0}}));
     EXPECT_EQ(pieces[1].cells, (std::vector<cube_pos>{{1, 0, 0}}));

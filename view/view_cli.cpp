@@ -25,6 +25,7 @@
 #include "view/output/puzzle_index.h"
 #include "view/output/puzzle_page.h"
 #include "view/output/stl_writer.h"
+#include "view/output/view3d_section.h"
 #include "view/record/solutions_reader.h"
 
 #ifndef PELLATRO_VERSION
@@ -346,6 +347,12 @@ bool chosen(const std::vector<solution_range>& ranges, int32_t n) {
     return false;
 }
 
+// Whether a page of that name stands in the output folder already.
+bool page_present(const std::string& dir, const std::string& name) {
+    struct stat st {};
+    return stat(join_path(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Writes one file and names it on `out`: false with the reason on `err`.
 bool write_named(const std::string& path, const std::string& content, std::FILE* out, std::FILE* err) {
     std::string write_error;
@@ -382,7 +389,7 @@ bool draw_built_in_record(const view_options& options, const page_source& source
 // first solutions and its index (unless --no-index); else the chosen
 // solutions alone.
 bool draw_puzzle_record(const view_options& options, const page_source& source, const run_record& run,
-                        solution_reader& reader, std::FILE* out, std::FILE* err) {
+                        solution_reader& reader, bool& wants_script, std::FILE* out, std::FILE* err) {
     const bool first_pages = options.solutions.empty();
     const bool index = first_pages && !options.no_index;
     const int32_t run_number = reader.run_number;
@@ -391,14 +398,25 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
                 std::min(run.solution_count, DEFAULT_PAGES));
     puzzle_solution solution;
     read_error error;
+    // A page this run writes, or one an earlier run left in the folder.
+    const auto drawn = [&](int32_t n) {
+        return first_pages ? n <= DEFAULT_PAGES : chosen(options.solutions, n);
+    };
+    const auto linked_page = [&](int32_t n) {
+        if (n < 1 || n > run.solution_count) return std::string();
+        const std::string name = page_name(run_number, n, options.all_runs);
+        return drawn(n) || page_present(options.output_dir, name) ? name : std::string();
+    };
     while (static_cast<int32_t>(reader.header_lines.size()) < run.solution_count &&
            next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
-        if (first_pages ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
+        if (drawn(n)) {
             const std::string path =
                 join_path(options.output_dir, page_name(run_number, n, options.all_runs));
             const std::string back = options.no_index ? "" : index_name_of(run_number, options.all_runs, n);
-            if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, back), out, err))
+            wants_script = true;
+            const page_links links = {back, linked_page(n - 1), linked_page(n + 1)};
+            if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, links), out, err))
                 return false;
         }
         if (!index || !in_index(n)) continue;
@@ -562,6 +580,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     const page_source source = {options.input, static_cast<int32_t>(runs.size())};
     int status = EXIT_OK;
     solution_reader reader;
+    bool wants_script = false;  // a puzzle page was written, whose 3-D view needs its script
     for (size_t i = 0; i < runs.size(); ++i) {
         const auto run_number = static_cast<int32_t>(i + 1);
         if (plan[i] == record_action::report) {
@@ -585,7 +604,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
             record_source.found = runs[i].solution_count;
             start_run_solutions(again, scanned, runs[i], run_number, reader);
             done = runs[i].kind == record_kind::puzzle
-                       ? draw_puzzle_record(options, record_source, runs[i], reader, out, err)
+                       ? draw_puzzle_record(options, record_source, runs[i], reader, wants_script, out, err)
                        : draw_built_in_record(options, record_source, runs[i], reader, out, err);
         }
         if (!done) {
@@ -594,6 +613,11 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         }
     }
     close_solutions_file(input);
+    // The 3-D view's script, once for all the pages, after them: a page whose
+    // script is missing still shows every drawing, and says so in its view.
+    if (wants_script && !write_named(join_path(options.output_dir, VIEW3D_SCRIPT_FILE),
+                                     std::string(view3d_script()), out, err))
+        return EXIT_PAGE;
     return status;
 }
 

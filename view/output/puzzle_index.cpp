@@ -300,6 +300,9 @@ std::string levels_page(const index_writer& index) {
     appendf(page, "<h1>%s: %zu solutions that come apart, the highest level first</h1>\n", name.c_str(),
             order.size());
     page += record_notes(index);
+    const std::string back = "<nav><a href=\"" + index_page_name(index.run_number, index.with_run, 1) +
+                             "\">\u2190 the index of all solutions</a></nav>\n";
+    page += back;
     page += "<ol class=\"levels\">\n";
     for (const auto& [numbers, n] : order) {
         std::string level;
@@ -314,7 +317,7 @@ std::string levels_page(const index_writer& index) {
             appendf(page, "<li>level %s: solution %d <code>--solution %d</code></li>\n", level.c_str(), n, n);
         }
     }
-    page += "</ol>\n</body>\n</html>\n";
+    page += "</ol>\n" + back + "</body>\n</html>\n";
     return page;
 }
 

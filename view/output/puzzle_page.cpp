@@ -9,6 +9,8 @@
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/puzzle_drawing.h"
 #include "view/drawing/svg_text.h"
+#include "view/output/view3d_section.h"
+#include "view/record/copy_labels.h"
 #include "view/record/vector_at.h"
 #include "view/steps/apart_steps.h"
 #include "view/steps/piece_turn.h"
@@ -24,7 +26,8 @@ constexpr const char* PUZZLE_STYLE =
     "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
     "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
     ".level{font-size:16px;font-weight:700}"
-    ".subtitle{color:#5a6070}a{color:#1f5fa8}.unfinished{color:#8a2a12;font-weight:700}"
+    ".subtitle{color:#5a6070}a{color:#1f5fa8}nav.pages{font-size:14px;margin:0 0 "
+    "12px}.unfinished{color:#8a2a12;font-weight:700}"
     "svg{display:block;width:100%;height:auto}"
     "figure{margin:0}"
     "figcaption{font-size:13px;line-height:1.4;margin-top:4px}"
@@ -297,6 +300,26 @@ void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_s
     page += "</ol>\n</section>\n";
 }
 
+// Links to the solutions before and after this one and to the index.
+std::string page_navigation(const puzzle_solution& s, const page_links& links) {
+    if (links.index.empty() && links.previous.empty() && links.next.empty()) return "";
+    std::string nav = "<nav class=\"pages\">";
+    if (!links.previous.empty()) {
+        appendf(nav, "<a href=\"%s\" rel=\"prev\">\u2190 solution %d</a>",
+                html_escape(links.previous).c_str(), s.solution_number - 1);
+    }
+    if (!links.index.empty()) {
+        appendf(nav, "%s<a href=\"%s\">All solutions</a>", links.previous.empty() ? "" : " \u00b7 ",
+                html_escape(links.index).c_str());
+    }
+    if (!links.next.empty()) {
+        appendf(nav, "%s<a href=\"%s\" rel=\"next\">solution %d \u2192</a>",
+                links.previous.empty() && links.index.empty() ? "" : " \u00b7 ",
+                html_escape(links.next).c_str(), s.solution_number + 1);
+    }
+    return nav + "</nav>\n";
+}
+
 }  // namespace
 
 double cell_for_width(const cube_pos& size, double width, double smallest, double largest) {
@@ -307,6 +330,11 @@ double cell_for_width(const cube_pos& size, double width, double smallest, doubl
 
 std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h, const page_source& source,
                                const std::string& index_page) {
+    return render_puzzle_page(s, h, source, page_links{index_page, "", ""});
+}
+
+std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h, const page_source& source,
+                               const page_links& links) {
     std::string page;
     const std::string name = html_escape(h.name);
     const std::string file = html_escape(source.file_name);
@@ -317,8 +345,8 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     appendf(page,
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-            "<title>%s: solution %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
-            name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE);
+            "<title>%s: solution %d, run %d</title>\n<style>%s%s</style>\n</head>\n<body>\n",
+            name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE, VIEW3D_STYLE);
     appendf(page, "<h1>%s: solution %d</h1>\n", name.c_str(), s.solution_number);
     appendf(
         page, "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": %s filling the %s box (%s).",
@@ -327,9 +355,8 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         (counted(h.box_cells, "cell", "cells") +
          (h.optional_cells > 0 ? ", " + std::to_string(h.optional_cells) + " of them may stay empty" : ""))
             .c_str());
-    if (!index_page.empty())
-        appendf(page, " <a href=\"%s\">All solutions</a>", html_escape(index_page).c_str());
     page += "</p>\n";
+    page += page_navigation(s, links);
     if (!source.finished) {
         appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
     }
@@ -382,6 +409,18 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     }
     page += "</div>\n</section>\n";
 
+    // The steps, played in the 3-D view and drawn below: the recorded
+    // disassembly where it can be played, else the order found to build it.
+    std::vector<apart_step> apart;
+    std::string why;
+    const bool apart_played =
+        s.apart == apart_verdict::comes_apart && !s.moves.empty() && plan_apart_steps(h, s, apart, why);
+    const std::vector<assembly_step> steps =
+        apart_played ? std::vector<assembly_step>{} : plan_puzzle_assembly(h, s);
+    const std::vector<std::string> labels = copy_labels(h, s);
+    page += view3d_section(h, s, copy_colours(h, s), labels,
+                           apart_played ? apart_timeline(h, s, labels) : build_timeline(h, s, steps, labels));
+
     // Layers of a large box two to a row in a wide window, so that their
     // names stay readable; small ones four or more. A flat box has no more
     // to show than its map.
@@ -397,9 +436,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     page += "</section>\n";
     if (!flat) page += corner_views(h, s, all);
 
-    std::vector<apart_step> apart;
-    std::string why;
-    if (s.apart == apart_verdict::comes_apart && !s.moves.empty() && plan_apart_steps(h, s, apart, why)) {
+    if (apart_played) {
         write_apart_steps(page, h, s, apart);
         page += "</body>\n</html>\n";
         return page;
@@ -408,7 +445,6 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         appendf(page, "<p class=\"unfinished\">The record's moves cannot be played: %s.</p>\n",
                 html_escape(why).c_str());
     }
-    const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
     page +=
         "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the box on a flat table, "
         "with x running to the right and y away from you as in the drawings. Each step says how the new "
