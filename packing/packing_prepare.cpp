@@ -216,6 +216,10 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     for (size_t i = 0; i < puzzle.box_colours.size(); ++i)
         box_colour[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] =
             puzzle.box_colours[i];
+    // Placements keep their colours where some piece has coloured cells: a
+    // class may then cover one set of cells in several colourings.
+    const bool coloured_pieces = std::any_of(puzzle.pieces.begin(), puzzle.pieces.end(),
+                                             [](const puzzle_piece& piece) { return !piece.colours.empty(); });
     placement_listing listing;
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
@@ -255,7 +259,7 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                         std::vector<uint8_t> colours;
                         for (const auto& [cell, colour] : covered) {
                             cells.push_back(cell);
-                            if (puzzle.colours > 0) colours.push_back(colour);
+                            if (coloured_pieces) colours.push_back(colour);
                         }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());

@@ -1,7 +1,7 @@
 // BurrTools files counted as their designers count them, and converted so
 // that the other format counts the same: mirror images of unequal ranges,
 // mirror pairs that the order of the pieces cuts short, congruent entries
-// that are different pieces. The designs in tests/designs/ are held out for
+// that are different pieces. The designs in tests/fixtures/designs/ are held out for
 // these tests; their counts were measured with an independent counter of
 // BurrTools files, written from the format's notes alone, and the TOML
 // conversions are counted again by tests/oracle/count_puzzle.cpp.
@@ -20,7 +20,7 @@
 namespace {
 
 std::string design_bytes(const std::string& name) {
-    std::ifstream in(std::string(PELLATRO_SOURCE_DIR) + "/tests/designs/" + name, std::ios::binary);
+    std::ifstream in(std::string(PELLATRO_SOURCE_DIR) + "/tests/fixtures/designs/" + name, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -69,6 +69,19 @@ const design_case DESIGNS[] = {
     // filling.
     {"two-l-tables.xmpuzzle", "1", 55, 832, true},
     {"two-l-tables.xmpuzzle", "2", 4, 144, true},
+    // Red and blue cells on a box with red and blue cells: with no pair a
+    // coloured piece cell never lies on a coloured box cell; with the pairs
+    // red on red and blue on blue, or red on blue alone, more do.
+    {"coloured-boxes.xmpuzzle", "1", 4353, 8679, true},
+    {"coloured-boxes.xmpuzzle", "2", 12125, 24213, true},
+    {"coloured-boxes.xmpuzzle", "3", 8325, 16618, true},
+    // A domino with one coloured end has six turns, not three, and the box's
+    // two coloured corners leave it 6 of its 24 rotations.
+    {"coloured-boxes.xmpuzzle", "4", 35, 324, true},
+    {"coloured-boxes.xmpuzzle", "5", 75, 729, true},
+    // The same without colours defined: nothing is constrained, but the
+    // colours still tell the turns and the box's symmetries apart.
+    {"colours-without-palette.xmpuzzle", "1", 75, 729, true},
 };
 
 void PrintTo(const design_case& c, std::ostream* out) { *out << c.file << " problem " << c.problem; }
@@ -118,6 +131,73 @@ INSTANTIATE_TEST_SUITE_P(HeldOut, DesignerCounts, testing::ValuesIn(DESIGNS),
                                  out += std::isalnum(static_cast<unsigned char>(*ch)) ? *ch : '_';
                              return out + "_" + param.param.problem;
                          });
+
+// Colours in a TOML file: a number after a cell, `colours = N` and the
+// allowing pairs; counted by the program and by the independent counter.
+struct colour_case {
+    const char* name;
+    const char* text;
+    int64_t solutions;
+    int64_t fillings;
+};
+
+const colour_case COLOUR_CASES[] = {
+    // One red cell to fill with a red cube: only a pair lets it lie there.
+    {"red on red, no pair",
+     "mirror = true\ncolours = 1\nbox = \"#1\"\n[[piece]]\nname = \"r\"\nshape = \"#1\"\n", 0, 0},
+    {"red on red, allowed",
+     "mirror = true\ncolours = 1\nallow = [[1, 1]]\nbox = \"#1\"\n[[piece]]\nname = \"r\"\nshape = \"#1\"\n",
+     1, 1},
+    // A neutral cell fits anywhere: the plain cube on the red cell.
+    {"neutral on red",
+     "mirror = true\ncolours = 1\nbox = \"#1#\"\n[[piece]]\nname = \"u\"\nsize = [1, 1, 1]\ncount = 2\n", 1,
+     1},
+    // A domino red at one end in a row of three whose middle is blue: with
+    // red allowed on blue only, the red end goes on the middle or an end
+    // cell (neutral), the unit cube takes the rest: 4 fillings, the row's
+    // turn taking each to another.
+    {"red end on blue",
+     "mirror = true\ncolours = 2\nallow = [[1, 2]]\nbox = \"##2#\"\n[[piece]]\nname = \"d\"\nshape = "
+     "\"#1#\"\n"
+     "[[piece]]\nname = \"u\"\nsize = [1, 1, 1]\n",
+     2, 4},
+};
+
+TEST(DesignerCounts, ColoursInATomlFile) {
+    for (const colour_case& c : COLOUR_CASES) {
+        SCOPED_TRACE(c.name);
+        const puzzle_definition puzzle = read_toml(c.text);
+        const packing_run run = run_solver(puzzle, 1);
+        EXPECT_EQ(run.result.solutions, c.solutions);
+        EXPECT_EQ(run.result.fillings, c.fillings);
+        const auto [fillings, solutions] = oracle_counts_of_file(c.text);
+        EXPECT_EQ(solutions, c.solutions);
+        EXPECT_EQ(fillings, c.fillings);
+        // Through a BurrTools file and back.
+        std::string why;
+        const std::string bytes = xmpuzzle_text(puzzle, why);
+        ASSERT_FALSE(bytes.empty()) << why;
+        const puzzle_definition back = read_design(bytes, "");
+        EXPECT_EQ(back.colours, puzzle.colours);
+        EXPECT_EQ(back.colour_pairs, puzzle.colour_pairs);
+        EXPECT_EQ(run_solver(back, 1).result.fillings, c.fillings);
+    }
+    // A colour beyond those defined, and pairs without colours, are faults.
+    puzzle_file_error error;
+    EXPECT_FALSE(parse_puzzle_text("colours = 1\nbox = \"#2\"\n[[piece]]\nname = \"u\"\nsize = [1, 1, 1]\n",
+                                   "f", error));
+    EXPECT_EQ(error.what, "a cell of colour 2, but the file defines 1");
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(error.column, 8);
+    EXPECT_FALSE(parse_puzzle_text(
+        "allow = [[1, 1]]\nbox = [1, 1, 1]\n[[piece]]\nname = \"u\"\nsize = [1, 1, 1]\n", "f", error));
+    EXPECT_EQ(error.what, "allow needs colours = N: the file defines no colours");
+    EXPECT_FALSE(parse_puzzle_text(
+        "colours = 2\nallow = [[1, 3]]\nbox = [1, 1, 1]\n[[piece]]\nname = \"u\"\nsize = [1, "
+        "1, 1]\n",
+        "f", error));
+    EXPECT_EQ(error.what, "a colour of allow is a whole number from 1 to 2");
+}
 
 // A TOML file pairs kinds, whatever their order: written as a BurrTools file,
 // its pieces go in an order that pairs them the same (the kinds of the

@@ -412,7 +412,7 @@ TEST(BurrToolsFile, ConversionThatCannotSayTheSameWritesNothing) {
     // A BurrTools file whose mirror pairing the order of its pieces cuts
     // short: a TOML file pairs kinds whatever their order, and cannot say it.
     const std::string design =
-        read_file(fs::path(PELLATRO_SOURCE_DIR) / "tests/designs/two-screw-pairs.xmpuzzle");
+        read_file(fs::path(PELLATRO_SOURCE_DIR) / "tests/fixtures/designs/two-screw-pairs.xmpuzzle");
     ASSERT_FALSE(design.empty());
     write_file(folder / "pairs.xmpuzzle", design);
     const run_result pairs = run_in(folder.path(), {"--puzzle", "pairs.xmpuzzle", "--convert", "pairs.toml"});
