@@ -524,6 +524,8 @@ bool read_problem_shape(const xml_source& source, const pugi::xml_node& entry, s
     piece.group = static_cast<int32_t>(group);
     // Copies given to groups one by one: an entry for each group, the rest in the entry's own group.
     int64_t left = fewest;
+    size_t given = 0;     // the entries made for groups so far
+    int64_t claimed = 0;  // the copies given to groups so far
     for (const pugi::xml_node& split : entry.children("group")) {
         if (most != fewest) {
             return fail_at(source, split, "copies of a piece with a range (min and max) given to groups");
@@ -532,16 +534,27 @@ bool read_problem_shape(const xml_source& source, const pugi::xml_node& entry, s
         int64_t copies = 0;
         if (!read_number(source, split, "group", 1, PUZZLE_MAX_GROUP, number)) return false;
         if (!read_number(source, split, "count", 0, PUZZLE_MAX_CELLS, copies)) return false;
-        if (copies > left) {
+        if (claimed + copies > fewest) {
             return fail_at(source, split,
                            "more copies given to groups than the piece has (" + std::to_string(fewest) + ")");
         }
+        claimed += copies;
+        // Copies of the entry's own group stay with the rest; copies of a
+        // group named twice make one piece entry.
+        if (copies == 0 || number == group) continue;
         left -= copies;
-        if (copies == 0) continue;
+        const size_t first = out.size() - given;
+        auto same = std::find_if(out.begin() + static_cast<ptrdiff_t>(first), out.end(),
+                                 [&](const auto& e) { return e.second.group == number; });
+        if (same != out.end()) {
+            same->second.count += static_cast<int32_t>(copies);
+            continue;
+        }
         puzzle_piece part = piece;
         part.count = static_cast<int32_t>(copies);
         part.group = static_cast<int32_t>(number);
         out.push_back({static_cast<size_t>(id), part});
+        ++given;
     }
     if (left > 0 || most != fewest) {
         piece.count = static_cast<int32_t>(most == fewest ? left : fewest);

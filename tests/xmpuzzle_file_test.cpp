@@ -156,6 +156,31 @@ TEST(XmpuzzleFile, ProblemByNumberOrNameAndCopiesGivenToGroups) {
     }
 }
 
+// Copies given to the entry's own group stay with the rest, and a group
+// named twice is one piece entry: the same copies in the same groups read as
+// the same entries however the file spells them.
+TEST(XmpuzzleFile, CopiesOfTheOwnGroupOrOfOneGroupTwiceAreOneEntry) {
+    std::string text = TRAY;
+    const std::string plain = "<group group=\"1\" count=\"1\"/>";
+    const size_t at = text.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, plain.size(),
+                 "<group count=\"0\"/><group group=\"1\" count=\"1\"/><group count=\"1\"/>");
+    const puzzle_definition pairs = parsed(text, "2");
+    ASSERT_EQ(pairs.pieces.size(), 2U);
+    EXPECT_EQ(pairs.pieces[0].group, 1);
+    EXPECT_EQ(pairs.pieces[0].count, 1);
+    EXPECT_EQ(pairs.pieces[1].group, 0);
+    EXPECT_EQ(pairs.pieces[1].count, 1);
+    text = TRAY;
+    text.replace(text.find(plain), plain.size(),
+                 "<group group=\"3\" count=\"1\"/><group group=\"3\" count=\"1\"/>");
+    const puzzle_definition twice = parsed(text, "2");
+    ASSERT_EQ(twice.pieces.size(), 1U);
+    EXPECT_EQ(twice.pieces[0].group, 3);
+    EXPECT_EQ(twice.pieces[0].count, 2);
+}
+
 // The puzzle read back from a file of the other format.
 puzzle_definition through_xmpuzzle(const puzzle_definition& puzzle) {
     std::string why;
