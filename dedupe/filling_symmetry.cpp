@@ -24,7 +24,8 @@ void image_labels(const filling_cells& f, const filling_group& group, int32_t g,
     for (int32_t c = 0; c < f.cells; ++c) {
         const int32_t piece = f.piece_of_cell[c];
         int32_t label = piece < 0 ? -1 : class_image[f.class_of_cell[c]] * f.cells + least[piece];
-        if (piece >= 0 && f.colour_of_cell != nullptr) label = label * (MAX_CELL_COLOURS + 1) + f.colour_of_cell[c];
+        if (piece >= 0 && f.colour_of_cell != nullptr)
+            label = label * (MAX_CELL_COLOURS + 1) + f.colour_of_cell[c];
         labels[cell_image[c]] = label;
     }
 }

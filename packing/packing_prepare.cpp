@@ -218,8 +218,9 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
             puzzle.box_colours[i];
     // Placements keep their colours where some piece has coloured cells: a
     // class may then cover one set of cells in several colourings.
-    const bool coloured_pieces = std::any_of(puzzle.pieces.begin(), puzzle.pieces.end(),
-                                             [](const puzzle_piece& piece) { return !piece.colours.empty(); });
+    const bool coloured_pieces =
+        std::any_of(puzzle.pieces.begin(), puzzle.pieces.end(),
+                    [](const puzzle_piece& piece) { return !piece.colours.empty(); });
     placement_listing listing;
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));

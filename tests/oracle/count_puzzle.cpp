@@ -18,8 +18,8 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -217,15 +217,17 @@ puzzle read_puzzle(const char* path) {
     if (const toml::array* allow = file["allow"].as_array()) {
         for (const toml::node& pair : *allow) {
             const toml::array* two = pair.as_array();
-            if (two == nullptr || two->size() != 2 || !(*two)[0].value<int64_t>() || !(*two)[1].value<int64_t>())
+            if (two == nullptr || two->size() != 2 || !(*two)[0].value<int64_t>() ||
+                !(*two)[1].value<int64_t>())
                 throw bad_file("allow is not [[P, Q], ...]");
             p.allow.insert({*(*two)[0].value<int64_t>(), *(*two)[1].value<int64_t>()});
         }
     }
     const toml::node* box = file.get("box");
     if (box == nullptr) throw bad_file("no box");
-    const std::map<point, marked> drawn_box =
-        box->is_string() ? drawing_cells(*box->value<std::string>(), "#+") : block(three_sizes(*box, "box"), '#');
+    const std::map<point, marked> drawn_box = box->is_string()
+                                                  ? drawing_cells(*box->value<std::string>(), "#+")
+                                                  : block(three_sizes(*box, "box"), '#');
     // The box moved to the origin, as its turned images will be.
     point corner = drawn_box.begin()->first;
     for (const auto& [cell, mark] : drawn_box)
@@ -501,7 +503,8 @@ int64_t count_classes(const puzzle& p, const counter& search) {
                 std::vector<std::pair<size_t, int64_t>> covered;
                 for (size_t i = 0; i < piece.cells.size(); ++i)
                     covered.push_back({m.image_of_cell[piece.cells[i]], piece.colours[i]});
-                image.insert(placement_on(m.reflection ? *p.classes[piece.klass].mirror : piece.klass, covered));
+                image.insert(
+                    placement_on(m.reflection ? *p.classes[piece.klass].mirror : piece.klass, covered));
             }
             if (search.fillings.count(image) == 0) throw std::logic_error("a motion of a filling is none");
             seen.insert(image);
