@@ -15,7 +15,8 @@
 // on the cube grid (so that the drawing is as wide as a cube-grid box of the
 // same stored size), `request.only_z` a layer as cell_layer counts it.
 view_box draw_grid_filling(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
-                           const std::vector<copy_look>& looks, const drawing_request& request, double margin);
+                           const std::vector<copy_look>& looks, const drawing_request& request,
+                           double margin);
 
 // As draw_map: the box seen from straight above, x to the right and y up.
 view_box draw_grid_map(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
