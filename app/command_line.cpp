@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/puzzle_convert.h"
+#include "formats/puzzle_convert.h"
 #include "parts/part_split.h"
 #include "process/option_names.h"
 #include "process/program_notice.h"
@@ -31,6 +31,7 @@ constexpr int OPTION_MERGE = 0x104;
 constexpr int OPTION_PROBLEM = 0x105;
 constexpr int OPTION_CONVERT = 0x106;
 constexpr int OPTION_APART_ONLY = 0x107;
+constexpr int OPTION_DISASSEMBLY_MEMORY = 0x108;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
@@ -45,6 +46,7 @@ constexpr const char SHORT_OPTIONS[] = "+:dhj:q";
 const option LONG_OPTIONS[] = {
     {"apart-only", no_argument, nullptr, OPTION_APART_ONLY},
     {"disassemble", no_argument, nullptr, 'd'},
+    {"disassembly-memory", required_argument, nullptr, OPTION_DISASSEMBLY_MEMORY},
     {"convert", required_argument, nullptr, OPTION_CONVERT},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
@@ -59,6 +61,12 @@ const option LONG_OPTIONS[] = {
 };
 
 constexpr const char* SEE_HELP = "(see pellatro --help)";
+
+// Whether a word looks like the name of a puzzle file (the suffixes the
+// README and the manual use), for a hint in the message about a stray word.
+bool names_a_puzzle_file(std::string_view word) {
+    return word.ends_with(".toml") || word.ends_with(".xmpuzzle");
+}
 
 // The option name of a long-option word, without any "=value".
 int name_length(const char* argument) { return static_cast<int>(std::strcspn(argument, "=")); }
@@ -174,6 +182,20 @@ command_line_t parse_command_line(int argc, char** argv) {
             case 'q': command.quiet = true; break;
             case 'd': command.disassemble = true; break;
             case OPTION_APART_ONLY: command.apart_only = true; break;
+            case OPTION_DISASSEMBLY_MEMORY:
+                if (optarg == nullptr ||
+                    !read_count(optarg, optarg + std::strlen(optarg), MAX_DISASSEMBLY_MEMORY_MIB,
+                                command.disassembly_memory_mib)) {
+                    std::fprintf(
+                        stderr,
+                        "pellatro: option '--disassembly-memory' takes a number of MiB from 1 to %d, not "
+                        "%s %s\n",
+                        MAX_DISASSEMBLY_MEMORY_MIB, quoted_always(optarg).c_str(), SEE_HELP);
+                    command.action = command_action::usage_error;
+                    return command;
+                }
+                command.disassembly_memory_given = true;
+                break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
                     std::fprintf(stderr,
@@ -198,8 +220,17 @@ command_line_t parse_command_line(int argc, char** argv) {
     // After "--" every word is a part file.
     for (; optind < argc; ++optind) command.part_files.push_back(argv[optind]);
     if (!command.merge && !command.part_files.empty()) {
-        std::fprintf(stderr, "pellatro: unexpected argument %s %s\n",
-                     quoted_always(command.part_files.front()).c_str(), SEE_HELP);
+        const std::string stray = command.part_files.front();
+        if (command.puzzle_path == nullptr && names_a_puzzle_file(stray)) {
+            // The usual slip of a first run: the file given without --puzzle.
+            std::fprintf(stderr,
+                         "pellatro: unexpected argument %s; to solve it, give it to --puzzle: pellatro "
+                         "--puzzle %s %s\n",
+                         quoted_always(stray).c_str(), quoted_always(stray).c_str(), SEE_HELP);
+        } else {
+            std::fprintf(stderr, "pellatro: unexpected argument %s %s\n", quoted_always(stray).c_str(),
+                         SEE_HELP);
+        }
         command.action = command_action::usage_error;
     } else if (help) {
         command.action = command_action::help;
@@ -236,6 +267,10 @@ command_line_t parse_command_line(int argc, char** argv) {
         command.action = command_action::usage_error;
     } else if (command.disassemble && command.parts > 0) {
         std::fprintf(stderr, "pellatro: option '--disassemble' works with the whole search, not --part %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.disassembly_memory_given && !command.disassemble) {
+        std::fprintf(stderr, "pellatro: option '--disassembly-memory' works with --disassemble only %s\n",
                      SEE_HELP);
         command.action = command_action::usage_error;
     } else if (command.apart_only && !command.disassemble) {
@@ -275,6 +310,10 @@ void print_usage() {
         "                          apart and its level; the summary adds \"K come apart\"\n"
         "      --apart-only        with --disassemble, leave out the solutions that do\n"
         "                          not come apart (they are still counted)\n"
+        "      --disassembly-memory MIB\n"
+        "                          with --disassemble, the memory in MiB each thread's\n"
+        "                          analysis may use (512); a solution that needs more\n"
+        "                          is not analysed\n"
         "      --solutions FILE    append the record to FILE instead of\n"
         "                          PellatroSolutions.txt\n"
         "  -h, --help              print this help and exit\n"

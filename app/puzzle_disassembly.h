@@ -13,13 +13,28 @@
 #include <vector>
 
 #include "disassembly/disassembly.h"
+#include "disassembly/group_choices.h"
 #include "geometry/puzzle.h"
 #include "packing/packing_search.h"
 
 // The copies of a solution as the analysis takes them: in the order of
 // their first cells, as the record's "Placed" line lists them, each with its
 // piece's group.
-std::vector<assembly_piece> assembly_of(const puzzle_definition& puzzle, const packing_solution& solution);
+// Each piece's `kind` is its entry's shape in `kind_of_entry`.
+std::vector<assembly_piece> assembly_of(const puzzle_definition& puzzle,
+                                        const std::vector<int32_t>& kind_of_entry,
+                                        const packing_solution& solution);
+
+// The puzzle's shapes for group_choices: each entry's shape (entries whose
+// shapes are rotations of one another share one) and each shape's tables.
+void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& kind_of_entry,
+                       std::vector<std::vector<group_table>>& kinds);
+
+// Analyses a solution's pieces in every way of giving out their groups
+// (group_choices), keeping the best.
+disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces,
+                                       const std::vector<std::vector<group_table>>& kinds,
+                                       disassembly_tables& tables);
 
 // "Comes apart, level 2.3", "Does not come apart", or the line that says
 // why it was not analysed; with its line feed.
@@ -48,6 +63,8 @@ struct disassembly_slot {
 
 struct disassembly_pipeline {
     const puzzle_definition* puzzle = nullptr;
+    std::vector<int32_t> kind_of_entry;
+    std::vector<std::vector<group_table>> kinds;
     analysed_solution_events events;
     disassembly_tables own_tables;  // the analyses on the calling thread
     std::vector<std::unique_ptr<disassembly_tables>> worker_tables;
@@ -72,8 +89,9 @@ struct disassembly_pipeline {
 // Starts `jobs` threads of analysis, no more than the processors the process
 // may use (none for 1: the solutions are analysed as they come, on the
 // calling thread); fewer when threads run short.
+// Each analysis may use `memory_bytes` for its searches.
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
-                       const analysed_solution_events& events);
+                       int64_t memory_bytes, const analysed_solution_events& events);
 
 // Hands in the next solution; hands on every solution whose analysis is
 // done and whose turn it is, waiting when all slots are taken.

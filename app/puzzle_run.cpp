@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "app/puzzle_convert.h"
 #include "app/puzzle_disassembly.h"
-#include "app/puzzle_file.h"
 #include "app/puzzle_search.h"
-#include "app/puzzle_source.h"
 #include "app/run_shell.h"
 #include "app/solutions_file.h"
+#include "formats/puzzle_convert.h"
+#include "formats/puzzle_file.h"
+#include "formats/puzzle_source.h"
+#include "grid/grid_shapes.h"
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
 #include "parts/part_split.h"
-#include "pieces/polycube.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
 #include "process/standard_streams.h"
@@ -65,8 +65,14 @@ void print_line(puzzle_run& run, const std::string& line) { write_record(run.fil
     return text.data();
 }
 
+// The line that names a grid other than cubes, after the banner.
+std::string grid_line(grid_kind grid) {
+    return std::string(GRID_LINE_START) + std::string(grid_word(grid)) + "\n";
+}
+
 std::string box_line(const puzzle_definition& puzzle) {
-    const size_t rotations = box_symmetries(puzzle.box_cells, puzzle.optional_cells, false).size();
+    const size_t rotations =
+        grid_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, false).size();
     const size_t optional = puzzle.optional_cells.size();
     std::string cells = format_text("%zu cells", puzzle.box_cells.size());
     if (optional > 0) {
@@ -168,6 +174,7 @@ void show_preparing(void* context, const packing_preparing& where) {
 bool print_listing(puzzle_run& run, const std::vector<packing_piece_facts>& facts) {
     const puzzle_definition& puzzle = run.puzzle;
     print_line(run, std::string(PUZZLE_BANNER_START) + puzzle.name + "\n");
+    if (puzzle.grid != grid_kind::cubes) print_line(run, grid_line(puzzle.grid));
     print_line(run, box_line(puzzle));
     bool all_fit = true;
     for (size_t entry = 0; entry < puzzle.pieces.size(); ++entry) {
@@ -280,7 +287,8 @@ int run_puzzle_program(const puzzle_run_request& request) {
                    0,       nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
-        start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
+        start_disassembly(disassembly, *puzzle, request.jobs, int64_t{request.disassembly_memory_mib} << 20,
+                          {&run, print_analysed});
         run.disassembly = &disassembly;
     }
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);

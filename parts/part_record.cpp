@@ -67,6 +67,10 @@ bool read_header(std::string_view line, part_header& header) {
            header.parts >= 1 && header.part >= 1 && header.part <= header.parts;
 }
 
+// A solution's "Placed" line, without its line end: the copies placed after
+// a blank, or nothing at all where the solution places none.
+bool is_placed_line(std::string_view line) { return line == "Placed" || line.starts_with("Placed "); }
+
 bool read_key(std::string_view line, part_key& key) {
     return line_scanner(line).text("Key ").number(key.unit).text(".").number(key.rank).done();
 }
@@ -198,7 +202,7 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
         int32_t picture_lines = 0;
         for (;;) {
             if (!in.next()) return fault(true);
-            if (in.line().starts_with("Placed ") && picture_lines > 0) break;
+            if (is_placed_line(in.line()) && picture_lines > 0) break;
             if (!in.line().starts_with(" ")) return fault(false);
             ++picture_lines;
         }
@@ -278,7 +282,7 @@ bool part_solution_reader::next(part_solution& solution) {
             failed_ = true;
             return false;
         }
-        if (line_.starts_with("Placed ")) break;
+        if (is_placed_line(line_.substr(0, line_.size() - 1))) break;
         solution.picture.append(line_);
     }
     solution.placed.assign(line_);

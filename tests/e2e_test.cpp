@@ -819,8 +819,8 @@ constexpr const char* VERSION_TEXT = "pellatro " PELLATRO_VERSION
                                      "This is free software: you are free to change and redistribute it.\n"
                                      "There is NO WARRANTY, to the extent permitted by law.\n";
 constexpr const char* HELP_END =
-    "\n\nReport bugs to: <https://example.org/pellatro/issues>\n"
-    "pellatro home page: <https://example.org/pellatro>\n";
+    "\n\nTo report a problem, give the command you ran, what it printed and the\n"
+    "first line of --version to whoever gave you pellatro (see its README).\n";
 
 struct option_case {
     const char* name;

@@ -245,8 +245,9 @@ TEST(GivenFile, FifoMeetsItsViewerInEitherOrder) {
         EXPECT_EQ(solver.status, 0) << read_file(streams / "r-err");
         EXPECT_EQ(read_file(streams / "r-err"), "");
         EXPECT_EQ(drawer.status, 0) << read_file(streams / "v-err");
-        EXPECT_EQ(read_file(streams / "v-out"),
-                  (streams.path() / "pellatro-solution-480.html").string() + "\n");
+        EXPECT_EQ(read_file(streams / "v-out"), (streams.path() / "pellatro-solution-480.html").string() +
+                                                    "\n" + (streams.path() / "pellatro-view3d.js").string() +
+                                                    "\n");
     }
 }
 
@@ -398,7 +399,9 @@ struct kill_case {
 
 const char* const CUT_IN_THIRD =
     "; run 1 was cut short there, in Solution 3, and is drawn up to Solution 2\n";
-const std::vector<std::string> FIRST_TWO = {"pellatro-solution-1.html", "pellatro-solution-2.html"};
+// The pages, then the script of their 3-D view.
+const std::vector<std::string> FIRST_TWO = {"pellatro-solution-1.html", "pellatro-solution-2.html",
+                                            "pellatro-view3d.js"};
 
 // Cut in a solution, the record was refused whole although the solutions
 // before the cut were good.
@@ -419,14 +422,15 @@ const kill_case KILL_CASES[] = {
      {},
      0,
      CUT_IN_THIRD,
-     {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"}},
+     {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html",
+      "pellatro-solutions.html", "pellatro-view3d.js"}},
     {"ThenAnotherRun",
      cut_at::placed_line,
      true,
      {"--all", "--solution", "2"},
      0,
      CUT_IN_THIRD,
-     {"pellatro-run-1-solution-2.html", "pellatro-run-2-solution-2.html"}},
+     {"pellatro-run-1-solution-2.html", "pellatro-run-2-solution-2.html", "pellatro-view3d.js"}},
     // Nothing whole to draw: refused as before, at the cut.
     {"InTheFirstSolution",
      cut_at::first_solution,

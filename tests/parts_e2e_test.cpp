@@ -198,6 +198,25 @@ TEST(MergeOfAllParts, QuietPrintsTheSummaryAloneAndAPieceThatFitsNowhereIsSaid) 
         "All branches exhausted, 0 solutions, 0 fillings\nTotal nodes = 0, total run time = HH:MM:SS\n");
 }
 
+// A box whose cells may all stay empty: its first solution places no piece,
+// and its "Placed" line lists none.
+TEST(MergeOfAllParts, SolutionThatPlacesNoPiece) {
+    scratch_folder folder;
+    write_file(folder / "empty.toml",
+               "name = \"empty\"\nbox = \"++\"\n[[piece]]\nname = \"d\"\nsize = [2, 1, 1]\ncount = [0, 1]\n");
+    const run_result whole = run_in(folder.path(), {"--puzzle", "empty.toml", "--solutions", "whole.txt"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_NE(read_file(folder / "whole.txt").find("\nPlaced\n"), std::string::npos);
+    for (const char* k : {"1/2", "2/2"}) {
+        ASSERT_EQ(run_in(folder.path(), {"--puzzle", "empty.toml", "--part", k, "-q"}).status, 0);
+    }
+    const run_result merged =
+        run_in(folder.path(), {"--merge", part_name(1, 2), part_name(2, 2), "--solutions", "m.txt"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(mask_times(merged.out), mask_times(whole.out));
+    EXPECT_EQ(mask_times(read_file(folder / "m.txt")), mask_times(read_file(folder / "whole.txt")));
+}
+
 // A BurrTools file splits and merges as a TOML file does.
 TEST(MergeOfAllParts, OfABurrToolsFileIsOneRunOfIt) {
     scratch_folder folder;

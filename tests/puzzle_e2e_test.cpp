@@ -125,13 +125,29 @@ const bad_file_case BAD_FILES[] = {
     // The reader's own words would change with its version; the place is ours to keep.
     {"TomlSyntax", "box = [1, 1, 2]]\n" + std::string(GOOD_PIECES), "pellatro: bad.toml:1:16: ", true},
     {"TomlDuplicateKey", "box = [1, 1, 2]\nbox = [1, 1, 2]\n", "pellatro: bad.toml:2:", true},
+    // A string left open: the quote that opens it, and what is missing.
+    {"StringWithoutItsClosingQuote", "name = \"Soma\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:1:8: a closing quote \" is missing: this string does not end on its line (a shape "
+     "of "
+     "several lines goes between \"\"\" and \"\"\")\n"},
+    {"ShapeOfSeveralLinesInOneQuote", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nshape = \"#\n#\"\n",
+     "pellatro: bad.toml:4:9: a closing quote \" is missing: this string does not end on its line (a shape "
+     "of "
+     "several lines goes between \"\"\" and \"\"\")\n"},
+    {"LiteralStringWithoutItsClosingQuote",
+     "box = [1, 1, 2]\n[[piece]]\nname = 'a # not a comment\nsize = [1, 1, 2]\n",
+     "pellatro: bad.toml:3:8: a closing quote ' is missing: this string does not end on its line (a shape of "
+     "several lines goes between \'\'\' and \'\'\')\n"},
+    {"ShapeRunningToTheEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nshape = \"\"\"\n#\n#\n",
+     "pellatro: bad.toml:4:9: a closing \"\"\" is missing: the string that starts here runs to the end of "
+     "the file\n"},
     // The reader quotes what it saw, line end included: the message stays one line.
     {"TomlMessageQuotingALineEnd", "box = [1, 1, 2]\nmirror = tru\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:", true},
     {"TomlMessageQuotingACarriageReturn", "box = [1, 1, 2]\r\nmirror = tru\r\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:", true},
     {"KeyWithALineEnd", "box = [1, 1, 2]\n\"a\\nb\" = 1\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:2:1: unknown key 'a'$'\\n''b' (a puzzle file has name, box, mirror and "
+     "pellatro: bad.toml:2:1: unknown key 'a'$'\\n''b' (a puzzle file has name, grid, box, mirror and "
      "[[piece]])\n"},
     {"PieceNameWithALineEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\\nb\"\nsize = [1, 1, 2]\n",
      "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not 'a'$'\\n''b'\n"},
@@ -140,12 +156,14 @@ const bad_file_case BAD_FILES[] = {
      "name = \"" + std::string(size_t{2} << 20, 'x') + "\"\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:1:8: the name has 2097152 bytes, beyond the limit of 1024\n"},
     {"UnknownTopLevelKey", "box = [1, 1, 2]\nmirorr = true\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, box, mirror and [[piece]])\n"},
+     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, grid, box, mirror and "
+     "[[piece]])\n"},
     {"UnknownKeyInAPiece", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\n  colour = \"red\"\n",
      "pellatro: bad.toml:5:3: unknown key 'colour' in a piece (a piece has name, shape or size, count "
      "and group)\n"},
     {"FirstUnknownKeyOfTwo", "zeta = 1\nalpha = 2\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, box, mirror and [[piece]])\n"},
+     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, grid, box, mirror and "
+     "[[piece]])\n"},
     {"PieceNameOfTwoCharacters", "box = [1, 1, 2]\n[[piece]]\nname = \"ab\"\nsize = [1, 1, 2]\n",
      "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not 'ab'\n"},
     {"PieceNameZero", "box = [1, 1, 2]\n[[piece]]\nname = \"0\"\nsize = [1, 1, 2]\n",
@@ -773,6 +791,26 @@ TEST(PuzzleDisassembly, AGroupFromThePuzzleFileNeedsNoTakingApart) {
     EXPECT_NE(record.find("Comes apart, level 0\nMoves\n"), std::string::npos);
 }
 
+// A frame of group 1 with a cell shut inside it and one open at its top, and
+// two unit cubes of groups 1 and 2. The cubes are interchangeable, so the
+// cube of the frame's group may be the one shut in: level 1 whichever table
+// comes first (the copies go to the tables by their first cells).
+TEST(PuzzleDisassembly, IdenticalPiecesOfTwoGroupsWhateverTheOrderOfTheirTables) {
+    const std::string frame =
+        "box = [3, 3, 5]\n[[piece]]\nname = \"F\"\ngroup = 1\nshape = "
+        "\"\"\"\n###\n###\n###\n\n###\n#.#\n###\n\n"
+        "###\n###\n###\n\n###\n###\n###\n\n###\n#.#\n###\n\"\"\"\n";
+    const std::string one = "[[piece]]\nname = \"a\"\nsize = [1, 1, 1]\ngroup = 1\n";
+    const std::string two = "[[piece]]\nname = \"b\"\nsize = [1, 1, 1]\ngroup = 2\n";
+    for (const std::string& cubes : {one + two, two + one}) {
+        scratch_folder folder;
+        write_file(folder / "cage.toml", frame + cubes);
+        const run_result result = run_in(folder.path(), {"--puzzle", "cage.toml", "-d"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("Comes apart, level 1\n"), std::string::npos) << cubes << result.out;
+    }
+}
+
 // Many solutions on several threads: Conway's puzzle, all of whose
 // solutions come apart, the same on one thread and on four.
 TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
@@ -786,6 +824,18 @@ TEST(PuzzleDisassembly, JobsOnAPuzzleOfManySolutions) {
     EXPECT_EQ(mask_times(read_file(four / SOLUTIONS_NAME)), mask_times(read_file(one / SOLUTIONS_NAME)));
     EXPECT_NE(alone.out.find("All branches exhausted, 1144 solutions, 27456 fillings, 1144 come apart\n"),
               std::string::npos);
+}
+
+// The bundled sliding design: its one solution comes apart in more than one
+// separation, the rod first and then the domino after a move across its slot.
+TEST(PuzzleDisassembly, TheBundledSlidersComeApartAtLevelOneTwo) {
+    scratch_folder folder;
+    const run_result result = run_in(folder.path(), {"--puzzle", puzzle("two-sliders.toml"), "-d"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\nComes apart, level 1.2\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 8 fillings, 1 come apart\n"),
+              std::string::npos)
+        << result.out;
 }
 
 struct usage_case {
@@ -818,9 +868,25 @@ const usage_case USAGE_CASES[] = {
     {"ApartOnlyWithoutDisassemble",
      {"--puzzle", "x.toml", "--apart-only"},
      "pellatro: option '--apart-only' works with --disassemble only (see pellatro --help)\n"},
+    {"DisassemblyMemoryWithoutDisassemble",
+     {"--puzzle", "a.toml", "--disassembly-memory", "64"},
+     "pellatro: option '--disassembly-memory' works with --disassemble only (see pellatro --help)\n"},
+    {"DisassemblyMemoryOfNothing",
+     {"--puzzle", "a.toml", "-d", "--disassembly-memory", "0"},
+     "pellatro: option '--disassembly-memory' takes a number of MiB from 1 to 1048576, not '0' (see pellatro "
+     "--help)\n"},
     {"PuzzleFileAsAnOperand",
      {"--puzzle", "a.toml", "b.toml"},
      "pellatro: unexpected argument 'b.toml' (see pellatro --help)\n"},
+    // A puzzle file without --puzzle is the usual first slip: the message says how.
+    {"PuzzleFileWithoutPuzzle",
+     {"soma.toml"},
+     "pellatro: unexpected argument 'soma.toml'; to solve it, give it to --puzzle: pellatro --puzzle "
+     "'soma.toml' (see pellatro --help)\n"},
+    {"BurrToolsFileWithoutPuzzle",
+     {"-q", "my puzzle.xmpuzzle"},
+     "pellatro: unexpected argument 'my puzzle.xmpuzzle'; to solve it, give it to --puzzle: pellatro "
+     "--puzzle 'my puzzle.xmpuzzle' (see pellatro --help)\n"},
 };
 
 void PrintTo(const usage_case& usage, std::ostream* out) { *out << usage.name; }

@@ -1,7 +1,7 @@
 // The puzzle file as the reader understands it: shape strings, sizes,
 // defaults and the puzzle's name. The faults of bad files are tested end to
 // end, through the program.
-#include "app/puzzle_file.h"
+#include "formats/puzzle_file.h"
 
 #include <gtest/gtest.h>
 

@@ -35,6 +35,13 @@ const quoting_case QUOTING_CASES[] = {
      "b",
      "'a'$'\\t\\r\\001\\177''b'", "'a'$'\\t\\r\\001\\177''b'"},
     {"UTF-8", "r\xc3\xa9sultat", "r\xc3\xa9sultat", "'r\xc3\xa9sultat'"},
+    // A terminal shows neither as the bytes they are.
+    {"bytes that are not UTF-8", "a\xff\xc3(b\xe2\x82", "'a'$'\\377\\303''(b'$'\\342\\202'",
+     "'a'$'\\377\\303''(b'$'\\342\\202'"},
+    {"a control character above 127",
+     "a\xc2\x9b"
+     "1m\xc2\xa0",
+     "'a'$'\\302\\233''1m\xc2\xa0'", "'a'$'\\302\\233''1m\xc2\xa0'"},
 };
 
 TEST(Quoting, NamesAsMessagesShowThem) {
@@ -65,6 +72,13 @@ std::string shell_reads(const std::string& quoted) {
     }
     unlink(script);
     return word;
+}
+
+TEST(Quoting, TextPassedOnHasItsControlsAndStrayBytesEscaped) {
+    EXPECT_EQ(escaped_controls("line\nnext \x1b[1m r\xc3\xa9"
+                               "el \xff"),
+              "line\\nnext \\033[1m r\xc3\xa9"
+              "el \\377");
 }
 
 TEST(Quoting, AShellReadsTheQuotedNameBackAsTheName) {

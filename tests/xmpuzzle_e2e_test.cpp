@@ -83,9 +83,10 @@ const bad_burr_case BAD_BURR_FILES[] = {
      {},
      "pellatro: bad.xmpuzzle:2:1: not a BurrTools puzzle: the XML's root is <puzzles>, not <puzzle>\n"},
     {"OtherGrid",
-     "<puzzle version=\"2\">\n<gridType type=\"3\"/>\n<shapes/><problems/></puzzle>\n",
+     "<puzzle version=\"2\">\n<gridType type=\"5\"/>\n<shapes/><problems/></puzzle>\n",
      {},
-     "pellatro: bad.xmpuzzle:2:1: the puzzle is on grid type 3: only the cube grid (0) is solved\n"},
+     "pellatro: bad.xmpuzzle:2:1: the puzzle is on grid type 5: the grids are 0 (cubes), 1 (prisms), 2 "
+     "(spheres), 3 (rhombic) and 4 (tetra-octa)\n"},
     {"NoProblem",
      burr_file(TWO_CELLS, ""),
      {},
@@ -97,7 +98,7 @@ const bad_burr_case BAD_BURR_FILES[] = {
     {"ProblemNameNotThere",
      GOOD,
      {"--problem", "q"},
-     "pellatro: bad.xmpuzzle: there is no problem named \"q\"\n"},
+     "pellatro: bad.xmpuzzle: there is no problem named 'q'\n"},
     {"ColourConstraints",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES,
                                       "<result id=\"0\"/><bitmap><pair piece=\"1\" result=\"1\"/></bitmap>")),
@@ -115,15 +116,15 @@ const bad_burr_case BAD_BURR_FILES[] = {
     {"ResultNotAShape",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<result id=\"2\"/>")),
      {},
-     "pellatro: bad.xmpuzzle:12:7: <result> id must be a whole number from 0 to 1, not \"2\"\n"},
+     "pellatro: bad.xmpuzzle:12:7: <result> id must be a whole number from 0 to 1, not '2'\n"},
     {"PieceNotAShape",
      burr_file(TWO_CELLS, one_problem("<shape id=\"7\"/>")),
      {},
-     "pellatro: bad.xmpuzzle:11:15: <shape> id must be a whole number from 0 to 1, not \"7\"\n"},
+     "pellatro: bad.xmpuzzle:11:15: <shape> id must be a whole number from 0 to 1, not '7'\n"},
     {"CountNotANumber",
      burr_file(TWO_CELLS, one_problem("<shape id=\"1\" count=\"two\"/>")),
      {},
-     "pellatro: bad.xmpuzzle:11:15: <shape> count must be a whole number from 0 to 4096, not \"two\"\n"},
+     "pellatro: bad.xmpuzzle:11:15: <shape> count must be a whole number from 0 to 4096, not 'two'\n"},
     {"MinAboveMax",
      burr_file(TWO_CELLS, one_problem("<shape id=\"1\" min=\"3\" max=\"2\"/>")),
      {},
@@ -171,7 +172,7 @@ const bad_burr_case BAD_BURR_FILES[] = {
                "z=\"1\">#</voxel>\n",
                one_problem(GOOD_PIECES)),
      {},
-     "pellatro: bad.xmpuzzle:6:5: shape 0 is of grid type 1: only the cube grid (0) is solved\n"},
+     "pellatro: bad.xmpuzzle:6:5: shape 0 is of grid type 1, not the puzzle's grid type 0 (cubes)\n"},
     {"Compressed",
      gzipped("<puzzle>\n<shapes>\n</puzzle>\n"),
      {},
@@ -184,6 +185,64 @@ const bad_burr_case BAD_BURR_FILES[] = {
      std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xff\xff\xff\xff\xff\xff", 16),
      {},
      "pellatro: bad.xmpuzzle: its gzip data is damaged: invalid block type\n"},
+    // Values and names from the file or the command line, quoted: a line
+    // break, an escape or bytes that are no UTF-8 keep the message one line.
+    {"LineBreakInAValue",
+     burr_file(TWO_CELLS, one_problem("<shape id=\"1\" count=\"t&#10;wo&#27;\"/>")),
+     {},
+     "pellatro: bad.xmpuzzle:11:15: <shape> count must be a whole number from 0 to 4096, not "
+     "'t'$'\\n''wo'$'\\033'\n"},
+    {"BytesNotUtf8InAValue",
+     burr_file(TWO_CELLS, one_problem("<shape id=\"1\" count=\"\xff"
+                                      "2\"/>")),
+     {},
+     "pellatro: bad.xmpuzzle:11:15: <shape> count must be a whole number from 0 to 4096, not "
+     "''$'\\377''2'\n"},
+    {"ProblemNameWithControls",
+     GOOD,
+     {"--problem", "a\nb\r\x1b"},
+     "pellatro: bad.xmpuzzle: there is no problem named 'a'$'\\n''b'$'\\r\\033'\n"},
+    {"CellOfSeveralBytes",
+     burr_file(
+         "    <voxel x=\"2\" y=\"1\" z=\"1\" type=\"0\">#\xe2\x82\xac</voxel>\n    <voxel x=\"1\" y=\"1\" "
+         "z=\"1\">#</voxel>\n",
+         one_problem(GOOD_PIECES)),
+     {},
+     "pellatro: bad.xmpuzzle:6:5: shape 0 has a cell '\xe2\x82\xac': cells are _ (empty), # (filled) and + "
+     "(may stay empty)\n"},
+    {"RootNameNotUtf8",
+     "<?xml version=\"1.0\"?>\n<p\xff/>\n",
+     {},
+     "pellatro: bad.xmpuzzle:2:1: not a BurrTools puzzle: the XML's root is <p\\377>, not <puzzle>\n"},
+    // A reference to character 0 would cut the name short.
+    {"NulInAName",
+     burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<result id=\"0\"/><bitmap/>", "name=\"pa&#x00;rt\"")),
+     {},
+     "pellatro: bad.xmpuzzle:10:22: not well-formed XML: a reference to character 0, which XML does not "
+     "allow\n"},
+    // 65536 x 2^24 x 2^24 cells: more than 64 bits hold.
+    {"SidesBeyondAnyProduct",
+     burr_file("    <voxel x=\"65536\" y=\"16777216\" z=\"16777216\" type=\"0\">##</voxel>\n    <voxel "
+               "x=\"1\" y=\"1\" z=\"1\">#</voxel>\n",
+               one_problem(GOOD_PIECES)),
+     {},
+     "pellatro: bad.xmpuzzle:6:5: shape 0 has more cells than the file could hold\n"},
+    {"MorePiecesThanNames",
+     burr_file("    <voxel x=\"1\" y=\"1\" z=\"1\">#</voxel>\n", one_problem([] {
+                   std::string pieces;
+                   for (int i = 0; i < 62; ++i) pieces += "<shape id=\"0\"/>";
+                   return pieces;
+               }())),
+     {},
+     "pellatro: bad.xmpuzzle:10:930: more than 61 pieces (shape entries of the problem)\n"},
+    {"CompressedThenJunk",
+     gzipped(GOOD) + "junk\n",
+     {},
+     "pellatro: bad.xmpuzzle: its gzip data is followed by 5 bytes that are not gzip data\n"},
+    {"CompressedMembersThenCut",
+     gzipped(GOOD.substr(0, 100)) + gzipped(GOOD.substr(100)).substr(0, 30),
+     {},
+     "pellatro: bad.xmpuzzle: its gzip data is cut short\n"},
     {"ProblemOfATomlFile",
      "box = [1, 1, 1]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 1]\n",
      {"--problem", "1"},
@@ -296,6 +355,21 @@ TEST(RoomToSpare, PieceThatMayBeLeftOutAndFitsNowhere) {
     EXPECT_EQ(result.out.find("fits nowhere"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 1 fillings\n"), std::string::npos)
         << result.out;
+}
+
+// As `cat a.gz b.gz` makes it: gzip reads the members one after another.
+TEST(BurrToolsFile, GzipMembersReadOneAfterAnother) {
+    scratch_folder folder;
+    write_file(folder / "whole.xmpuzzle", GOOD);
+    write_file(folder / "members.xmpuzzle",
+               gzipped(GOOD.substr(0, 100)) + gzipped("") + gzipped(GOOD.substr(100)));
+    const run_result whole = run_in(folder.path(), {"--puzzle", "whole.xmpuzzle", "--solutions", "a.txt"});
+    const run_result members =
+        run_in(folder.path(), {"--puzzle", "members.xmpuzzle", "--solutions", "b.txt"});
+    EXPECT_EQ(members.status, 0) << members.err;
+    EXPECT_EQ(members.err, "");
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(members.out.substr(0, members.out.find("Total")), whole.out.substr(0, whole.out.find("Total")));
 }
 
 TEST(BurrToolsFile, ConvertedBothWaysGivesTheSameSummary) {

@@ -3,7 +3,7 @@
 // conversions both ways: a converted puzzle is the same puzzle and gives the
 // same counts, which the independent counter confirms. The faults of bad
 // files are tested end to end, through the program.
-#include "app/xmpuzzle_file.h"
+#include "formats/xmpuzzle_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

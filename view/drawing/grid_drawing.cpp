@@ -177,7 +177,7 @@ struct shown_cell {
 
 // The faces of the shown cells that face the viewer and lie between a shown
 // cell and one not shown, farthest first; the same for each full copy alone.
-drawing_parts visible_faces(cell_grid grid, const std::vector<shown_cell>& shown,
+drawing_parts visible_faces(grid_kind grid, const std::vector<shown_cell>& shown,
                             const std::vector<bool>& full, const projection& v) {
     std::map<std::vector<corner_key>, std::vector<int32_t>> copies_at_face;
     std::vector<cell_solid> solids;
@@ -235,9 +235,9 @@ cube_pos cell_at(const cube_pos& size, int32_t index) {
 }
 
 // The corners of every cell of `cells` (the ball's extremes on a grid of balls).
-void add_cell_extent(page_extent& e, cell_grid grid, const cube_pos& cell, const projection& v) {
+void add_cell_extent(page_extent& e, grid_kind grid, const cube_pos& cell, const projection& v) {
     const cell_solid s = cell_shape(grid, cell);
-    if (grid == cell_grid::spheres) {
+    if (grid == grid_kind::spheres) {
         const page_point c = on_page(v, s.corners[0]);
         const double r = SPHERE_RADIUS * v.scale * std::sqrt(dot(v.page_x, v.page_x));
         e.add({c.x - r, c.y - r});
@@ -320,7 +320,7 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
         // The outline of the box's cells as one solid, under everything:
         // seen where the box is still empty.
         std::string frame;
-        if (h.grid == cell_grid::spheres) {
+        if (h.grid == grid_kind::spheres) {
             for (const cube_pos& c : all_cells) {
                 const page_point p = on_page(v, cell_centre(h.grid, c));
                 appendf(frame, "M%.1f %.1fa%.1f %.1f 0 1 0 %.1f 0a%.1f %.1f 0 1 0 %.1f 0",
@@ -346,7 +346,7 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
         const cube_pos c = cell_at(size, index);
         if (request.only_z >= 0 && cell_layer(h.grid, c) != request.only_z) continue;
         const cell_solid solid = cell_shape(h.grid, c);
-        if (h.grid == cell_grid::spheres) {
+        if (h.grid == grid_kind::spheres) {
             const page_point p = on_page(v, solid.corners[0]);
             appendf(floors, "M%.1f %.1fa%.1f %.1f 0 1 0 %.1f 0a%.1f %.1f 0 1 0 %.1f 0",
                     p.x + offset.x - ball_r, p.y + offset.y, ball_r, ball_r, 2 * ball_r, ball_r, ball_r,
@@ -368,14 +368,14 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
                 request.view, c.x + 1, c.y + 1, c.z + 1, name_of(copy));
     };
     // The names as large, to a cell of the grid, as on a cube of the cube grid.
-    const double cell_size = h.grid == cell_grid::rhombic ? 0.5 : h.grid == cell_grid::tetra_octa ? 0.7 : 1.0;
+    const double cell_size = h.grid == grid_kind::rhombic ? 0.5 : h.grid == grid_kind::tetra_octa ? 0.7 : 1.0;
     const double font = request.cell > 0 ? request.font * v.scale * cell_size / request.cell : 0;
     const auto label = [&](const page_point& p, rgb_colour fill, int32_t copy) {
         appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%c</text>", p.x + offset.x,
                 p.y + offset.y, font, colour_hex(label_colour(fill)).c_str(), name_of(copy));
     };
 
-    if (h.grid == cell_grid::spheres) {
+    if (h.grid == grid_kind::spheres) {
         std::vector<std::pair<double, size_t>> order;
         for (size_t i = 0; i < shown.size(); ++i) {
             order.push_back({depth_of(v, cell_centre(h.grid, shown[i].cell)), i});
@@ -465,7 +465,7 @@ view_box draw_grid_map(std::string& svg, const puzzle_header& header, const puzz
 
 namespace {
 
-view_box draw_alone(std::string& svg, cell_grid grid, const std::vector<cube_pos>& cells,
+view_box draw_alone(std::string& svg, grid_kind grid, const std::vector<cube_pos>& cells,
                     const puzzle_entry& entry, int32_t entry_index, int32_t kinds, double cell, double margin,
                     const rotation3& turn) {
     cube_pos size = {1, 1, 1};
@@ -492,13 +492,13 @@ view_box draw_alone(std::string& svg, cell_grid grid, const std::vector<cube_pos
     request.colour_entry = entry_index;
     request.kinds = kinds;
     // A piece as large as a piece of cubes of about its size.
-    const double per_unit = grid == cell_grid::rhombic || grid == cell_grid::tetra_octa ? 1.6 * cell : cell;
+    const double per_unit = grid == grid_kind::rhombic || grid == grid_kind::tetra_octa ? 1.6 * cell : cell;
     return draw_grid(svg, header, alone, {copy_look::full}, request, margin, iso_view(turn), false, per_unit);
 }
 
 }  // namespace
 
-view_box draw_grid_piece(std::string& svg, cell_grid grid, const puzzle_entry& entry, int32_t entry_index,
+view_box draw_grid_piece(std::string& svg, grid_kind grid, const puzzle_entry& entry, int32_t entry_index,
                          int32_t kinds, double cell, double margin) {
     const rotation3 none = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     const view_box near = draw_alone(svg, grid, entry.cells, entry, entry_index, kinds, cell, margin, none);

@@ -24,5 +24,5 @@ view_box draw_grid_map(std::string& svg, const puzzle_header& header, const puzz
 
 // As draw_piece: one entry alone, from the front right above and, beside
 // it, from the back left below.
-view_box draw_grid_piece(std::string& svg, cell_grid grid, const puzzle_entry& entry, int32_t entry_index,
+view_box draw_grid_piece(std::string& svg, grid_kind grid, const puzzle_entry& entry, int32_t entry_index,
                          int32_t kinds, double cell, double margin);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "builtin/pieces/catalogue.h"
 #include "geometry/index.h"
-#include "pieces/catalogue.h"
 
 namespace {
 

@@ -9,9 +9,16 @@
 #include "view/drawing/iso_geometry.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"
+#include "view/record/copy_labels.h"
 #include "view/record/vector_at.h"
 
 namespace {
+
+// The size of a copy's label on a face: smaller for a numbered copy, so that
+// "L12" fits where "L" does.
+double label_font(double font, const std::string& label) {
+    return label.size() <= 1 ? font : label.size() == 2 ? font * 0.78 : font * 0.62;
+}
 
 // The step a face kind looks out along, in the drawing's cells.
 constexpr std::array<cube_pos, FACE_KINDS> FACE_NORMAL = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
@@ -60,7 +67,7 @@ void append_edge(std::string& path, const face_outline& f, size_t k) {
 // Draws `shown` in painter's order: a cell can hide only cells of a smaller
 // x - y + z, and cells of one such sum never overlap on the page.
 void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rgb_colour>& colour_of_copy,
-                const std::vector<char>& name_of_copy, const std::vector<bool>& full_copy,
+                const std::vector<std::string>& name_of_copy, const std::vector<bool>& full_copy,
                 const std::vector<cube_pos>& board_of_view_cell, const iso_frame& frame,
                 const drawing_request& request) {
     const cube_pos s = shown.size;
@@ -92,7 +99,8 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                     if (shown.at_cell(plus(cell, normal)) >= 0) continue;
                     const face_outline f = cell_face(frame, {x + 1, y + 1, z + 1}, face);
                     const rgb_colour fill = full ? shaded(base, face) : faded(shaded(base, face));
-                    const char name = name_of_copy[static_cast<size_t>(copy)];
+                    const std::string& label = name_of_copy[static_cast<size_t>(copy)];
+                    const char name = label.front();
                     if (request.faces_marked) {
                         const cube_pos& b = board_of_view_cell[static_cast<size_t>(x + s.x * (y + s.y * z))];
                         appendf(svg,
@@ -117,9 +125,10 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                         appendf(
                             svg,
                             "<text transform=\"matrix(%.3f %.3f %.3f %.3f %.1f %.1f)\" font-size=\"%.1f\" "
-                            "fill=\"%s\">%c</text>",
-                            f.across.x, f.across.y, f.down.x, f.down.y, f.centre.x, f.centre.y, request.font,
-                            colour_hex(label_colour(fill)).c_str(), name);
+                            "fill=\"%s\">%s</text>",
+                            f.across.x, f.across.y, f.down.x, f.down.y, f.centre.x, f.centre.y,
+                            label_font(request.font, label), colour_hex(label_colour(fill)).c_str(),
+                            html_escape(label).c_str());
                     }
                     if (request.faces_marked) svg += "</g>";
                     if (!grouped) svg += "\n";
@@ -213,7 +222,7 @@ cube_pos board_from_view(const cube_pos& size, const cube_pos& view, int32_t tur
 
 view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
                       const std::vector<copy_look>& looks, const drawing_request& request, double margin) {
-    if (header.grid != cell_grid::cubes)
+    if (header.grid != grid_kind::cubes)
         return draw_grid_filling(svg, header, solution, looks, request, margin);
     const cube_pos size = header.size;
     const cube_pos view_size = turned_size(size, request.turn);
@@ -235,12 +244,9 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
         request.colour_entry >= 0 ? std::vector<rgb_colour>(solution.copies.size(),
                                                             entry_colour(request.colour_entry, request.kinds))
                                   : copy_colours(header, solution);
-    std::vector<char> names;
+    const std::vector<std::string> names = copy_labels(header, solution);
     std::vector<bool> full;
-    for (size_t i = 0; i < solution.copies.size(); ++i) {
-        names.push_back(at(header.entries, solution.copies[i].entry).name);
-        full.push_back(looks[i] == copy_look::full);
-    }
+    for (size_t i = 0; i < solution.copies.size(); ++i) full.push_back(looks[i] == copy_look::full);
     // A layer drawn alone is a box one cell high.
     cube_pos drawn = view_size;
     int32_t lift = 0;
@@ -291,10 +297,11 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
 
 view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
                   const std::vector<copy_look>& looks, const drawing_request& request, double margin) {
-    if (header.grid != cell_grid::cubes) return draw_grid_map(svg, header, solution, looks, request, margin);
+    if (header.grid != grid_kind::cubes) return draw_grid_map(svg, header, solution, looks, request, margin);
     const cube_pos size = header.size;
     const double cell = request.cell;
     const std::vector<rgb_colour> colours = copy_colours(header, solution);
+    const std::vector<std::string> labels = copy_labels(header, solution);
     const auto copy_at = [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= size.x || y >= size.y) return -1;
         const int32_t copy = at(solution.copy_at, x + size.x * y);
@@ -324,6 +331,7 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
             const bool full = at(looks, copy) == copy_look::full;
             const rgb_colour fill = full ? at(colours, copy) : faded(at(colours, copy));
             const char name = at(header.entries, at(solution.copies, copy).entry).name;
+            const std::string& label = at(labels, copy);
             const double x0 = left(x);
             const double y0 = top(y);
             if (request.faces_marked) {
@@ -335,9 +343,9 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
             appendf(svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>", x0, y0,
                     x0 + cell, y0, x0 + cell, y0 + cell, x0, y0 + cell, colour_hex(fill).c_str());
             if (request.font > 0.0 && full) {
-                appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%c</text>",
-                        x0 + cell / 2, y0 + cell / 2, request.font, colour_hex(label_colour(fill)).c_str(),
-                        name);
+                appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%s</text>",
+                        x0 + cell / 2, y0 + cell / 2, label_font(request.font, label),
+                        colour_hex(label_colour(fill)).c_str(), html_escape(label).c_str());
             }
             if (request.faces_marked) svg += "</g>";
             svg += "\n";
@@ -387,8 +395,8 @@ view_box draw_cells_alone(std::string& svg, const std::vector<cube_pos>& cells, 
 }  // namespace
 
 view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, int32_t kinds,
-                    double cell, double margin, cell_grid grid) {
-    if (grid != cell_grid::cubes) return draw_grid_piece(svg, grid, entry, entry_index, kinds, cell, margin);
+                    double cell, double margin, grid_kind grid) {
+    if (grid != grid_kind::cubes) return draw_grid_piece(svg, grid, entry, entry_index, kinds, cell, margin);
     const view_box near = draw_cells_alone(svg, entry.cells, entry.name, entry_index, kinds, cell, margin);
     // From the opposite corner (back left, below): the half turn about the
     // diagonal x = y of the floor, (x, y, z) to (y, x, -z), brings that

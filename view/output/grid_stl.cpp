@@ -94,7 +94,7 @@ struct piece_surface {
     std::vector<std::vector<int32_t>> faces;
 };
 
-piece_surface outer_faces(cell_grid grid, const std::vector<cube_pos>& cells) {
+piece_surface outer_faces(grid_kind grid, const std::vector<cube_pos>& cells) {
     std::map<corner_key, int32_t> corner_number;
     piece_surface surface;
     std::map<std::vector<corner_key>, std::vector<std::vector<int32_t>>> faces_at;
@@ -123,7 +123,7 @@ piece_surface outer_faces(cell_grid grid, const std::vector<cube_pos>& cells) {
     return surface;
 }
 
-std::vector<std::array<point3, 3>> polyhedral_piece(cell_grid grid, const std::vector<cube_pos>& cells,
+std::vector<std::array<point3, 3>> polyhedral_piece(grid_kind grid, const std::vector<cube_pos>& cells,
                                                     double unit_mm, double clearance_mm) {
     piece_surface surface = outer_faces(grid, cells);
     std::vector<point3> normal_of_face;
@@ -173,10 +173,10 @@ constexpr double BALL_SAMPLES = 20;
 std::vector<std::array<point3, 3>> ball_piece(const std::vector<cube_pos>& cells, double unit_mm,
                                               double clearance_mm) {
     std::vector<point3> centres;
-    for (const cube_pos& c : cells) centres.push_back(unit_mm * cell_centre(cell_grid::spheres, c));
+    for (const cube_pos& c : cells) centres.push_back(unit_mm * cell_centre(grid_kind::spheres, c));
     std::vector<std::pair<point3, point3>> necks;
     for (size_t i = 0; i < cells.size(); ++i) {
-        for (const cube_pos& n : face_neighbours(cell_grid::spheres, cells[i])) {
+        for (const cube_pos& n : face_neighbours(grid_kind::spheres, cells[i])) {
             const auto j = static_cast<size_t>(std::find(cells.begin(), cells.end(), n) - cells.begin());
             if (j < cells.size() && j > i) necks.push_back({centres[i], centres[j]});
         }
@@ -212,15 +212,15 @@ std::vector<std::array<point3, 3>> ball_piece(const std::vector<cube_pos>& cells
 
 }  // namespace
 
-std::string grid_piece_stl(cell_grid grid, const std::vector<cube_pos>& cells, double unit_mm,
+std::string grid_piece_stl(grid_kind grid, const std::vector<cube_pos>& cells, double unit_mm,
                            double clearance_mm) {
     const std::vector<std::array<point3, 3>> triangles =
-        grid == cell_grid::spheres ? ball_piece(cells, unit_mm, clearance_mm)
+        grid == grid_kind::spheres ? ball_piece(cells, unit_mm, clearance_mm)
                                    : polyhedral_piece(grid, cells, unit_mm, clearance_mm);
     return triangles_stl(triangles, "pellatro-view piece");
 }
 
-bool grid_has_tray(cell_grid grid) { return grid == cell_grid::cubes || grid == cell_grid::prisms; }
+bool grid_has_tray(grid_kind grid) { return grid == grid_kind::cubes || grid == grid_kind::prisms; }
 
 std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layers, double unit_mm,
                            double clearance_mm, double wall_mm) {
@@ -231,7 +231,7 @@ std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layer
     point3 high = {-1e300, -1e300, 0};
     std::vector<std::array<point3, 3>> triangles;
     for (const cube_pos& cell : footprint) {
-        const cell_solid prism = cell_shape(cell_grid::prisms, {cell.x, cell.y, 0});
+        const cell_solid prism = cell_shape(grid_kind::prisms, {cell.x, cell.y, 0});
         // Its bottom face, scaled to millimetres.
         std::array<point3, 3> t{};
         for (size_t k = 0; k < 3; ++k) {

@@ -18,12 +18,12 @@ constexpr double BALL_NECK = 0.2;
 // positions) on `grid`, the grid's unit (the cube's edge, the prism's edge,
 // the ball's diameter) `unit_mm` millimetres, every outer face moved
 // `clearance_mm` inwards (0 for none; balls shrink by as much).
-std::string grid_piece_stl(cell_grid grid, const std::vector<cube_pos>& cells, double unit_mm,
+std::string grid_piece_stl(grid_kind grid, const std::vector<cube_pos>& cells, double unit_mm,
                            double clearance_mm);
 
 // Whether a box on `grid` gets a tray: where the box is the same all the way
 // up, seen from above (prisms), as on cubes.
-bool grid_has_tray(cell_grid grid);
+bool grid_has_tray(grid_kind grid);
 
 // The tray for a box of prisms whose cells, seen from above, cover the
 // triangles `footprint` (stored x, y with z = 0) and `layers` layers high:

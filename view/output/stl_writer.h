@@ -45,4 +45,4 @@ std::string tray_stl(const cube_pos& size, const std::vector<bool>& footprint, d
 // On the grids other than cubes, `cell_mm` is the grid's unit: the prism's
 // edge, the ball's diameter, the edge of the cube the cells cut.
 std::string pieces_list(const std::string& title, const std::vector<stl_piece>& pieces, double cell_mm,
-                        double clearance_mm, double wall_mm, bool tray, cell_grid grid = cell_grid::cubes);
+                        double clearance_mm, double wall_mm, bool tray, grid_kind grid = grid_kind::cubes);

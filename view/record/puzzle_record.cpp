@@ -145,7 +145,7 @@ bool parse_box_line(std::string_view line, puzzle_header& h) {
         return false;
     }
     if (!c.rest.empty()) return false;
-    if (h.grid != cell_grid::cubes) {
+    if (h.grid != grid_kind::cubes) {
         if (x > GRID_BOX_MAX_SIDE || y > GRID_BOX_MAX_SIDE || z > GRID_BOX_MAX_SIDE) return false;
         h.size = {x, y, z};
         return int64_t{x} * y * z <= GRID_BOX_MAX_POSITIONS && h.box_cells <= BOX_MAX_CELLS &&
@@ -159,7 +159,7 @@ bool parse_box_line(std::string_view line, puzzle_header& h) {
 // The "Grid" line of a record on a grid other than cubes, which are never named.
 bool parse_grid_line(std::string_view line, puzzle_header& h) {
     cursor c{line};
-    return c.literal("Grid ") && grid_named(c.rest, h.grid) && h.grid != cell_grid::cubes;
+    return c.literal("Grid ") && grid_of_word(c.rest, h.grid) && h.grid != grid_kind::cubes;
 }
 
 // The most a piece's listed cells may start from 0,0,0 along each axis: the
@@ -226,14 +226,14 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         e.cells.push_back(p);
     }
-    const int32_t most_low = h.grid == cell_grid::cubes ? 0 : GRID_MAX_LOW;
+    const int32_t most_low = h.grid == grid_kind::cubes ? 0 : GRID_MAX_LOW;
     if (static_cast<int32_t>(e.cells.size()) != count || low.x > most_low || low.y > most_low ||
         low.z > most_low) {
         error = fault_at(line_number, "piece %c: %d cells listed, from %d,%d,%d; expected %d from 0,0,0",
                          e.name, static_cast<int32_t>(e.cells.size()), low.x, low.y, low.z, count);
         return false;
     }
-    if (h.grid == cell_grid::cubes) e.rotations = rotated_shapes(e.cells);
+    if (h.grid == grid_kind::cubes) e.rotations = rotated_shapes(e.cells);
     at(h.entry_of_char, static_cast<unsigned char>(e.name)) = static_cast<int8_t>(h.entries.size() + 1);
     h.entries.push_back(std::move(e));
     return true;
@@ -295,7 +295,7 @@ bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_hea
             return cut(got, "box line");
     }
     if (!parse_box_line(line, h)) {
-        if (h.grid != cell_grid::cubes) {
+        if (h.grid != grid_kind::cubes) {
             error = fault_at(source.line_number,
                              "malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may "
                              "stay empty, ]R rotations, mirror images counted ...\", at most %d cells in at "
@@ -467,7 +467,7 @@ bool read_placements(line_source& source, const puzzle_header& h, const std::vec
             cells.push_back({index % size.x, (index / size.x) % size.y, index / (size.x * size.y)});
         }
         const puzzle_entry& e = at(h.entries, entry);
-        const bool same_shape = h.grid == cell_grid::cubes ? std::find(e.rotations.begin(), e.rotations.end(),
+        const bool same_shape = h.grid == grid_kind::cubes ? std::find(e.rotations.begin(), e.rotations.end(),
                                                                        shape_keys(cells)) != e.rotations.end()
                                                            : congruent_cells(h.grid, e.cells, cells);
         if (!same_shape) {

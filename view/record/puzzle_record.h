@@ -43,7 +43,7 @@ struct puzzle_entry {
 
 struct puzzle_header {
     std::string name;
-    cell_grid grid = cell_grid::cubes;  // from the record's "Grid" line; cubes without one
+    grid_kind grid = grid_kind::cubes;  // from the record's "Grid" line; cubes without one
     cube_pos size = {0, 0, 0};          // the box's bounding cuboid along x, y, z
     int32_t box_cells = 0;              // cells of the box itself, holes left out
     int32_t optional_cells = 0;         // of those, the cells that may stay empty

@@ -11,6 +11,7 @@
 #include "view/output/puzzle_page.h"
 #include "view/record/solutions_reader.h"
 #include "view/steps/apart_steps.h"
+#include "view/tests/run_program.h"
 
 namespace {
 
@@ -107,13 +108,59 @@ TEST(ApartSteps, TheDisassemblyPlayedBackwards) {
     EXPECT_EQ(steps[1].offset[1], (cube_pos{0, 0, 0}));
     EXPECT_EQ(undone_move_words(s.moves[1]), "slid 2 cells along -x");
     EXPECT_EQ(steps[2].in_part, (std::vector<bool>{true, true, true}));
-    // Moves that run a piece into another, or move a whole part, are not played.
-    for (const char* moves : {"Moves 3+z* 2+x3 2+z*", "Moves 3+z* 1,2+x1", "Moves 1,2,3+x1"}) {
-        solutions_file_view other;
-        ASSERT_TRUE(parse_solutions_text(with_moves(moves), other, error)) << moves;
-        EXPECT_FALSE(plan_apart_steps(h, other.puzzle_solutions[1], steps, why)) << moves;
-        EXPECT_FALSE(why.empty()) << moves;
+    // Moves that run a piece into another are not played.
+    solutions_file_view other;
+    ASSERT_TRUE(parse_solutions_text(with_moves("Moves 3+z* 2+x3 2+z*"), other, error));
+    EXPECT_FALSE(plan_apart_steps(h, other.puzzle_solutions[1], steps, why));
+    EXPECT_FALSE(why.empty());
+}
+
+// A moves line that moves a whole set of pieces, moves pieces without ever
+// taking them apart, or takes them apart at another level than the record's
+// (the level is 1.2) is a damaged record, refused at its line.
+TEST(ApartRecord, MovesThatDisagreeWithTheLevelAreRefused) {
+    struct damage {
+        const char* moves;
+        const char* says;
+    };
+    const damage cases[] = {
+        {"Moves 1,2,3+x1", "moves every copy"},
+        {"Moves 3+z* 1,2+x1", "moves every copy"},
+        {"Moves 3+z* 3+x*", "moves every copy"},
+        {"Moves 3+z* 2+x2", "without taking them apart"},
+        {"Moves 2+x2 2+z*", "at level 2, not at the level 1.2"},
+        {"Moves 3+z*", "at level 1, not at the level 1.2"},
+        {"Moves 3+z* 2+x1 2+x1 2+z*", "at level 1.3, not"},
+        {"Moves 3+z* 2+x2 2+z* 2+x*", "takes nothing apart"},
+    };
+    for (const damage& c : cases) {
+        solutions_file_view view;
+        read_error error;
+        EXPECT_FALSE(parse_solutions_text(with_moves(c.moves), view, error)) << c.moves;
+        EXPECT_EQ(error.line, 21) << c.moves;
+        EXPECT_NE(error.what.find("damaged disassembly of Solution 2"), std::string::npos) << error.what;
+        EXPECT_NE(error.what.find(c.says), std::string::npos) << c.moves << ": " << error.what;
     }
+    // A line of 208,000 moves that go back and forth, read in time.
+    std::string longest = "Moves";
+    for (int32_t k = 0; k < 104000; ++k) longest += " 3+z1 3-z1";
+    solutions_file_view view;
+    read_error error;
+    EXPECT_FALSE(parse_solutions_text(with_moves(longest), view, error));
+    EXPECT_NE(error.what.find("without taking them apart"), std::string::npos) << error.what;
+    longest += " 3+z* 2+x2 2+z*";
+    EXPECT_FALSE(parse_solutions_text(with_moves(longest), view, error));
+    EXPECT_NE(error.what.find("longer than the level 1.2"), std::string::npos) << error.what;
+
+    // The viewer refuses such a record in one line, with status 1, and writes no page.
+    const std::string dir = make_temp_dir("pellatro-view-apart");
+    write_text_file(dir + "/in.txt", with_moves(longest));
+    const program_result r = run_program(VIEW_EXECUTABLE, {"in.txt"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("damaged disassembly of Solution 2"), std::string::npos) << r.err;
+    EXPECT_EQ(list_dir(dir), std::vector<std::string>{"in.txt"});
+    remove_tree(dir);
 }
 
 TEST(ApartPages, TheLevelOnThePageAndTheIndexByLevel) {
@@ -125,7 +172,7 @@ TEST(ApartPages, TheLevelOnThePageAndTheIndexByLevel) {
     const std::string apart = render_puzzle_page(view.puzzle_solutions[1], h, source, "pellatro-index.html");
     EXPECT_NE(apart.find("Comes apart, level 1.2"), std::string::npos);
     EXPECT_NE(apart.find("Putting it together, step by step"), std::string::npos);
-    EXPECT_NE(apart.find("<b>Step 2 of 3: piece d</b>, <span class=\"move\">slid 2 cells along -x</span>"),
+    EXPECT_NE(apart.find("<b>Step 2 of 3: piece d1</b>, <span class=\"move\">slid 2 cells along -x</span>"),
               std::string::npos);
     const std::string locked = render_puzzle_page(view.puzzle_solutions[0], h, source, "pellatro-index.html");
     EXPECT_NE(locked.find("Does not come apart"), std::string::npos);

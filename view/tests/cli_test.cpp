@@ -254,8 +254,8 @@ TEST_F(ViewProgram, PrintsHelpAndVersion) {
         << help.out;
     EXPECT_NE(help.out.find("pellatro-run-R-solution-N.html"), std::string::npos);
     EXPECT_TRUE(
-        help.out.ends_with("\n\nReport bugs to: <https://example.org/pellatro/issues>\n"
-                           "pellatro home page: <https://example.org/pellatro>\n"))
+        help.out.ends_with("\n\nTo report a problem, give the command you ran, what it printed and the\n"
+                           "first line of --version to whoever gave you pellatro (see its README).\n"))
         << help.out;
     EXPECT_EQ(help.err, "");
     const program_result version = run_program(VIEW, {"--version", "--bogus"}, dir);
@@ -629,7 +629,8 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         {"built-in run", two_runs(), {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
         {"puzzle run",
          puzzle_record({flat_filling(), flat_filling()}),
-         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"}},
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html",
+          "pellatro-solutions.html", "pellatro-view3d.js"}},
     };
     for (const pipe_case& c : cases) {
         TearDown();
@@ -653,7 +654,8 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         for (const std::string& page : c.pages) expected += page + "\n";
         EXPECT_EQ(r.out, expected) << c.name;
         for (const std::string& page : c.pages) {
-            EXPECT_NE(read_text_file(path(page)).find("</html>"), std::string::npos)
+            const bool html = page.ends_with(".html");
+            EXPECT_NE(read_text_file(path(page)).find(html ? "</html>" : "})();"), std::string::npos)
                 << c.name << ", " << page;
         }
     }

@@ -1,7 +1,7 @@
 // The cells of each grid in space, checked from the solids alone: they fill
-// space without gaps or overlaps, every face of a cell is a face of exactly
-// one neighbour (wound the other way), the neighbours agree both ways, and
-// the rotation groups and the congruence test of the reader.
+// space without gaps or overlaps, and every face of a cell is a face of
+// exactly one of the grid layer's neighbours (wound the other way); and the
+// reader's test that a copy is its piece turned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,22 +47,19 @@ point3 face_normal(const cell_solid& s, const std::vector<int32_t>& f) {
 }
 
 struct grid_case {
-    cell_grid grid;
+    grid_kind grid;
     cube_pos period;  // stored positions of one period of the grid
     double period_volume;
-    int32_t rotations;
     int32_t neighbours;  // of every cell
 };
 
 const std::vector<grid_case> GRIDS = {
-    {cell_grid::cubes, {1, 1, 1}, 1.0, 24, 6},
-    {cell_grid::prisms, {2, 2, 1}, 4 * 0.43301270189221932, 12, 5},
-    {cell_grid::spheres, {2, 2, 2}, 0, 120, 12},
-    {cell_grid::rhombic, {5, 5, 5}, 1.0, 24, 4},
-    {cell_grid::tetra_octa, {6, 3, 3}, 2.0, 24, 4},
+    {grid_kind::cubes, {1, 1, 1}, 1.0, 6},      {grid_kind::prisms, {2, 2, 1}, 4 * 0.43301270189221932, 5},
+    {grid_kind::spheres, {2, 2, 2}, 0, 12},     {grid_kind::rhombic, {5, 5, 5}, 1.0, 4},
+    {grid_kind::tetra_octa, {6, 3, 3}, 2.0, 4},
 };
 
-std::vector<cube_pos> cells_of_period(cell_grid grid, const cube_pos& period, const cube_pos& at) {
+std::vector<cube_pos> cells_of_period(grid_kind grid, const cube_pos& period, const cube_pos& at) {
     std::vector<cube_pos> out;
     for (int32_t z = 0; z < period.z; ++z) {
         for (int32_t y = 0; y < period.y; ++y) {
@@ -80,7 +77,6 @@ std::vector<cube_pos> cells_of_period(cell_grid grid, const cube_pos& period, co
 TEST(GridCells, CellsFillTheirPeriodAndNeighboursShareTheirFaces) {
     for (const grid_case& g : GRIDS) {
         SCOPED_TRACE(std::string(grid_word(g.grid)));
-        EXPECT_EQ(static_cast<int32_t>(grid_rotations(g.grid).size()), g.rotations);
         const cube_pos at = {2 * g.period.x, 2 * g.period.y, 2 * g.period.z};
         const std::vector<cube_pos> cells = cells_of_period(g.grid, g.period, at);
         ASSERT_FALSE(cells.empty());
@@ -95,7 +91,7 @@ TEST(GridCells, CellsFillTheirPeriodAndNeighboursShareTheirFaces) {
                 EXPECT_NE(std::find(back.begin(), back.end(), c), back.end());
             }
             const cell_solid s = cell_shape(g.grid, c);
-            if (g.grid == cell_grid::spheres) {
+            if (g.grid == grid_kind::spheres) {
                 // Balls touch each neighbour at one point: centres one diameter apart.
                 for (const cube_pos& n : next) {
                     const point3 d = cell_centre(g.grid, n) - cell_centre(g.grid, c);
@@ -124,7 +120,7 @@ TEST(GridCells, CellsFillTheirPeriodAndNeighboursShareTheirFaces) {
             }
             EXPECT_EQ(matched.size(), next.size());
         }
-        if (g.grid != cell_grid::spheres) {
+        if (g.grid != grid_kind::spheres) {
             EXPECT_NEAR(volume, g.period_volume, 1e-9);
         }
     }
@@ -133,71 +129,71 @@ TEST(GridCells, CellsFillTheirPeriodAndNeighboursShareTheirFaces) {
 TEST(GridCells, CellsTellPaddingApart) {
     // Per period: 1 cube, 4 prisms, 4 of 8 positions on spheres, 24 of 125
     // on rhombic, 5 of 27 per block (10 in two blocks) on tetra-octa.
-    const std::vector<std::pair<cell_grid, size_t>> counts = {{cell_grid::cubes, 1},
-                                                              {cell_grid::prisms, 4},
-                                                              {cell_grid::spheres, 4},
-                                                              {cell_grid::rhombic, 24},
-                                                              {cell_grid::tetra_octa, 10}};
+    const std::vector<std::pair<grid_kind, size_t>> counts = {{grid_kind::cubes, 1},
+                                                              {grid_kind::prisms, 4},
+                                                              {grid_kind::spheres, 4},
+                                                              {grid_kind::rhombic, 24},
+                                                              {grid_kind::tetra_octa, 10}};
     for (size_t i = 0; i < counts.size(); ++i) {
         EXPECT_EQ(cells_of_period(GRIDS[i].grid, GRIDS[i].period, {0, 0, 0}).size(), counts[i].second)
             << grid_word(counts[i].first);
     }
     // The worked examples: (2,1,0) on rhombic is the tetrahedron from the cube's
     // centre to the quarter of the face z = 0 at its edge y = 0.
-    const cell_solid t = cell_shape(cell_grid::rhombic, {2, 1, 0});
+    const cell_solid t = cell_shape(grid_kind::rhombic, {2, 1, 0});
     std::set<std::array<int64_t, 3>> corners;
     for (const point3& p : t.corners) corners.insert(rounded(p));
     EXPECT_EQ(corners, (std::set<std::array<int64_t, 3>>{rounded({0.5, 0.5, 0.5}), rounded({0.5, 0.5, 0}),
                                                          rounded({0, 0, 0}), rounded({1, 0, 0})}));
-    EXPECT_FALSE(is_grid_cell(cell_grid::rhombic, {2, 2, 2}));
-    EXPECT_TRUE(is_grid_cell(cell_grid::tetra_octa, {2, 0, 0}));
-    EXPECT_FALSE(is_grid_cell(cell_grid::tetra_octa, {0, 0, 0}));
-    EXPECT_TRUE(is_grid_cell(cell_grid::tetra_octa, {3, 0, 0}));  // the next block is odd
-    EXPECT_FALSE(is_grid_cell(cell_grid::spheres, {1, 0, 0}));
+    EXPECT_FALSE(is_grid_cell(grid_kind::rhombic, {2, 2, 2}));
+    EXPECT_TRUE(is_grid_cell(grid_kind::tetra_octa, {2, 0, 0}));
+    EXPECT_FALSE(is_grid_cell(grid_kind::tetra_octa, {0, 0, 0}));
+    EXPECT_TRUE(is_grid_cell(grid_kind::tetra_octa, {3, 0, 0}));  // the next block is odd
+    EXPECT_FALSE(is_grid_cell(grid_kind::spheres, {1, 0, 0}));
 }
 
 TEST(GridCells, CopiesAreTheirShapeTurnedNeverMirrored) {
     struct congruence_case {
-        cell_grid grid;
+        grid_kind grid;
         std::vector<cube_pos> shape;
         std::vector<cube_pos> copy;
         bool same;
     };
     const std::vector<congruence_case> cases = {
         // Three triangles in a row, up-down-up, and the same turned upside down elsewhere: down-up-down.
-        {cell_grid::prisms, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{3, 0, 1}, {4, 0, 1}, {5, 0, 1}}, true},
+        {grid_kind::prisms, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{3, 0, 1}, {4, 0, 1}, {5, 0, 1}}, true},
         // The diamond turned by 60 degrees (a lattice shift after it).
-        {cell_grid::prisms, {{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}, true},
+        {grid_kind::prisms, {{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {1, 1, 0}}, true},
         // A diamond is not a triangle stacked on a triangle.
-        {cell_grid::prisms, {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 1}}, false},
+        {grid_kind::prisms, {{0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {0, 0, 1}}, false},
         // Two balls, turned from along x+y to along y+z.
-        {cell_grid::spheres, {{0, 0, 0}, {1, 1, 0}}, {{2, 0, 0}, {2, 1, 1}}, true},
+        {grid_kind::spheres, {{0, 0, 0}, {1, 1, 0}}, {{2, 0, 0}, {2, 1, 1}}, true},
         // A helix of four balls, and its mirror image.
-        {cell_grid::spheres,
+        {grid_kind::spheres,
          {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {2, 2, 2}},
          {{2, 0, 0}, {1, 1, 0}, {0, 1, 1}, {0, 2, 2}},
          false},
         // A flat piece turned over is no mirror image.
-        {cell_grid::spheres,
+        {grid_kind::spheres,
          {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 1, 0}},
          {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {1, 3, 0}},
          true},
         // A chiral tetracube and its mirror image.
-        {cell_grid::cubes,
+        {grid_kind::cubes,
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}},
          {{1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 1}},
          false},
-        {cell_grid::cubes,
+        {grid_kind::cubes,
          {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}},
          {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}},
          true},
         // Rhombic: a tetrahedron and the one beside it in the same pyramid, and across the cube's face.
-        {cell_grid::rhombic, {{2, 1, 0}, {1, 2, 0}}, {{2, 3, 4}, {3, 2, 4}}, true},
-        {cell_grid::rhombic, {{2, 1, 0}, {1, 2, 0}}, {{2, 1, 0}, {2, 1, -1}}, false},
+        {grid_kind::rhombic, {{2, 1, 0}, {1, 2, 0}}, {{2, 3, 4}, {3, 2, 4}}, true},
+        {grid_kind::rhombic, {{2, 1, 0}, {1, 2, 0}}, {{2, 1, 0}, {2, 1, -1}}, false},
         // A tetrahedron turned a quarter about z about the cube's centre.
-        {cell_grid::rhombic, {{2, 1, 0}}, {{3, 2, 0}}, true},
-        {cell_grid::tetra_octa, {{1, 1, 1}}, {{4, 1, 1}}, true},
-        {cell_grid::tetra_octa, {{1, 1, 1}}, {{2, 0, 0}}, false},
+        {grid_kind::rhombic, {{2, 1, 0}}, {{3, 2, 0}}, true},
+        {grid_kind::tetra_octa, {{1, 1, 1}}, {{4, 1, 1}}, true},
+        {grid_kind::tetra_octa, {{1, 1, 1}}, {{2, 0, 0}}, false},
     };
     for (const congruence_case& c : cases) {
         EXPECT_EQ(congruent_cells(c.grid, c.shape, c.copy), c.same)

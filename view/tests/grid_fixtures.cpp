@@ -10,14 +10,14 @@ int32_t floor_to(int32_t v, int32_t period) {
 }
 
 // The most a shape moves towards 0,0,0 by a translation of the grid's lattice.
-cube_pos lattice_shift(cell_grid grid, const cube_pos& low) {
+cube_pos lattice_shift(grid_kind grid, const cube_pos& low) {
     switch (grid) {
-        case cell_grid::cubes: return low;
+        case grid_kind::cubes: return low;
         // Keep x + y even (prisms) or x + y + z even (balls): y and z to 0, x by as much less as needed.
-        case cell_grid::prisms: return {low.x - ((low.x - low.y) % 2 + 2) % 2, low.y, low.z};
-        case cell_grid::spheres: return {low.x - ((low.x - low.y - low.z) % 2 + 2) % 2, low.y, low.z};
-        case cell_grid::rhombic: return {floor_to(low.x, 5), floor_to(low.y, 5), floor_to(low.z, 5)};
-        case cell_grid::tetra_octa: {
+        case grid_kind::prisms: return {low.x - ((low.x - low.y) % 2 + 2) % 2, low.y, low.z};
+        case grid_kind::spheres: return {low.x - ((low.x - low.y - low.z) % 2 + 2) % 2, low.y, low.z};
+        case grid_kind::rhombic: return {floor_to(low.x, 5), floor_to(low.y, 5), floor_to(low.z, 5)};
+        case grid_kind::tetra_octa: {
             // Whole blocks, y and z to block 0, x by an even number of blocks in all.
             const cube_pos b = {floor_to(low.x, 3) / 3, floor_to(low.y, 3) / 3, floor_to(low.z, 3) / 3};
             return {3 * (b.x - ((b.x - b.y - b.z) % 2 + 2) % 2), 3 * b.y, 3 * b.z};
@@ -32,7 +32,7 @@ cube_pos lattice_shift(cell_grid grid, const cube_pos& low) {
 // a row of three on each layer, a trapezoid on each layer, and the top
 // diamond-and-one two layers high.
 grid_filling prism_triangle_filling() {
-    grid_filling f{"Triangle tower", cell_grid::prisms, {}};
+    grid_filling f{"Triangle tower", grid_kind::prisms, {}};
     for (int32_t z = 0; z < 2; ++z) f.copies.push_back({'P', {{0, 0, z}, {1, 0, z}, {2, 0, z}}});
     for (int32_t z = 0; z < 2; ++z) f.copies.push_back({'Q', {{3, 0, z}, {4, 0, z}, {3, 1, z}}});
     f.copies.push_back({'R', {{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 1, 1}, {2, 1, 1}, {2, 2, 1}}});
@@ -49,7 +49,7 @@ grid_filling ball_pyramid_filling() {
     for (int32_t i = 0; i < 2; ++i) {
         for (int32_t j = 0; j < 2; ++j) middle.push_back({2 + i + j, 3 + i - j, 1});
     }
-    grid_filling f{"Pyramid of fourteen", cell_grid::spheres, {}};
+    grid_filling f{"Pyramid of fourteen", grid_kind::spheres, {}};
     f.copies.push_back({'A', {base[0], base[1], base[2]}});
     f.copies.push_back({'A', {base[3], base[4], base[5]}});
     f.copies.push_back({'B', {base[6], base[7], base[8]}});
@@ -64,7 +64,7 @@ std::vector<cube_pos> rhombic_dodecahedron(const cube_pos& block) {
         for (int32_t y = 5 * block.y - 1; y <= 5 * block.y + 5; ++y) {
             for (int32_t x = 5 * block.x - 1; x <= 5 * block.x + 5; ++x) {
                 const cube_pos p = {x, y, z};
-                if (!is_grid_cell(cell_grid::rhombic, p)) continue;
+                if (!is_grid_cell(grid_kind::rhombic, p)) continue;
                 // The cube's own 24, and the 4 on each face of each of its neighbours.
                 const int32_t outside = (x < 5 * block.x || x > 5 * block.x + 4 ? 1 : 0) +
                                         (y < 5 * block.y || y > 5 * block.y + 4 ? 1 : 0) +
@@ -79,7 +79,7 @@ std::vector<cube_pos> rhombic_dodecahedron(const cube_pos& block) {
 // Two rhombic dodecahedra side by side, of two pieces.
 grid_filling rhombic_pair_filling() {
     return {"Two rhombic dodecahedra",
-            cell_grid::rhombic,
+            grid_kind::rhombic,
             {{'R', rhombic_dodecahedron({1, 1, 1})}, {'S', rhombic_dodecahedron({2, 2, 1})}}};
 }
 
@@ -93,7 +93,7 @@ std::vector<cube_pos> tetra_octa_octahedron() {
 }
 
 grid_filling tetra_octa_filling() {
-    grid_filling f{"Tetrahedron of edge two", cell_grid::tetra_octa, {}};
+    grid_filling f{"Tetrahedron of edge two", grid_kind::tetra_octa, {}};
     f.copies.push_back({'O', tetra_octa_octahedron()});
     for (const cube_pos& t : std::vector<cube_pos>{{1, 1, 1}, {4, 4, 1}, {4, 1, 4}, {1, 4, 4}})
         f.copies.push_back({'T', {t}});
@@ -110,7 +110,7 @@ std::string grid_record(const grid_filling& f) {
         }
     }
     std::string out = "Pellatro Solver, puzzle " + f.name + "\n";
-    if (f.grid != cell_grid::cubes) out += "Grid " + std::string(grid_word(f.grid)) + "\n";
+    if (f.grid != grid_kind::cubes) out += "Grid " + std::string(grid_word(f.grid)) + "\n";
     out += "Box " + std::to_string(size.x) + "x" + std::to_string(size.y) + "x" + std::to_string(size.z) +
            ", " + std::to_string(owner.size()) + " cells, 1 rotations, mirror images counted as one\n";
     std::vector<char> names;

@@ -11,7 +11,7 @@
 
 struct grid_filling {
     std::string name;
-    cell_grid grid;
+    grid_kind grid;
     std::vector<std::pair<char, std::vector<cube_pos>>>
         copies;  // piece name, cells; pieces in order of first copy
 };

@@ -87,7 +87,7 @@ constexpr double PI = 3.14159265358979324;
 
 struct piece_case {
     const char* name;
-    cell_grid grid;
+    grid_kind grid;
     std::vector<cube_pos> cells;
     double volume;    // in cubes of the grid's unit, unshrunk
     double accuracy;  // of the volume, as a part of it
@@ -95,25 +95,25 @@ struct piece_case {
 
 std::vector<piece_case> pieces() {
     return {
-        {"a row of three prisms", cell_grid::prisms, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 3 * ROOT3 / 4, 1e-6},
+        {"a row of three prisms", grid_kind::prisms, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 3 * ROOT3 / 4, 1e-6},
         {"a diamond two layers high",
-         cell_grid::prisms,
+         grid_kind::prisms,
          {{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}},
          ROOT3,
          1e-6},
         {"a hexagon",
-         cell_grid::prisms,
+         grid_kind::prisms,
          {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}},
          6 * ROOT3 / 4,
          1e-6},
-        {"one ball", cell_grid::spheres, {{0, 0, 0}}, PI / 6, 0.01},
+        {"one ball", grid_kind::spheres, {{0, 0, 0}}, PI / 6, 0.01},
         // Necks add a little to the balls and the facets take a little off.
-        {"three balls bent", cell_grid::spheres, {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}}, 3 * PI / 6, 0.02},
-        {"a rhombic dodecahedron", cell_grid::rhombic, rhombic_dodecahedron({1, 1, 1}), 2, 1e-6},
-        {"two tetrahedra of a pyramid", cell_grid::rhombic, {{2, 1, 0}, {1, 2, 0}}, 2.0 / 24, 1e-6},
-        {"an octahedron", cell_grid::tetra_octa, tetra_octa_octahedron(), 4.0 / 3, 1e-6},
+        {"three balls bent", grid_kind::spheres, {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}}, 3 * PI / 6, 0.02},
+        {"a rhombic dodecahedron", grid_kind::rhombic, rhombic_dodecahedron({1, 1, 1}), 2, 1e-6},
+        {"two tetrahedra of a pyramid", grid_kind::rhombic, {{2, 1, 0}, {1, 2, 0}}, 2.0 / 24, 1e-6},
+        {"an octahedron", grid_kind::tetra_octa, tetra_octa_octahedron(), 4.0 / 3, 1e-6},
         {"a tetrahedron and an eighth",
-         cell_grid::tetra_octa,
+         grid_kind::tetra_octa,
          {{1, 1, 1}, {2, 0, 0}},
          1.0 / 3 + 1.0 / 6,
          1e-6},
@@ -132,9 +132,9 @@ TEST(GridStl, PiecesAreClosedOutwardSolidsOfOnePartAndTheirCellsVolume) {
     }
     // No face between two cells of a piece: a rhombic dodecahedron is its 12
     // rhombi, two triangles each; an octahedron its 8 triangles.
-    EXPECT_EQ(facts_of(grid_piece_stl(cell_grid::rhombic, rhombic_dodecahedron({1, 1, 1}), MM, 0)).triangles,
+    EXPECT_EQ(facts_of(grid_piece_stl(grid_kind::rhombic, rhombic_dodecahedron({1, 1, 1}), MM, 0)).triangles,
               24u);
-    EXPECT_EQ(facts_of(grid_piece_stl(cell_grid::tetra_octa, tetra_octa_octahedron(), MM, 0)).triangles, 8u);
+    EXPECT_EQ(facts_of(grid_piece_stl(grid_kind::tetra_octa, tetra_octa_octahedron(), MM, 0)).triangles, 8u);
 }
 
 TEST(GridStl, ClearanceMovesEveryOuterFaceInwards) {
@@ -149,16 +149,16 @@ TEST(GridStl, ClearanceMovesEveryOuterFaceInwards) {
     // A prism: its triangle shrunk about its centre, its height by twice the clearance.
     const double inradius = MM / (2 * ROOT3);
     const double prism = ROOT3 / 4 * MM * MM * std::pow((inradius - C) / inradius, 2) * (MM - 2 * C);
-    EXPECT_NEAR(facts_of(grid_piece_stl(cell_grid::prisms, {{0, 0, 0}}, MM, C)).volume, prism, 1e-3 * prism);
+    EXPECT_NEAR(facts_of(grid_piece_stl(grid_kind::prisms, {{0, 0, 0}}, MM, C)).volume, prism, 1e-3 * prism);
     // The regular tetrahedron, whose edge is a cube's face diagonal, shrunk about its centre.
     const double edge = MM * std::sqrt(2.0);
     const double in = edge / (2 * std::sqrt(6.0));
     const double tetra = MM * MM * MM / 3 * std::pow((in - C) / in, 3);
-    EXPECT_NEAR(facts_of(grid_piece_stl(cell_grid::tetra_octa, {{1, 1, 1}}, MM, C)).volume, tetra,
+    EXPECT_NEAR(facts_of(grid_piece_stl(grid_kind::tetra_octa, {{1, 1, 1}}, MM, C)).volume, tetra,
                 1e-3 * tetra);
     // A ball loses the clearance from its radius.
     const double ball = 4 * PI / 3 * std::pow(MM / 2 - C, 3);
-    EXPECT_NEAR(facts_of(grid_piece_stl(cell_grid::spheres, {{0, 0, 0}}, MM, C)).volume, ball, 0.01 * ball);
+    EXPECT_NEAR(facts_of(grid_piece_stl(grid_kind::spheres, {{0, 0, 0}}, MM, C)).volume, ball, 0.01 * ball);
 }
 
 TEST(GridStl, PrismTrayIsClosedAndHoldsTheBox) {

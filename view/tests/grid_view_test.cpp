@@ -64,7 +64,7 @@ TEST(GridRecord, RefusesWhatIsNoCellOfItsGridOrNoCopyOfItsPiece) {
     const std::vector<cube_pos> mirrored = {{6, 0, 0}, {5, 1, 0}, {4, 1, 1}, {4, 2, 2}};
     // A second copy of two balls that takes a position between balls.
     const grid_filling padding = {
-        "Pair", cell_grid::spheres, {{'A', {{0, 0, 0}, {1, 1, 0}}}, {'A', {{2, 0, 0}, {3, 0, 0}}}}};
+        "Pair", grid_kind::spheres, {{'A', {{0, 0, 0}, {1, 1, 0}}}, {'A', {{2, 0, 0}, {3, 0, 0}}}}};
     struct refusal {
         std::string text;
         std::string message;
@@ -80,7 +80,7 @@ TEST(GridRecord, RefusesWhatIsNoCellOfItsGridOrNoCopyOfItsPiece) {
         {cubes_named, "F:2: malformed grid line"},
         {odd_piece, "F:4: piece A: 1,2,0 is no cell of the spheres grid"},
         {grid_record(padding), "F:8: column 8: 3,0,0 is no cell of the spheres grid"},
-        {grid_record({"Helices", cell_grid::spheres, {{'H', helix}, {'H', mirrored}}}),
+        {grid_record({"Helices", grid_kind::spheres, {{'H', helix}, {'H', mirrored}}}),
          "a copy of piece H at cell"},
     };
     for (const refusal& c : cases) {
@@ -111,7 +111,7 @@ TEST(GridPage, DrawsEveryCellAsItsSolidLayerByLayerAndEveryCopyInAStep) {
         for (const auto& [name, cells] : f.copies) {
             EXPECT_NE(drawing.find(std::string("data-piece=\"") + name + "\""), std::string::npos) << f.name;
         }
-        EXPECT_GT(count_of(drawing, f.grid == cell_grid::spheres ? "<circle" : "<polygon"), 0u) << f.name;
+        EXPECT_GT(count_of(drawing, f.grid == grid_kind::spheres ? "<circle" : "<polygon"), 0u) << f.name;
         EXPECT_NE(page.find(c.top_caption), std::string::npos) << f.name;
         EXPECT_EQ(count_of(page, "<svg id=\"layer-"), static_cast<size_t>(c.layers)) << f.name;
         EXPECT_EQ(count_of(page, "<li class=\"step\""), f.copies.size()) << f.name;
