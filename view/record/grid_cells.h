@@ -47,6 +47,11 @@ cell_solid cell_shape(grid_kind grid, const cube_pos& p);
 // A point inside cell `p`: the centre of its corners (of the ball).
 point3 cell_centre(grid_kind grid, const cube_pos& p);
 
+// A move by `step` stored positions as a move in space: exact for the
+// grid's translations (on prisms x + y even, on the grids that cut cubes
+// whole blocks), and the move of the same part of a block otherwise.
+point3 offset_in_space(grid_kind grid, const cube_pos& step);
+
 // The stored positions that share a face with cell `p` (touch it, for
 // balls); some may lie outside any box (negative coordinates).
 std::vector<cube_pos> face_neighbours(grid_kind grid, const cube_pos& p);
