@@ -259,7 +259,11 @@ std::string corner_views(const puzzle_header& h, const puzzle_solution& s,
 }
 
 // What the run found of whether the solution comes apart, for the top of its page.
-std::string apart_note(const puzzle_solution& s) {
+std::string apart_note(const puzzle_solution& s, grid_kind grid) {
+    if (s.apart == apart_verdict::not_analysed && grid != grid_kind::cubes && grid != grid_kind::prisms) {
+        return "<p class=\"level\">Not analysed: no moves on this grid, so whether it comes apart is not "
+               "known.</p>\n";
+    }
     switch (s.apart) {
         case apart_verdict::comes_apart:
             return "<p class=\"level\">Comes apart, level " + html_escape(s.level) + "</p>\n";
@@ -576,7 +580,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     if (!source.finished) {
         appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
     }
-    page += apart_note(s);
+    page += apart_note(s, h.grid);
     page += uses_note(h, s);
     const std::vector<std::string> labels = copy_labels(h, s);
 
