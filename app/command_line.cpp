@@ -31,6 +31,7 @@ constexpr int OPTION_MERGE = 0x104;
 constexpr int OPTION_PROBLEM = 0x105;
 constexpr int OPTION_CONVERT = 0x106;
 constexpr int OPTION_APART_ONLY = 0x107;
+constexpr int OPTION_DISASSEMBLY_MEMORY = 0x108;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
@@ -45,6 +46,7 @@ constexpr const char SHORT_OPTIONS[] = "+:dhj:q";
 const option LONG_OPTIONS[] = {
     {"apart-only", no_argument, nullptr, OPTION_APART_ONLY},
     {"disassemble", no_argument, nullptr, 'd'},
+    {"disassembly-memory", required_argument, nullptr, OPTION_DISASSEMBLY_MEMORY},
     {"convert", required_argument, nullptr, OPTION_CONVERT},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
@@ -180,6 +182,20 @@ command_line_t parse_command_line(int argc, char** argv) {
             case 'q': command.quiet = true; break;
             case 'd': command.disassemble = true; break;
             case OPTION_APART_ONLY: command.apart_only = true; break;
+            case OPTION_DISASSEMBLY_MEMORY:
+                if (optarg == nullptr ||
+                    !read_count(optarg, optarg + std::strlen(optarg), MAX_DISASSEMBLY_MEMORY_MIB,
+                                command.disassembly_memory_mib)) {
+                    std::fprintf(
+                        stderr,
+                        "pellatro: option '--disassembly-memory' takes a number of MiB from 1 to %d, not "
+                        "%s %s\n",
+                        MAX_DISASSEMBLY_MEMORY_MIB, quoted_always(optarg).c_str(), SEE_HELP);
+                    command.action = command_action::usage_error;
+                    return command;
+                }
+                command.disassembly_memory_given = true;
+                break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
                     std::fprintf(stderr,
@@ -253,6 +269,10 @@ command_line_t parse_command_line(int argc, char** argv) {
         std::fprintf(stderr, "pellatro: option '--disassemble' works with the whole search, not --part %s\n",
                      SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (command.disassembly_memory_given && !command.disassemble) {
+        std::fprintf(stderr, "pellatro: option '--disassembly-memory' works with --disassemble only %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (command.apart_only && !command.disassemble) {
         std::fprintf(stderr, "pellatro: option '--apart-only' works with --disassemble only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
@@ -290,6 +310,10 @@ void print_usage() {
         "                          apart and its level; the summary adds \"K come apart\"\n"
         "      --apart-only        with --disassemble, leave out the solutions that do\n"
         "                          not come apart (they are still counted)\n"
+        "      --disassembly-memory MIB\n"
+        "                          with --disassemble, the memory in MiB each thread's\n"
+        "                          analysis may use (512); a solution that needs more\n"
+        "                          is not analysed\n"
         "      --solutions FILE    append the record to FILE instead of\n"
         "                          PellatroSolutions.txt\n"
         "  -h, --help              print this help and exit\n"

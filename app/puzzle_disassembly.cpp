@@ -155,19 +155,19 @@ std::string disassembly_line(const disassembly_result& result) {
                " ways to give identical pieces their groups\n";
     }
     if (result.reason == not_analysed_reason::too_many_pieces) {
-        return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_PIECES) + " pieces\n";
+        return "Not analysed: more than " + std::to_string(SEARCH_MAX_PIECES) +
+               " pieces that no removal takes apart where they stand\n";
     }
-    return "Not analysed: a search of its moves reached the bound of " +
-           std::to_string(DISASSEMBLY_MAX_STATES) + " positions\n";
+    return "Not analysed: a search of its moves needed more memory than --disassembly-memory allows\n";
 }
 
 std::string moves_line(const disassembly_result& result) {
     std::string line = "Moves";
     for (const disassembly_move& move : result.moves) {
         char separator = ' ';
-        for (uint64_t rest = move.pieces; rest != 0; rest &= rest - 1) {
+        for (const int32_t piece : move.pieces) {
             line += separator;
-            line += std::to_string(std::countr_zero(rest) + 1);
+            line += std::to_string(piece + 1);
             separator = ',';
         }
         line += DIRECTION_TEXT[static_cast<size_t>(move.direction)];
@@ -177,8 +177,9 @@ std::string moves_line(const disassembly_result& result) {
 }
 
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
-                       const analysed_solution_events& events) {
+                       int64_t memory_bytes, const analysed_solution_events& events) {
     pipeline.puzzle = &puzzle;
+    pipeline.own_tables.memory_limit = memory_bytes;
     pipeline.events = events;
     shapes_of_entries(puzzle, pipeline.kind_of_entry, pipeline.kinds);
     const int32_t threads = searching_threads(jobs);
@@ -188,6 +189,7 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
         try {
             pipeline.worker_tables.push_back(std::make_unique<disassembly_tables>());
             disassembly_tables* tables = pipeline.worker_tables.back().get();
+            tables->memory_limit = memory_bytes;
             pipeline.workers.emplace_back([&pipeline, tables] { work(pipeline, *tables); });
         } catch (const std::bad_alloc&) {
             break;

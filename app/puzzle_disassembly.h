@@ -89,8 +89,9 @@ struct disassembly_pipeline {
 // Starts `jobs` threads of analysis, no more than the processors the process
 // may use (none for 1: the solutions are analysed as they come, on the
 // calling thread); fewer when threads run short.
+// Each analysis may use `memory_bytes` for its searches.
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
-                       const analysed_solution_events& events);
+                       int64_t memory_bytes, const analysed_solution_events& events);
 
 // Hands in the next solution; hands on every solution whose analysis is
 // done and whose turn it is, waiting when all slots are taken.

@@ -287,7 +287,8 @@ int run_puzzle_program(const puzzle_run_request& request) {
                    0,       nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
-        start_disassembly(disassembly, *puzzle, request.jobs, {&run, print_analysed});
+        start_disassembly(disassembly, *puzzle, request.jobs, int64_t{request.disassembly_memory_mib} << 20,
+                          {&run, print_analysed});
         run.disassembly = &disassembly;
     }
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);

@@ -868,6 +868,13 @@ const usage_case USAGE_CASES[] = {
     {"ApartOnlyWithoutDisassemble",
      {"--puzzle", "x.toml", "--apart-only"},
      "pellatro: option '--apart-only' works with --disassemble only (see pellatro --help)\n"},
+    {"DisassemblyMemoryWithoutDisassemble",
+     {"--puzzle", "a.toml", "--disassembly-memory", "64"},
+     "pellatro: option '--disassembly-memory' works with --disassemble only (see pellatro --help)\n"},
+    {"DisassemblyMemoryOfNothing",
+     {"--puzzle", "a.toml", "-d", "--disassembly-memory", "0"},
+     "pellatro: option '--disassembly-memory' takes a number of MiB from 1 to 1048576, not '0' (see pellatro "
+     "--help)\n"},
     {"PuzzleFileAsAnOperand",
      {"--puzzle", "a.toml", "b.toml"},
      "pellatro: unexpected argument 'b.toml' (see pellatro --help)\n"},

@@ -24,6 +24,7 @@
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_index.h"
 #include "view/output/puzzle_page.h"
+#include "view/output/solution_list.h"
 #include "view/output/stl_writer.h"
 #include "view/output/view3d_section.h"
 #include "view/record/solutions_reader.h"
@@ -391,48 +392,101 @@ bool draw_built_in_record(const view_options& options, const page_source& source
 bool draw_puzzle_record(const view_options& options, const page_source& source, const run_record& run,
                         solution_reader& reader, bool& wants_script, std::FILE* out, std::FILE* err) {
     const bool first_pages = options.solutions.empty();
-    const bool index = first_pages && !options.no_index;
     const int32_t run_number = reader.run_number;
+    const std::string first_index = index_name_of(run_number, options.all_runs, 1);
+    // Chosen pages are linked from an index that an earlier run left in the
+    // folder: its pages that list them, its list of all and its levels page
+    // are written again.
+    const bool index_there =
+        !first_pages && !options.no_index && page_present(options.output_dir, first_index);
+    const bool index = (first_pages && !options.no_index) || index_there;
     index_writer pages{};
     start_index(pages, run.puzzle, source, run_number, options.all_runs, run.solution_count,
-                std::min(run.solution_count, DEFAULT_PAGES));
-    puzzle_solution solution;
-    read_error error;
+                first_pages ? std::min(run.solution_count, DEFAULT_PAGES) : 0);
     // A page this run writes, or one an earlier run left in the folder.
     const auto drawn = [&](int32_t n) {
         return first_pages ? n <= DEFAULT_PAGES : chosen(options.solutions, n);
     };
+    const auto has_page = [&](int32_t n) {
+        return drawn(n) || page_present(options.output_dir, page_name(run_number, n, options.all_runs));
+    };
     const auto linked_page = [&](int32_t n) {
         if (n < 1 || n > run.solution_count) return std::string();
-        const std::string name = page_name(run_number, n, options.all_runs);
-        return drawn(n) || page_present(options.output_dir, name) ? name : std::string();
+        return has_page(n) ? page_name(run_number, n, options.all_runs) : std::string();
     };
+    pages.has_page = has_page;
+    pages.list_page = list_page_name(run_number, options.all_runs);
+    if (index_there) {
+        pages.draws_page = [&](int32_t p) {
+            for (const solution_range& r : options.solutions) {
+                if (r.first <= p * INDEX_PAGE_SOLUTIONS && r.last > (p - 1) * INDEX_PAGE_SOLUTIONS)
+                    return true;
+            }
+            return false;
+        };
+    }
+    // The list of all, begun once the first page is written: a folder that
+    // takes no page is named as the page's.
+    solution_list list;
+    bool list_started = false;
+    std::string list_error;
+    const std::string list_path = join_path(options.output_dir, pages.list_page);
+    puzzle_solution solution;
+    read_error error;
     while (static_cast<int32_t>(reader.header_lines.size()) < run.solution_count &&
            next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
         if (drawn(n)) {
             const std::string path =
                 join_path(options.output_dir, page_name(run_number, n, options.all_runs));
-            const std::string back = options.no_index ? "" : index_name_of(run_number, options.all_runs, n);
+            // Past the index's drawings, its list of all solutions.
+            const std::string back = options.no_index ? ""
+                                     : in_index(n)    ? index_name_of(run_number, options.all_runs, n)
+                                                      : pages.list_page + "#n" + std::to_string(n);
             wants_script = true;
             const page_links links = {back, linked_page(n - 1), linked_page(n + 1)};
             if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, links), out, err))
                 return false;
         }
-        if (!index || !in_index(n)) continue;
+        if (!index) continue;
+        if (!list_started && !start_list(list, list_path, run.puzzle, source, run_number, run.solution_count,
+                                         first_index, list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        list_started = true;
+        if (!add_to_list(list, run.puzzle, solution, linked_page(n), list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        if (!in_index(n)) continue;
         add_to_index(pages, solution);
         if (index_page_full(pages)) {
+            const bool written = index_page_drawn(pages);
             const std::string path = join_path(options.output_dir, current_index_name(pages));
-            if (!write_named(path, finish_index_page(pages), out, err)) return false;
+            const std::string page = finish_index_page(pages);
+            if (written && !write_named(path, page, out, err)) return false;
         }
     }
-    if (index && error.what.empty() && index_page_count(pages) > 1) {
+    if (index && !index_there && error.what.empty() && index_page_count(pages) > 1) {
         const std::string path = join_path(options.output_dir, index_list_name(pages));
         if (!write_named(path, index_list_page(pages), out, err)) return false;
     }
     if (index && error.what.empty() && pages.analysed) {
         const std::string path = join_path(options.output_dir, levels_page_name(pages));
         if (!write_named(path, levels_page(pages), out, err)) return false;
+    }
+    if (index && error.what.empty()) {
+        if (!list_started && !start_list(list, list_path, run.puzzle, source, run_number, run.solution_count,
+                                         first_index, list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        if (!finish_list(list, first_index, pages.analysed ? levels_page_name(pages) : "", list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        std::fprintf(out, "%s\n", list_path.c_str());
     }
     if (!error.what.empty()) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());

@@ -11,6 +11,7 @@
 #include "view/drawing/svg_text.h"
 #include "view/output/view3d_section.h"
 #include "view/record/copy_labels.h"
+#include "view/record/solution_code.h"
 #include "view/record/vector_at.h"
 #include "view/steps/apart_steps.h"
 #include "view/steps/piece_turn.h"
@@ -26,7 +27,8 @@ constexpr const char* PUZZLE_STYLE =
     "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
     "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
     ".level{font-size:16px;font-weight:700}"
-    ".subtitle{color:#5a6070}a{color:#1f5fa8}nav.pages{font-size:14px;margin:0 0 "
+    ".subtitle{color:#5a6070}.uses "
+    ".allowed{color:#5a6070;font-size:12px}a{color:#1f5fa8}nav.pages{font-size:14px;margin:0 0 "
     "12px}.unfinished{color:#8a2a12;font-weight:700}"
     "svg{display:block;width:100%;height:auto}"
     "figure{margin:0}"
@@ -109,21 +111,55 @@ std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
     return text;
 }
 
-// The names of the placed pieces that touch copy `copy` face to face, each
-// once, in the record's order: those to move together with it.
+// The names of the placed copies that touch copy `copy` face to face, in the
+// order of the copies: those to move together with it.
 std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, int32_t copy,
-                            const std::vector<copy_look>& looks) {
-    std::vector<bool> named(h.entries.size(), false);
-    for (const int32_t other : touching_copies(h, s, copy)) {
-        if (at(looks, other) != copy_look::hidden) at(named, at(s.copies, other).entry) = true;
-    }
+                            const std::vector<copy_look>& looks, const std::vector<std::string>& labels) {
     std::string out;
-    for (size_t e = 0; e < named.size(); ++e) {
-        if (!named[e]) continue;
+    for (const int32_t other : touching_copies(h, s, copy)) {
+        if (at(looks, other) == copy_look::hidden) continue;
         if (!out.empty()) out += ", ";
-        out += h.entries[e].name;
+        out += at(labels, other);
     }
     return out.empty() ? "none placed yet" : "touching " + out;
+}
+
+// "L1 to L12" for the copies of a piece that has more than one: the names
+// its copies go by, in the legend; "" for a piece of one copy.
+std::string numbered_names(const puzzle_entry& entry) {
+    if (entry.copies <= 1) return "";
+    const std::string name(1, entry.name);
+    return entry.copies == 2 ? name + "1 and " + name + "2"
+                             : name + "1 to " + name + std::to_string(entry.copies);
+}
+
+// With counts that are ranges: what this solution uses of each piece, for
+// the top of its page ("7 of L (L1 to L7), none of u").
+std::string uses_note(const puzzle_header& h, const puzzle_solution& s) {
+    bool ranges = false;
+    for (const puzzle_entry& entry : h.entries) ranges = ranges || entry.fewest_copies != entry.copies;
+    if (!ranges) return "";
+    const std::vector<int32_t> used = copies_used(h, s);
+    std::string out = "<p class=\"uses\">This solution uses ";
+    for (size_t e = 0; e < h.entries.size(); ++e) {
+        const puzzle_entry& entry = h.entries[e];
+        const std::string name = html_escape(std::string(1, entry.name));
+        if (e > 0) out += e + 1 == h.entries.size() ? " and " : ", ";
+        const int32_t n = used[e];
+        if (n == 0) {
+            out += "none of <b>" + name + "</b>";
+        } else if (entry.copies == 1) {
+            out += "<b>" + name + "</b>";
+        } else {
+            appendf(out, "%d of <b>%s</b> (%s1%s%s)", n, name.c_str(), name.c_str(),
+                    n == 1   ? ""
+                    : n == 2 ? " and "
+                             : " to ",
+                    n == 1 ? "" : (name + std::to_string(n)).c_str());
+        }
+        appendf(out, " <span class=\"allowed\">[%s]</span>", copies_text(entry).c_str());
+    }
+    return out + ".</p>\n";
 }
 
 constexpr std::array<const char*, 4> CORNER_NAMES = {
@@ -262,6 +298,7 @@ void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_s
         std::vector<bool> moving(s.copies.size(), false);
         for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
         std::string names;
+        const std::vector<std::string> labels = copy_labels(h, s);
         for (size_t c = 0; c < s.copies.size(); ++c) {
             placed.copies.push_back({s.copies[c].entry, {}});
             if (!step.in_part[c]) continue;
@@ -277,7 +314,7 @@ void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_s
             }
             if (moving[c]) {
                 if (!names.empty()) names += ", ";
-                names += at(h.entries, s.copies[c].entry).name;
+                names += labels[c];
             }
         }
         drawing_request r;
@@ -355,12 +392,14 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         (counted(h.box_cells, "cell", "cells") +
          (h.optional_cells > 0 ? ", " + std::to_string(h.optional_cells) + " of them may stay empty" : ""))
             .c_str());
-    page += "</p>\n";
+    appendf(page, " Code <code class=\"solution-code\">%s</code>.</p>\n", solution_code(h, s).c_str());
     page += page_navigation(s, links);
     if (!source.finished) {
         appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
     }
     page += apart_note(s);
+    page += uses_note(h, s);
+    const std::vector<std::string> labels = copy_labels(h, s);
 
     const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
     const bool flat = size.z == 1;
@@ -403,9 +442,10 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         appendf(page, "<figure class=\"legend-piece\" data-piece=\"%c\">\n", entry.name);
         page +=
             wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
-        appendf(page, "<figcaption><b>%c</b>: %s, %s</figcaption>\n</figure>\n", entry.name,
+        const std::string numbered = numbered_names(entry);
+        appendf(page, "<figcaption><b>%c</b>: %s, %s%s</figcaption>\n</figure>\n", entry.name,
                 counted(static_cast<int32_t>(entry.cells.size()), "cell", "cells").c_str(),
-                copies_text(entry).c_str());
+                copies_text(entry).c_str(), numbered.empty() ? "" : (", " + numbered).c_str());
     }
     page += "</div>\n</section>\n";
 
@@ -417,7 +457,6 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         s.apart == apart_verdict::comes_apart && !s.moves.empty() && plan_apart_steps(h, s, apart, why);
     const std::vector<assembly_step> steps =
         apart_played ? std::vector<assembly_step>{} : plan_puzzle_assembly(h, s);
-    const std::vector<std::string> labels = copy_labels(h, s);
     page += view3d_section(h, s, copy_colours(h, s), labels,
                            apart_played ? apart_timeline(h, s, labels) : build_timeline(h, s, steps, labels));
 
@@ -460,7 +499,6 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         if (k > 0) looks[static_cast<size_t>(steps[k - 1].copy)] = copy_look::faded;
         looks[static_cast<size_t>(step.copy)] = copy_look::full;
         const placed_copy& copy = at(s.copies, step.copy);
-        const char piece = at(h.entries, copy.entry).name;
         drawing_request r;
         r.view = "step";
         r.outline_full = true;
@@ -481,12 +519,14 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
             box = draw_filling(body, h, s, looks, r, 4.0);
         }
         char title[96];
-        std::snprintf(title, sizeof title, "Step %zu of %zu: piece %c", k + 1, steps.size(), piece);
+        std::snprintf(title, sizeof title, "Step %zu of %zu: piece %s", k + 1, steps.size(),
+                      at(labels, step.copy).c_str());
         appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
                 static_cast<int32_t>(step.move));
         page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        const std::string around =
-            step.move == step_move::together ? " (" + touching_pieces(h, s, step.copy, looks) + ")" : "";
+        const std::string around = step.move == step_move::together
+                                       ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
+                                       : "";
         appendf(page,
                 "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
                 "%s.</figcaption>\n</figure>\n</li>\n",

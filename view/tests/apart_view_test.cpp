@@ -172,7 +172,7 @@ TEST(ApartPages, TheLevelOnThePageAndTheIndexByLevel) {
     const std::string apart = render_puzzle_page(view.puzzle_solutions[1], h, source, "pellatro-index.html");
     EXPECT_NE(apart.find("Comes apart, level 1.2"), std::string::npos);
     EXPECT_NE(apart.find("Putting it together, step by step"), std::string::npos);
-    EXPECT_NE(apart.find("<b>Step 2 of 3: piece d</b>, <span class=\"move\">slid 2 cells along -x</span>"),
+    EXPECT_NE(apart.find("<b>Step 2 of 3: piece d1</b>, <span class=\"move\">slid 2 cells along -x</span>"),
               std::string::npos);
     const std::string locked = render_puzzle_page(view.puzzle_solutions[0], h, source, "pellatro-index.html");
     EXPECT_NE(locked.find("Does not come apart"), std::string::npos);

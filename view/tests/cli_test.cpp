@@ -630,7 +630,7 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         {"puzzle run",
          puzzle_record({flat_filling(), flat_filling()}),
          {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html",
-          "pellatro-view3d.js"}},
+          "pellatro-solutions.html", "pellatro-view3d.js"}},
     };
     for (const pipe_case& c : cases) {
         TearDown();

@@ -3,7 +3,9 @@
 // apart (its frame is the box), the view draws, a mouse drag turns it, the
 // slider and the play button move it, a piece can be hidden, the SVG
 // drawings stay, the page and index links lead where they should, and
-// nothing is asked of any machine but this one. Skips (status 77) where
+// nothing is asked of any machine but this one. And the list of all
+// solutions finds one by its code or number, and the index printed keeps
+// each entry whole on one page. Skips (status 77) where
 // chromium or the test's node_modules is missing.
 //
 //   node view3d_test.mjs PELLATRO PELLATRO_VIEW PUZZLES_DIR DATA_DIR
@@ -193,7 +195,66 @@ async function linksOf(dir, file) {
   return hrefs;
 }
 
+// The list of all solutions: its search finds a solution by its code and by
+// its number, with no page error.
+async function tryList(dir, title, total) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(pathToFileURL(path.join(dir, 'pellatro-solutions.html')).href, { waitUntil: 'load' });
+  const lines = await page.$$eval('#all>li', (l) => l.length);
+  check(lines === total, `${title}: the list holds all ${total} solutions (${lines})`);
+  const code = await page.$eval('#n300 code', (c) => c.textContent);
+  const shown = async (q) => {
+    await page.click('#find', { clickCount: 3 });
+    await page.type('#find', q);
+    await page.waitForFunction((n) => document.querySelectorAll('#all>li:not([hidden])').length === n ||
+      document.getElementById('found').textContent !== '', { timeout: 5000 }, 1);
+    await new Promise((r) => setTimeout(r, 300));
+    return page.$$eval('#all>li:not([hidden])', (l) => l.map((li) => li.id));
+  };
+  const byCode = await shown(code.toLowerCase());
+  check(byCode.length === 1 && byCode[0] === 'n300', `${title}: the search finds solution 300 by its code ${code} (${byCode.join(' ')})`);
+  const byNumber = await shown('250');
+  check(byNumber.length === 1 && byNumber[0] === 'n250', `${title}: the search finds solution 250 by its number`);
+  check(errors.length === 0, `${title}: no page error on the list${errors.length ? `: ${errors.join(' | ')}` : ''}`);
+  await page.close();
+}
+
+// The first index page printed on A4: each entry's number and its code,
+// the first and last of its text, on one page.
+async function tryPrintedIndex(dir, title) {
+  const pdftotext = ['/usr/bin/pdftotext', '/usr/local/bin/pdftotext'].find((p) => fs.existsSync(p));
+  if (!pdftotext) {
+    console.log(`skipped: ${title}: the printed index (no pdftotext, Debian's poppler-utils)`);
+    return;
+  }
+  const page = await browser.newPage();
+  await page.goto(pathToFileURL(path.join(dir, 'pellatro-index.html')).href, { waitUntil: 'load' });
+  const codes = await page.$$eval('.solutions>li', (l) => l.map((li) => li.querySelector('.code').textContent));
+  const pdf = path.join(work, 'index.pdf');
+  await page.pdf({ path: pdf, format: 'A4', printBackground: true });
+  await page.close();
+  const bbox = execFileSync(pdftotext, ['-bbox', pdf, '-'], { encoding: 'utf8', maxBuffer: 1 << 26 });
+  const words = [];
+  bbox.split('<page ').slice(1).forEach((text, p) => {
+    for (const m of text.matchAll(/<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="[0-9.]+">([^<]*)<\/word>/g)) {
+      words.push({ page: p + 1, text: m[3] });
+    }
+  });
+  const pages = new Set(words.map((w) => w.page)).size;
+  let split = 0;
+  codes.forEach((code, i) => {
+    const at = words.findIndex((w, k) => w.text === 'Solution' && words[k + 1] && words[k + 1].text === String(i + 1));
+    const codeAt = words.findIndex((w) => w.text === code);
+    if (at < 0 || codeAt < 0 || words[at].page !== words[codeAt].page) split += 1;
+  });
+  check(pages > 1 && split === 0, `${title}: printed on ${pages} A4 pages, none of its ${codes.length} entries split (${split} split)`);
+}
+
 try {
+  await tryList(soma, 'Soma cube', 480);
+  await tryPrintedIndex(soma, 'Soma cube\'s index');
   await tryPage(soma, 'pellatro-solution-2.html', 'Soma cube, solution 2', {
     opensAt: 7, lastStep: 7, emptyAtStart: true, shot: 'soma-2',
     links: [['pellatro-solution-1.html', 'the previous solution'], ['pellatro-solution-3.html', 'the next solution'],
