@@ -177,6 +177,50 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
     if (!outline.empty()) appendf(svg, "<path class=\"new-outline\" d=\"%s\"/>\n", outline.c_str());
 }
 
+// Where moving pieces stood, dashed, and the arrow of their move, over
+// everything else (a drawing of turn 0: its cells are the cuboid's).
+void draw_ghost_and_arrow(std::string& svg, const cube_pos& size, const iso_frame& frame,
+                          const drawing_request& request) {
+    if (request.ghost != nullptr && !request.ghost->empty()) {
+        shown_cells ghost{size, std::vector<int32_t>(static_cast<size_t>(cuboid_cells(size)), -1)};
+        for (const int32_t index : *request.ghost) ghost.copy[static_cast<size_t>(index)] = 0;
+        std::string outline;
+        for (const int32_t index : *request.ghost) {
+            const cube_pos cell = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+            for (int32_t face = 0; face < FACE_KINDS; ++face) {
+                const cube_pos& normal = at(FACE_NORMAL, face);
+                if (ghost.at_cell(plus(cell, normal)) == 0) continue;
+                const face_outline f = cell_face(frame, {cell.x + 1, cell.y + 1, cell.z + 1}, face);
+                for (size_t k = 0; k < 4; ++k) {
+                    const cube_pos n = {f.edge_neighbours[k].x - 1, f.edge_neighbours[k].y - 1,
+                                        f.edge_neighbours[k].z - 1};
+                    if (ghost.at_cell(n) == 0 && ghost.at_cell(plus(n, normal)) != 0) continue;
+                    append_edge(outline, f, k);
+                }
+            }
+        }
+        if (!outline.empty()) appendf(svg, "<path class=\"ghost\" d=\"%s\"/>\n", outline.c_str());
+    }
+    if (!request.arrow) return;
+    const screen_point from =
+        iso_project(frame, request.arrow_from[0], request.arrow_from[1], request.arrow_from[2]);
+    const screen_point to = iso_project(frame, request.arrow_to[0], request.arrow_to[1], request.arrow_to[2]);
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length < 1.0) return;
+    // The head: a triangle at `to`, as long as a third of a cell and at least 6 units.
+    const double head = std::max(6.0, request.cell / 3.0);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const screen_point base = {to.x - ux * head, to.y - uy * head};
+    appendf(svg,
+            "<g class=\"move-arrow\"><path d=\"M%.1f %.1fL%.1f %.1f\"/><polygon points=\"%.1f,%.1f %.1f,%.1f "
+            "%.1f,%.1f\"/></g>\n",
+            from.x, from.y, base.x, base.y, to.x, to.y, base.x - uy * head / 2, base.y + ux * head / 2,
+            base.x + uy * head / 2, base.y - ux * head / 2);
+}
+
 }  // namespace
 
 std::vector<rgb_colour> copy_colours(const puzzle_header& header, const puzzle_solution& solution) {
@@ -289,6 +333,7 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
     }
     if (!floors.empty()) appendf(svg, "<path class=\"may-stay-empty\" d=\"%s\"/>\n", floors.c_str());
     draw_shown(svg, shown, colours, names, full, board_of, frame, request);
+    if (request.turn == 0) draw_ghost_and_arrow(svg, size, frame, request);
     return {0.0, 0.0, extent.width + 2 * margin, extent.height + 2 * margin};
 }
 
