@@ -11,6 +11,8 @@ void live_prepare(const packing_plan& plan, live_state& state) {
     state.stride = plan.cells + plan.classes + 2;
     state.live.assign(static_cast<size_t>(state.words) * static_cast<size_t>(plan.pieces + 1), 0);
     state.counts.assign(static_cast<size_t>(state.stride) * static_cast<size_t>(plan.pieces + 1), 0);
+    state.cell_words = (plan.cells + 63) / 64;
+    state.low.assign(static_cast<size_t>(state.cell_words) * static_cast<size_t>(plan.pieces + 1), 0);
     live_reset(plan, state);
 }
 
@@ -24,7 +26,8 @@ void live_reset(const packing_plan& plan, live_state& state) {
 
 namespace {
 
-// live_place for placements of `STRIDE` cells at most (0: any number).
+// live_place for placements of `STRIDE` cells (padded; -1: live_piece_cells
+// of them; 0: any number, read from cell_list).
 template <int32_t STRIDE>
 void place_live(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
     const int32_t words = state.words;
@@ -35,6 +38,8 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
     int32_t* class_counts = counts + plan.cells;
     const int32_t stride = STRIDE > 0 ? STRIDE : plan.live_piece_cells;
     const int16_t* cells = plan.live_cells.data();
+    const int32_t* cell_list = plan.cell_list.data();
+    const int32_t* cell_start = plan.cell_list_start.data();
     const int32_t* classes = plan.placement_class.data();
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
     const uint64_t* class_row = plan.class_placements.data() + static_cast<ptrdiff_t>(classes[p]) * words;
@@ -45,16 +50,25 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
         for (; dead != 0; dead &= dead - 1) {
             const int32_t q = w * 64 + std::countr_zero(dead);
             --class_counts[classes[q]];
-            const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
-            for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+            if constexpr (STRIDE == 0) {
+                for (int32_t i = cell_start[q]; i < cell_start[q + 1]; ++i) --counts[cell_list[i]];
+            } else {
+                const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
+                for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+            }
         }
     }
-    const int16_t* p_cells = cells + static_cast<ptrdiff_t>(p) * stride;
     int32_t covered = 0;
-    for (int32_t i = 0; i < stride; ++i) {
-        if (p_cells[i] >= plan.cells) continue;
-        counts[p_cells[i]] = COVERED_CELL;
+    auto cover = [&](int32_t c) {
+        if (c >= plan.cells) return;
+        counts[c] = COVERED_CELL;
         ++covered;
+    };
+    if constexpr (STRIDE == 0) {
+        for (int32_t i = cell_start[p]; i < cell_start[p + 1]; ++i) cover(cell_list[i]);
+    } else {
+        const int16_t* p_cells = cells + static_cast<ptrdiff_t>(p) * stride;
+        for (int32_t i = 0; i < stride; ++i) cover(p_cells[i]);
     }
     counts[plan.cells + plan.classes] -= covered;
 }
@@ -63,21 +77,35 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
 
 void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
     switch (plan.live_piece_cells) {
+        case 0: place_live<0>(plan, state, depth, p, class_done); break;
         case 4: place_live<4>(plan, state, depth, p, class_done); break;
         case 5: place_live<5>(plan, state, depth, p, class_done); break;
         case 6: place_live<6>(plan, state, depth, p, class_done); break;
-        default: place_live<0>(plan, state, depth, p, class_done); break;
+        default: place_live<-1>(plan, state, depth, p, class_done); break;
     }
 }
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
-                        const int32_t* remaining) {
+                        const int32_t* remaining, uint64_t* low) {
     const int32_t* counts = state.counts_at(depth);
     live_column best{-1, -1, COVERED_CELL};
-    for (int32_t c = 0; c < plan.cells; ++c) {
-        if (counts[c] < best.count) {
-            best = {c, -1, counts[c]};
-            if (best.count == 0) return best;
+    if (low != nullptr) {
+        for (int32_t cw = 0; cw < state.cell_words; ++cw) {
+            uint64_t bits = 0;
+            const int32_t end = std::min(plan.cells, cw * 64 + 64);
+            for (int32_t c = cw * 64; c < end; ++c) {
+                bits |= static_cast<uint64_t>(counts[c] <= LOW_COUNT) << (c - cw * 64);
+                if (counts[c] < best.count) best = {c, -1, counts[c]};
+            }
+            low[cw] = bits;
+        }
+        if (best.count == 0) return best;
+    } else {
+        for (int32_t c = 0; c < plan.cells; ++c) {
+            if (counts[c] < best.count) {
+                best = {c, -1, counts[c]};
+                if (best.count == 0) return best;
+            }
         }
     }
     const int32_t* class_counts = counts + plan.cells;
@@ -88,6 +116,30 @@ live_column live_choose(const packing_plan& plan, const live_state& state, int32
         if (left == 1 && class_counts[k] < best.count) best = {-1, k, class_counts[k]};
     }
     return best;
+}
+
+bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int32_t depth,
+                         const uint64_t* low, int32_t p, bool class_done) {
+    const size_t words = static_cast<size_t>(plan.live_words);
+    const uint64_t* live = state.live_at(depth);
+    const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<size_t>(p) * words;
+    const uint64_t* class_row = plan.class_placements.data() +
+                                static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)]) * words;
+    const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
+    const uint64_t* next_to =
+        plan.live_neighbours.data() + static_cast<size_t>(p) * static_cast<size_t>(state.cell_words);
+    for (int32_t cw = 0; cw < state.cell_words; ++cw) {
+        for (uint64_t risk = low[cw] & next_to[cw]; risk != 0; risk &= risk - 1) {
+            const size_t c = static_cast<size_t>(cw * 64 + std::countr_zero(risk));
+            const uint64_t* row = plan.cell_placements.data() + c * words;
+            uint64_t left = 0;
+            const int32_t end = plan.live_cell_words[2 * c + 1];
+            for (int32_t w = plan.live_cell_words[2 * c]; w < end && left == 0; ++w)
+                left = live[w] & row[w] & ~(conflicts[w] | (class_row[w] & class_mask));
+            if (left == 0) return true;
+        }
+    }
+    return false;
 }
 
 live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth) {

@@ -84,12 +84,17 @@ struct packing_plan {
     int32_t live_depth = 0;
     int32_t live_words = 0;
     std::vector<uint64_t> cell_placements;
+    std::vector<int32_t> live_cell_words;  // by cell c: the words [2c, 2c + 1) where its row has bits
+    // By placement p: the cells next to it (a face apart, not its own), bits
+    // of live_neighbours[p * words ..].
+    std::vector<uint64_t> live_neighbours;
     std::vector<uint64_t> class_placements;
     std::vector<int32_t> live_counts;
     // By placement p: the placements sharing a cell with it (p too), bits of
-    // live_conflicts[p * live_words ..]; and its cells,
-    // live_cells[p * live_piece_cells ..], padded with the spare count's
-    // index, cells + classes + 1.
+    // live_conflicts[p * live_words ..]; and, where no placement has more
+    // than LIVE_PADDED_CELLS cells, its cells, live_cells[p *
+    // live_piece_cells ..], padded with the spare count's index, cells +
+    // classes + 1 (live_piece_cells 0: its cells are those of cell_list).
     std::vector<uint64_t> live_conflicts;
     int32_t live_piece_cells = 0;
     std::vector<int16_t> live_cells;
@@ -162,6 +167,7 @@ constexpr double BETTER_BY = 0.7;
 // taken must be estimated to cost at most LIVE_BETTER_BY of the plain
 // search.
 constexpr int64_t LIVE_PLACEMENTS = 1 << 14;
+constexpr int32_t LIVE_PADDED_CELLS = 8;
 constexpr int32_t LIVE_CELLS = 512;
 constexpr int32_t LIVE_PROBES = 500;
 constexpr int32_t LIVE_EVERY_DEPTH = 16;

@@ -704,10 +704,50 @@ void list_live_rows(packing_plan& plan) {
         }
     }
     plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
-    plan.live_piece_cells = 0;
+    // The cells next to each placement, from the cells' places in the box.
+    const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
+    plan.live_neighbours.assign(placements * cell_words, 0);
+    for (size_t p = 0; p < placements; ++p) {
+        uint64_t* next_to = plan.live_neighbours.data() + p * cell_words;
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t index =
+                plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])];
+            const cube_pos at{index % plan.size.x, index / plan.size.x % plan.size.y,
+                              index / plan.size.x / plan.size.y};
+            for (const cube_pos& step : {cube_pos{1, 0, 0}, cube_pos{-1, 0, 0}, cube_pos{0, 1, 0},
+                                         cube_pos{0, -1, 0}, cube_pos{0, 0, 1}, cube_pos{0, 0, -1}}) {
+                const cube_pos n{at.x + step.x, at.y + step.y, at.z + step.z};
+                if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= plan.size.x || n.y >= plan.size.y ||
+                    n.z >= plan.size.z)
+                    continue;
+                const int32_t c =
+                    plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, n))];
+                if (c >= 0 && c < plan.cells) next_to[static_cast<size_t>(c) / 64] |= uint64_t{1} << (c % 64);
+            }
+        }
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t c = plan.cell_list[static_cast<size_t>(i)];
+            next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
+        }
+    }
+    plan.live_cell_words.assign(static_cast<size_t>(2 * plan.cells), 0);
+    for (int32_t c = 0; c < plan.cells; ++c) {
+        const uint64_t* row = plan.cell_placements.data() + static_cast<size_t>(c) * words;
+        int32_t begin = 0;
+        int32_t end = plan.live_words;
+        while (begin < end && row[begin] == 0) ++begin;
+        while (end > begin && row[end - 1] == 0) --end;
+        plan.live_cell_words[static_cast<size_t>(2 * c)] = begin;
+        plan.live_cell_words[static_cast<size_t>(2 * c + 1)] = end;
+    }
+    // Placements of a few cells are padded to the largest (with the spare
+    // count's index), so that a dead placement's cells are a loop of fixed
+    // length; a puzzle with a large piece (a box given as a piece) reads
+    // each placement's own cells from cell_list instead.
+    int32_t largest = 0;
     for (size_t p = 0; p < placements; ++p)
-        plan.live_piece_cells =
-            std::max(plan.live_piece_cells, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+        largest = std::max(largest, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+    plan.live_piece_cells = largest <= LIVE_PADDED_CELLS ? largest : 0;
     const size_t stride = static_cast<size_t>(plan.live_piece_cells);
     plan.live_cells.assign(placements * stride, static_cast<int16_t>(plan.cells + plan.classes + 1));
     plan.live_conflicts.assign(placements * words, 0);
@@ -715,8 +755,9 @@ void list_live_rows(packing_plan& plan) {
         uint64_t* row = plan.live_conflicts.data() + p * words;
         for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
             const size_t c = static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)]);
-            plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
-                static_cast<int16_t>(c);
+            if (stride > 0)
+                plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
+                    static_cast<int16_t>(c);
             for (size_t w = 0; w < words; ++w) row[w] |= plan.cell_placements[c * words + w];
         }
     }
@@ -756,6 +797,8 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
         plan.live_counts = {};
         plan.live_conflicts = {};
         plan.live_cells = {};
+        plan.live_cell_words = {};
+        plan.live_neighbours = {};
     }
 }
 
