@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "packing/packing_plan.h"
@@ -156,22 +157,31 @@ const uint64_t* live_row(const packing_plan& plan, const live_column& column) {
     return plan.class_placements.data() + static_cast<ptrdiff_t>(column.klass) * plan.live_words;
 }
 
-live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes) {
+live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes,
+                                   uint64_t seed) {
     live_state state;
     live_prepare(plan, state);
     std::vector<int32_t> remaining(static_cast<size_t>(plan.classes));
-    uint64_t random = 0x9e3779b97f4a7c15ULL;  // xorshift64
-    live_estimate total{0.0, 0.0};
+    // xorshift64 from the seed's splitmix64, never 0.
+    uint64_t random = (seed + 1) * 0x9e3779b97f4a7c15ULL;
+    random = (random ^ (random >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    random = (random ^ (random >> 27)) * 0x94d049bb133111ebULL;
+    random = (random ^ (random >> 31)) | 1;
+    live_estimate total{0.0, 0.0, 0.0, 0.0};
+    double squares = 0.0;
     for (int32_t probe = 0; probe < probes; ++probe) {
         std::copy(plan.class_count.begin(), plan.class_count.end(), remaining.begin());
         double weight = 1.0;
+        double live_nodes = 0.0;
+        double plain_nodes = 0.0;
         for (int32_t depth = 0; depth < plan.pieces; ++depth) {
             if (state.counts_at(depth)[plan.cells + plan.classes] == 0) break;
             const live_column column = depth < live_depth ? live_choose(plan, state, depth, remaining.data())
                                                           : live_first_empty(plan, state, depth);
             if (column.count <= 0) break;
             weight *= static_cast<double>(column.count);
-            (depth < live_depth ? total.live_nodes : total.plain_nodes) += weight;
+            // The last live depth's children are made without a live update.
+            (depth + 1 < live_depth ? live_nodes : plain_nodes) += weight;
             random ^= random << 13;
             random ^= random >> 7;
             random ^= random << 17;
@@ -193,8 +203,17 @@ live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth,
             --remaining[static_cast<size_t>(k)];
             live_place(plan, state, depth, p, remaining[static_cast<size_t>(k)] == 0);
         }
+        total.live_nodes += live_nodes;
+        total.plain_nodes += plain_nodes;
+        const double cost = live_nodes * LIVE_NODE_COST + plain_nodes;
+        total.cost += cost;
+        squares += cost * cost;
     }
-    total.live_nodes /= static_cast<double>(probes);
-    total.plain_nodes /= static_cast<double>(probes);
+    const double n = static_cast<double>(std::max(1, probes));
+    total.live_nodes /= n;
+    total.plain_nodes /= n;
+    total.cost /= n;
+    const double variance = std::max(0.0, squares / n - total.cost * total.cost);
+    total.cost_error = std::sqrt(variance / n);
     return total;
 }

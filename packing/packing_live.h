@@ -79,9 +79,16 @@ const uint64_t* live_row(const packing_plan& plan, const live_column& column);
 
 // The expected work of the search when it branches on the most constrained
 // column at depths below `live_depth` and on the first empty cell below
-// them, from `probes` random paths: the nodes of each kind.
+// them, from `probes` random paths (a sequence of pseudo-random numbers of
+// its own for each `seed`): the nodes of each kind, those of the last live
+// depth counted as plain ones since they are made without a live update,
+// and the cost (LIVE_NODE_COST per live node, 1 per plain one) with its
+// standard error.
 struct live_estimate {
     double live_nodes;
     double plain_nodes;
+    double cost;
+    double cost_error;
 };
-live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes);
+live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes,
+                                   uint64_t seed);

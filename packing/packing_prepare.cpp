@@ -591,10 +591,6 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     estimate = 0.0;
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
-    if (puzzle.box_is_shape) {
-        const allowed_placements allowed = best.allowed;
-        return finish_plan(std::move(best), allowed, report);
-    }
     report.step("estimating the search", 0, 1);
     index_placements(*best.plan, best.listing, all_placements(best.listing));
     // Fewer probes where each probe tests many placements.
@@ -604,9 +600,16 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     const int64_t per_probe = std::max<int64_t>(1, tried);
     const int32_t probes =
         static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
-    double best_size = estimate_search_size(*best.plan, probes, left_out(*best.plan, best.allowed).data());
+    // A few paths first: a search they put far below SMALL_SEARCH is
+    // planned on them alone, so that a puzzle of milliseconds is not
+    // planned for longer than it is searched.
+    const std::vector<uint8_t> skipped = left_out(*best.plan, best.allowed);
+    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES), skipped.data());
+    if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
+        best_size = estimate_search_size(*best.plan, probes, skipped.data());
     estimate = best_size;
-    if (best_size < SMALL_SEARCH) {
+    // A shaped box keeps its first scan order.
+    if (best_size < SMALL_SEARCH || puzzle.box_is_shape) {
         const allowed_placements allowed = best.allowed;
         return finish_plan(std::move(best), allowed, report);
     }
@@ -775,18 +778,57 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
     const int64_t per_probe = static_cast<int64_t>(plan.pieces) * (plan.live_words + 64);
     const int32_t probes = static_cast<int32_t>(
         std::clamp<int64_t>(ESTIMATE_TESTS / std::max<int64_t>(1, per_probe), 64, LIVE_PROBES));
-    double best_cost = plain * LIVE_BETTER_BY;
-    int32_t best_depth = 0;
+    // Each depth is estimated on paths of its own, and judged by its cost
+    // and one standard error more, so that a depth whose few paths happened
+    // to be cheap is not taken on luck alone. The best few are estimated
+    // again on LIVE_RECHECK times as many paths, each pass's paths its own.
+    struct candidate {
+        int32_t depth;
+        double sum;      // of the paths' costs
+        double squares;  // of the paths' costs squared
+        double paths;
+        double score() const {
+            const double mean = sum / paths;
+            const double variance = std::max(0.0, squares / paths - mean * mean);
+            return mean + std::sqrt(variance / paths);
+        }
+    };
+    auto add = [](candidate& c, const live_estimate& e, int32_t n) {
+        const double paths = static_cast<double>(n);
+        c.sum += e.cost * paths;
+        // The paths' squares back from the mean and the standard error.
+        c.squares += (e.cost_error * e.cost_error * paths + e.cost * e.cost) * paths;
+        c.paths += paths;
+    };
+    std::vector<candidate> candidates;
     // Every depth up to LIVE_EVERY_DEPTH, then depths a quarter apart, and
     // the last.
     for (int32_t depth = 1; depth <= plan.pieces;
          depth = depth == plan.pieces ? depth + 1 : std::min(plan.pieces, next_live_depth(depth))) {
         report.step("estimating the branching", depth - 1, plan.pieces);
-        const live_estimate e = estimate_live_search(plan, depth, probes);
-        const double cost = e.live_nodes * LIVE_NODE_COST + e.plain_nodes;
-        if (cost < best_cost) {
-            best_cost = cost;
-            best_depth = depth;
+        candidate c{depth, 0.0, 0.0, 0.0};
+        const live_estimate first = estimate_live_search(plan, depth, probes, static_cast<uint64_t>(depth));
+        add(c, first, probes);
+        candidates.push_back(c);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const candidate& a, const candidate& b) { return a.score() < b.score(); });
+    const size_t rechecked = std::min(candidates.size(), static_cast<size_t>(LIVE_RECHECKED));
+    for (size_t i = 0; i < rechecked; ++i) {
+        report.step("estimating the branching again", static_cast<int32_t>(i),
+                    static_cast<int32_t>(rechecked));
+        candidate& c = candidates[i];
+        const int32_t more = probes * LIVE_RECHECK;
+        add(c, estimate_live_search(plan, c.depth, more, static_cast<uint64_t>(c.depth + plan.pieces + 1)),
+            more);
+    }
+    double best_cost = plain * LIVE_BETTER_BY;
+    int32_t best_depth = 0;
+    for (size_t i = 0; i < rechecked; ++i) {
+        const candidate& c = candidates[i];
+        if (c.score() < best_cost || (c.score() == best_cost && c.depth < best_depth)) {
+            best_cost = c.score();
+            best_depth = c.depth;
         }
     }
     plan.live_depth = best_depth;
@@ -824,8 +866,11 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         plan->choice_depth = 0;
         list_live_rows(*plan);
         plan->live_depth = plan->pieces;
-    } else if (live_fits && plan->choice_depth == 0 && estimate >= SMALL_SEARCH) {
-        choose_live_depth(*plan, estimate, report);
+    } else if (live_fits && estimate >= SMALL_SEARCH) {
+        // The search that chooses the cell near the root is measured at
+        // CHOICE_SHARE of the plain one's time: the live depths must beat that.
+        choose_live_depth(*plan, estimate * (plan->choice_depth > 0 ? CHOICE_SHARE : 1.0), report);
+        if (plan->live_depth > 0) plan->choice_depth = 0;
     }
     return plan;
 }
