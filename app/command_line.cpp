@@ -31,6 +31,7 @@ constexpr int OPTION_MERGE = 0x104;
 constexpr int OPTION_PROBLEM = 0x105;
 constexpr int OPTION_CONVERT = 0x106;
 constexpr int OPTION_APART_ONLY = 0x107;
+constexpr int OPTION_DISASSEMBLY_MEMORY = 0x108;
 
 // The leading '+' ends the options at the first operand, which is refused,
 // instead of moving the operands behind the options.
@@ -45,6 +46,7 @@ constexpr const char SHORT_OPTIONS[] = "+:dhj:q";
 const option LONG_OPTIONS[] = {
     {"apart-only", no_argument, nullptr, OPTION_APART_ONLY},
     {"disassemble", no_argument, nullptr, 'd'},
+    {"disassembly-memory", required_argument, nullptr, OPTION_DISASSEMBLY_MEMORY},
     {"convert", required_argument, nullptr, OPTION_CONVERT},
     {"help", no_argument, nullptr, 'h'},
     {"jobs", required_argument, nullptr, 'j'},
@@ -142,6 +144,22 @@ bool read_part(const char* text, int32_t& part, int32_t& parts) {
     return true;
 }
 
+namespace {
+
+// The first option given with --convert that would shape a search or its
+// record, which a conversion does not make; nullptr for none.
+const char* options_idle_in_conversion(const command_line_t& command) {
+    if (command.convert_path == nullptr) return nullptr;
+    if (command.disassemble) return "--disassemble";
+    if (command.apart_only) return "--apart-only";
+    if (command.quiet) return "--quiet";
+    if (command.jobs_given) return "--jobs";
+    if (command.solutions_given) return "--solutions";
+    return nullptr;
+}
+
+}  // namespace
+
 command_line_t parse_command_line(int argc, char** argv) {
     command_line_t command;
     bool help = false;
@@ -180,6 +198,20 @@ command_line_t parse_command_line(int argc, char** argv) {
             case 'q': command.quiet = true; break;
             case 'd': command.disassemble = true; break;
             case OPTION_APART_ONLY: command.apart_only = true; break;
+            case OPTION_DISASSEMBLY_MEMORY:
+                if (optarg == nullptr ||
+                    !read_count(optarg, optarg + std::strlen(optarg), MAX_DISASSEMBLY_MEMORY_MIB,
+                                command.disassembly_memory_mib)) {
+                    std::fprintf(
+                        stderr,
+                        "pellatro: option '--disassembly-memory' takes a number of MiB from 1 to %d, not "
+                        "%s %s\n",
+                        MAX_DISASSEMBLY_MEMORY_MIB, quoted_always(optarg).c_str(), SEE_HELP);
+                    command.action = command_action::usage_error;
+                    return command;
+                }
+                command.disassembly_memory_given = true;
+                break;
             case 'j':
                 if (!read_jobs(optarg, command.jobs)) {
                     std::fprintf(stderr,
@@ -189,6 +221,7 @@ command_line_t parse_command_line(int argc, char** argv) {
                     command.action = command_action::usage_error;
                     return command;
                 }
+                command.jobs_given = true;
                 break;
             case ':':
                 std::fprintf(stderr, "pellatro: option '%s' needs a value %s\n",
@@ -243,6 +276,11 @@ command_line_t parse_command_line(int argc, char** argv) {
         std::fprintf(stderr, "pellatro: option '--convert' writes a .toml or .xmpuzzle file, not %s %s\n",
                      quoted_always(command.convert_path).c_str(), SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (const char* idle = options_idle_in_conversion(command); idle != nullptr) {
+        std::fprintf(stderr,
+                     "pellatro: option '%s' has nothing to do with '--convert', which searches nothing %s\n",
+                     idle, SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (command.quiet && command.puzzle_path == nullptr && !command.merge) {
         std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle or --merge only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
@@ -251,6 +289,10 @@ command_line_t parse_command_line(int argc, char** argv) {
         command.action = command_action::usage_error;
     } else if (command.disassemble && command.parts > 0) {
         std::fprintf(stderr, "pellatro: option '--disassemble' works with the whole search, not --part %s\n",
+                     SEE_HELP);
+        command.action = command_action::usage_error;
+    } else if (command.disassembly_memory_given && !command.disassemble) {
+        std::fprintf(stderr, "pellatro: option '--disassembly-memory' works with --disassemble only %s\n",
                      SEE_HELP);
         command.action = command_action::usage_error;
     } else if (command.apart_only && !command.disassemble) {
@@ -277,11 +319,12 @@ void print_usage() {
         "                          or the problem named N instead of the first\n"
         "      --convert OUT       with --puzzle, write the puzzle to OUT as a TOML\n"
         "                          (.toml) or BurrTools (.xmpuzzle) file and search\n"
-        "                          nothing\n"
+        "                          nothing (never over FILE itself)\n"
         "      --part K/N          with --puzzle, search only part K of N (1 <= K <=\n"
         "                          N <= 10000) and write its record to the part\n"
         "                          file, pellatro-part-K-of-N.txt unless --solutions\n"
-        "                          names another (its earlier content is replaced)\n"
+        "                          names another (a part's record there is replaced,\n"
+        "                          a file holding anything else refused)\n"
         "      --merge PART-FILE...\n"
         "                          merge the part files of all N parts into the\n"
         "                          record and console of one run of the whole puzzle\n"
@@ -290,6 +333,10 @@ void print_usage() {
         "                          apart and its level; the summary adds \"K come apart\"\n"
         "      --apart-only        with --disassemble, leave out the solutions that do\n"
         "                          not come apart (they are still counted)\n"
+        "      --disassembly-memory MIB\n"
+        "                          with --disassemble, the memory in MiB each thread's\n"
+        "                          analysis may use (512); a solution that needs more\n"
+        "                          is not analysed\n"
         "      --solutions FILE    append the record to FILE instead of\n"
         "                          PellatroSolutions.txt\n"
         "  -h, --help              print this help and exit\n"

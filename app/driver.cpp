@@ -7,21 +7,22 @@
 #include <new>
 
 #include "app/run_shell.h"
-#include "dedupe/duplicates.h"
-#include "dedupe/solution_store.h"
-#include "pieces/catalogue.h"
-#include "pieces/orientations.h"
+#include "builtin/dedupe/duplicates.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/pieces/catalogue.h"
+#include "builtin/pieces/orientations.h"
+#include "builtin/report/picture.h"
+#include "builtin/report/progress.h"
+#include "builtin/report/run_rates.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/parallel_search.h"
+#include "builtin/search/search_loop.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
 #include "process/standard_streams.h"
-#include "report/picture.h"
-#include "report/progress.h"
 #include "report/run_clock.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
-#include "search/parallel_search.h"
-#include "search/search_loop.h"
 
 void announce_full_board(solutions_file_t& file) {
     if (record_if_unique() == 1) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "app/solutions_file.h"
+#include "builtin/search/search_loop.h"
 #include "process/solutions_record.h"
-#include "search/search_loop.h"
 
 // Start-up: banner, piece list, orientation table, board, cursor, search
 // start time; on the console and in the file.

@@ -41,7 +41,7 @@ int run_command(int argc, char** argv) {
             command.parts > 0 && !command.solutions_given ? part_file.c_str() : command.solutions_path;
         return run_puzzle_program({command.puzzle_path, record, command.jobs, command.quiet, command.problem,
                                    command.convert_path, command.part, command.parts, command.disassemble,
-                                   command.apart_only});
+                                   command.apart_only, command.disassembly_memory_mib});
     }
     return run_program(command.jobs, command.solutions_path);
 }

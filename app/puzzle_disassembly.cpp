@@ -1,11 +1,13 @@
 #include "app/puzzle_disassembly.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <new>
 #include <system_error>
 
-#include "pieces/polycube.h"
+#include "grid/grid_moves.h"
+#include "grid/grid_shapes.h"
 #include "threads/unit_threads.h"
 
 namespace {
@@ -14,12 +16,26 @@ namespace {
 // while the one that hands them on prints, few enough to keep memory flat.
 constexpr int32_t SLOTS_PER_THREAD = 4;
 
-constexpr const char* DIRECTION_TEXT[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+constexpr std::array<const char*, ALL_MOVE_DIRECTIONS> DIRECTION_TEXT{"+x", "-x", "+y", "-y", "+z",
+                                                                      "-z", "+u", "-u", "+v", "-v"};
+
+// The analysis of one solution on the puzzle's grid.
+disassembly_result analyse_on_grid(const disassembly_pipeline& pipeline, const packing_solution& solution,
+                                   disassembly_tables& tables) {
+    const grid_kind grid = pipeline.puzzle->grid;
+    if (!grid_has_moves(grid)) {
+        disassembly_result result;
+        result.verdict = disassembly_verdict::not_analysed;
+        result.reason = not_analysed_reason::no_moves_on_grid;
+        return result;
+    }
+    return analyse_with_groups(grid, assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, solution),
+                               pipeline.kinds, tables);
+}
 
 void analyse_in(const disassembly_pipeline& pipeline, disassembly_tables& tables, disassembly_slot& slot) {
     try {
-        slot.result = analyse_with_groups(
-            assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, slot.solution), pipeline.kinds, tables);
+        slot.result = analyse_on_grid(pipeline, slot.solution, tables);
     } catch (const std::bad_alloc&) {
         slot.out_of_memory = true;
     }
@@ -64,7 +80,7 @@ void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& ki
     kind_of_entry.clear();
     kinds.clear();
     for (const puzzle_piece& piece : puzzle.pieces) {
-        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const std::vector<cube_pos> shape = grid_canonical_shape(puzzle.grid, piece.cells);
         const auto found = std::find(shapes.begin(), shapes.end(), shape);
         const auto kind = static_cast<int32_t>(found - shapes.begin());
         if (found == shapes.end()) {
@@ -76,9 +92,12 @@ void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& ki
     }
 }
 
-disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces,
+disassembly_result analyse_with_groups(grid_kind grid, const std::vector<assembly_piece>& pieces,
                                        const std::vector<std::vector<group_table>>& kinds,
                                        disassembly_tables& tables) {
+    const auto analyse = [&](const std::vector<assembly_piece>& given) {
+        return analyse_disassembly(given, tables, grid);
+    };
     const std::vector<std::vector<int32_t>> ways =
         group_choices(pieces, kinds, DISASSEMBLY_MAX_GROUP_CHOICES);
     if (ways.size() > DISASSEMBLY_MAX_GROUP_CHOICES) {
@@ -86,13 +105,13 @@ disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces
         result.reason = not_analysed_reason::too_many_group_choices;
         return result;
     }
-    if (ways.size() == 1) return analyse_disassembly(pieces, tables);
+    if (ways.size() == 1) return analyse(pieces);
     std::vector<assembly_piece> given = pieces;
     disassembly_result best;
     disassembly_result unknown;  // the first not analysed, if any
     for (size_t w = 0; w < ways.size(); ++w) {
         for (size_t p = 0; p < given.size(); ++p) given[p].group = ways[w][p];
-        disassembly_result result = analyse_disassembly(given, tables);
+        disassembly_result result = analyse(given);
         if (result.verdict == disassembly_verdict::not_analysed &&
             unknown.reason == not_analysed_reason::none) {
             unknown = result;
@@ -136,24 +155,26 @@ std::string disassembly_line(const disassembly_result& result) {
         case disassembly_verdict::locked: return "Does not come apart\n";
         case disassembly_verdict::not_analysed: break;
     }
+    if (result.reason == not_analysed_reason::no_moves_on_grid)
+        return "Not analysed: no moves on this grid\n";
     if (result.reason == not_analysed_reason::too_many_group_choices) {
         return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_GROUP_CHOICES) +
                " ways to give identical pieces their groups\n";
     }
     if (result.reason == not_analysed_reason::too_many_pieces) {
-        return "Not analysed: more than " + std::to_string(DISASSEMBLY_MAX_PIECES) + " pieces\n";
+        return "Not analysed: more than " + std::to_string(SEARCH_MAX_PIECES) +
+               " pieces that no removal takes apart where they stand\n";
     }
-    return "Not analysed: a search of its moves reached the bound of " +
-           std::to_string(DISASSEMBLY_MAX_STATES) + " positions\n";
+    return "Not analysed: a search of its moves needed more memory than --disassembly-memory allows\n";
 }
 
 std::string moves_line(const disassembly_result& result) {
     std::string line = "Moves";
     for (const disassembly_move& move : result.moves) {
         char separator = ' ';
-        for (uint64_t rest = move.pieces; rest != 0; rest &= rest - 1) {
+        for (const int32_t piece : move.pieces) {
             line += separator;
-            line += std::to_string(std::countr_zero(rest) + 1);
+            line += std::to_string(piece + 1);
             separator = ',';
         }
         line += DIRECTION_TEXT[static_cast<size_t>(move.direction)];
@@ -163,8 +184,9 @@ std::string moves_line(const disassembly_result& result) {
 }
 
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
-                       const analysed_solution_events& events) {
+                       int64_t memory_bytes, const analysed_solution_events& events) {
     pipeline.puzzle = &puzzle;
+    pipeline.own_tables.memory_limit = memory_bytes;
     pipeline.events = events;
     shapes_of_entries(puzzle, pipeline.kind_of_entry, pipeline.kinds);
     const int32_t threads = searching_threads(jobs);
@@ -174,6 +196,7 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
         try {
             pipeline.worker_tables.push_back(std::make_unique<disassembly_tables>());
             disassembly_tables* tables = pipeline.worker_tables.back().get();
+            tables->memory_limit = memory_bytes;
             pipeline.workers.emplace_back([&pipeline, tables] { work(pipeline, *tables); });
         } catch (const std::bad_alloc&) {
             break;
@@ -185,10 +208,8 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
 
 void analyse_solution(disassembly_pipeline& pipeline, const packing_solution& solution) {
     if (pipeline.workers.empty()) {
-        pipeline.events.on_analysed(
-            pipeline.events.context, solution,
-            analyse_with_groups(assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, solution),
-                                pipeline.kinds, pipeline.own_tables));
+        pipeline.events.on_analysed(pipeline.events.context, solution,
+                                    analyse_on_grid(pipeline, solution, pipeline.own_tables));
         return;
     }
     std::unique_lock<std::mutex> hold(pipeline.lock);

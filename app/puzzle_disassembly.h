@@ -30,9 +30,9 @@ std::vector<assembly_piece> assembly_of(const puzzle_definition& puzzle,
 void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& kind_of_entry,
                        std::vector<std::vector<group_table>>& kinds);
 
-// Analyses a solution's pieces in every way of giving out their groups
-// (group_choices), keeping the best.
-disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces,
+// Analyses a solution's pieces on the grid (one with moves) in every way of
+// giving out their groups (group_choices), keeping the best.
+disassembly_result analyse_with_groups(grid_kind grid, const std::vector<assembly_piece>& pieces,
                                        const std::vector<std::vector<group_table>>& kinds,
                                        disassembly_tables& tables);
 
@@ -41,7 +41,8 @@ disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces
 std::string disassembly_line(const disassembly_result& result);
 
 // "Moves" and each move: the copies moved (their places in the "Placed"
-// line, from 1, joined by commas), the direction (+x, -x, +y, -y, +z, -z)
+// line, from 1, joined by commas), the direction (+x, -x, +y, -y, +z, -z; on
+// prisms also +u, -u, +v, -v)
 // and the distance in cells, or "*" for a removal; with its line feed.
 std::string moves_line(const disassembly_result& result);
 
@@ -89,8 +90,9 @@ struct disassembly_pipeline {
 // Starts `jobs` threads of analysis, no more than the processors the process
 // may use (none for 1: the solutions are analysed as they come, on the
 // calling thread); fewer when threads run short.
+// Each analysis may use `memory_bytes` for its searches.
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
-                       const analysed_solution_events& events);
+                       int64_t memory_bytes, const analysed_solution_events& events);
 
 // Hands in the next solution; hands on every solution whose analysis is
 // done and whose turn it is, waiting when all slots are taken.

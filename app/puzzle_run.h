@@ -18,8 +18,9 @@ struct puzzle_run_request {
     // record replaces what the file at `solutions_path` held.
     int32_t part = 0;
     int32_t parts = 0;
-    bool disassemble = false;  // each solution analysed: does it come apart, at what level
-    bool apart_only = false;   // with disassemble: the solutions that do not come apart left out
+    bool disassemble = false;              // each solution analysed: does it come apart, at what level
+    bool apart_only = false;               // with disassemble: the solutions that do not come apart left out
+    int32_t disassembly_memory_mib = 512;  // with disassemble: the memory each analysis may use
 };
 
 // The whole run; returns the exit status. A bad puzzle file is one line on

@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "app/driver.h"
-#include "dedupe/solution_store.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/search/parallel_search.h"
+#include "builtin/search/search_loop.h"
 #include "report/run_clock.h"
-#include "run_state/run_stats.h"
-#include "search/parallel_search.h"
-#include "search/search_loop.h"
 
 namespace {
 

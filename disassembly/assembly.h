@@ -9,13 +9,11 @@
 
 #include "geometry/piece_record.h"
 
-// The most pieces an assembly may have to be analysed (one bit each in a mask).
-constexpr int32_t DISASSEMBLY_MAX_PIECES = 64;
-// The most states one breadth-first search keeps: reaching it, the search
-// stops and the assembly is reported as not analysed.
-constexpr int32_t DISASSEMBLY_MAX_STATES = 1000000;
 // The cells of an assembly lie in a box of at most this many cells a side.
 constexpr int32_t DISASSEMBLY_MAX_SIDE = 16;
+
+// The memory one analysis may use for its searches unless told otherwise.
+constexpr int64_t DISASSEMBLY_DEFAULT_MEMORY_MIB = 512;
 
 struct assembly_piece {
     std::vector<cube_pos> cells;  // in the box: 0 to DISASSEMBLY_MAX_SIDE - 1 on each axis
@@ -23,24 +21,40 @@ struct assembly_piece {
     int32_t kind = -1;            // its shape, for group_choices; -1: none given
 };
 
-// The six directions of a move, +x first; direction d and d ^ 1 are opposite.
-enum class move_direction : uint8_t { plus_x, minus_x, plus_y, minus_y, plus_z, minus_z };
+// The directions of a move, +x first; direction d and d ^ 1 are opposite.
+// Cubes move along the first six; prisms along x, z and the triangles' two
+// other edge directions, u and v (grid/grid_moves.h, whose axes these follow).
+enum class move_direction : uint8_t {
+    plus_x,
+    minus_x,
+    plus_y,
+    minus_y,
+    plus_z,
+    minus_z,
+    plus_u,
+    minus_u,
+    plus_v,
+    minus_v
+};
+// The cube's directions, and those of every grid.
+constexpr int32_t MOVE_DIRECTIONS = 6;
+constexpr int32_t ALL_MOVE_DIRECTIONS = 10;
 
 constexpr move_direction opposite(move_direction d) {
     return static_cast<move_direction>(static_cast<uint8_t>(d) ^ 1U);
 }
 
-// The axis of a direction: 0 for x, 1 for y, 2 for z.
+// The axis of a direction: 0 for x, 1 for y, 2 for z, 3 for u, 4 for v.
 constexpr int32_t axis_of(move_direction d) { return static_cast<int32_t>(d) / 2; }
 
 // +1 or -1 along the axis.
 constexpr int32_t sign_of(move_direction d) { return (static_cast<int32_t>(d) & 1) == 0 ? 1 : -1; }
 
 // One move: the pieces of `pieces` go `distance` cells along `direction`, the
-// other pieces of their part held still; a removal takes them out for good,
-// splitting the part in two.
+// other pieces of their subassembly held still; a removal takes them out for
+// good, splitting the subassembly in two.
 struct disassembly_move {
-    uint64_t pieces = 0;  // bit p: piece p of the assembly
+    std::vector<int32_t> pieces;  // indices of the assembly's pieces, ascending
     move_direction direction = move_direction::plus_x;
     int32_t distance = 0;  // cells, at least 1; 0 for a removal
     bool removal = false;
@@ -48,11 +62,18 @@ struct disassembly_move {
 
 enum class disassembly_verdict : uint8_t {
     comes_apart,
-    locked,        // does not come apart: some part can be taken no further
-    not_analysed,  // a search reached its bound of states, or too many pieces
+    locked,        // does not come apart: some subassembly can be taken no further
+    not_analysed,  // a search ran out of its memory, or too many pieces stood fast
 };
 
-enum class not_analysed_reason : uint8_t { none, too_many_pieces, state_bound, too_many_group_choices };
+// Why an assembly was not analysed.
+enum class not_analysed_reason : uint8_t {
+    none,
+    too_many_pieces,  // more than SEARCH_MAX_PIECES pieces that no removal splits where they stand
+    memory_bound,     // a search needed more than its memory
+    too_many_group_choices,
+    no_moves_on_grid,  // a grid on which no moves are defined (spheres, rhombic, tetra-octa)
+};
 
 struct disassembly_result {
     disassembly_verdict verdict = disassembly_verdict::not_analysed;
@@ -61,7 +82,8 @@ struct disassembly_result {
     // when the assembly needs no move at all (one piece, or one group).
     std::string level;
     // With comes_apart: every move in the order made: those of the first
-    // separation, its removal last, then the moves of the part left behind,
-    // then those of the removed part, each part in the same order.
+    // separation, its removal last, then the moves of the side whose level
+    // the level string names first, then those of the other side, each side
+    // in the same order.
     std::vector<disassembly_move> moves;
 };

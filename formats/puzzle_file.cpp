@@ -17,6 +17,8 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
+#include "formats/toml_syntax.h"
+#include "grid/grid_cells.h"
 #include "process/quoting.h"
 
 namespace {
@@ -191,33 +193,39 @@ struct shape_cells {
     std::vector<cube_pos> cells;     // 0-based, the smallest x, y and z all 0, in scan order
     std::vector<cube_pos> optional;  // those of `cells` drawn '+', in the same order
     cube_pos size;                   // the bounding cuboid
+    cube_pos origin{0, 0, 0};        // where the drawing had the cells' least corner
 };
 
 // What a shape string may hold: a piece's cells are all filled; a box's may
 // be cells that may stay empty as well.
 enum class shape_kind { piece, box };
 
-// Cells of a bounding cuboid with sides `sides`, when it is within the limit.
-bool within_cell_limit(const std::array<int64_t, 3>& sides) {
+// Cells of a bounding cuboid with sides `sides`, when it is within the limit:
+// 4096 cells on cubes; on the other grids, whose drawings hold positions
+// that are not cells, 262144 positions (the cells are counted apart).
+bool within_cell_limit(grid_kind grid, const std::array<int64_t, 3>& sides) {
+    const int64_t side_limit = grid == grid_kind::cubes ? PUZZLE_MAX_CELLS : PUZZLE_MAX_SIDE;
     for (int64_t side : sides) {
-        if (side < 1 || side > PUZZLE_MAX_CELLS) return false;
+        if (side < 1 || side > side_limit) return false;
     }
-    return sides[0] * sides[1] * sides[2] <= PUZZLE_MAX_CELLS;
+    return sides[0] * sides[1] * sides[2] <=
+           (grid == grid_kind::cubes ? PUZZLE_MAX_CELLS : PUZZLE_MAX_POSITIONS);
 }
 
-std::string beyond_limit(const char* what, const std::array<int64_t, 3>& sides) {
+std::string beyond_limit(grid_kind grid, const char* what, const std::array<int64_t, 3>& sides) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s %lldx%lldx%lld is beyond the limit of %s cells in its bounding box",
-                  what, static_cast<long long>(sides[0]), static_cast<long long>(sides[1]),
-                  static_cast<long long>(sides[2]), CELL_LIMIT_TEXT);
+    std::snprintf(
+        text, sizeof text, "%s %lldx%lldx%lld is beyond the limit of %s in its bounding box", what,
+        static_cast<long long>(sides[0]), static_cast<long long>(sides[1]), static_cast<long long>(sides[2]),
+        grid == grid_kind::cubes ? (std::string(CELL_LIMIT_TEXT) + " cells").c_str() : "262144 positions");
     return text;
 }
 
 // A shape string: `#` a cell, `.` a hole, and in a box `+` a cell that may
 // stay empty; a line is a row along x, lines go along y, an empty line starts
 // the next layer along z. Empty lines at either end are left out.
-bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, shape_cells& shape,
-                puzzle_file_error& error) {
+bool read_shape(std::string_view text, grid_kind grid, const toml::node& node, shape_kind kind,
+                shape_cells& shape, puzzle_file_error& error) {
     const char* what = kind == shape_kind::box ? "the box" : "the piece";
     const std::string_view value = node.as_string()->get();
     size_t begin = 0;
@@ -267,7 +275,7 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
             }
             const std::array<int64_t, 3> sides{high[0] - low[0] + 1, high[1] - low[1] + 1,
                                                high[2] - low[2] + 1};
-            if (!within_cell_limit(sides)) return fail_at(node, beyond_limit(what, sides), error);
+            if (!within_cell_limit(grid, sides)) return fail_at(node, beyond_limit(grid, what, sides), error);
             shape.cells.push_back(
                 {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)});
             if (optional) shape.optional.push_back(shape.cells.back());
@@ -282,6 +290,7 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
     }
     const cube_pos origin{static_cast<int32_t>(low[0]), static_cast<int32_t>(low[1]),
                           static_cast<int32_t>(low[2])};
+    shape.origin = origin;
     for (cube_pos& cell : shape.cells) cell = {cell.x - origin.x, cell.y - origin.y, cell.z - origin.z};
     for (cube_pos& cell : shape.optional) cell = {cell.x - origin.x, cell.y - origin.y, cell.z - origin.z};
     shape.size = {static_cast<int32_t>(high[0] - low[0] + 1), static_cast<int32_t>(high[1] - low[1] + 1),
@@ -290,8 +299,8 @@ bool read_shape(std::string_view text, const toml::node& node, shape_kind kind, 
 }
 
 // Three sizes [X, Y, Z]: whole numbers from 1, their product within the limit.
-bool read_sizes(const toml::node& node, const char* what, const char* expected, shape_cells& shape,
-                puzzle_file_error& error) {
+bool read_sizes(grid_kind grid, const toml::node& node, const char* what, const char* expected,
+                shape_cells& shape, puzzle_file_error& error) {
     const toml::array* sizes = node.as_array();
     if (sizes->size() != 3) return fail_at(node, expected, error);
     std::array<int64_t, 3> sides{};
@@ -301,16 +310,58 @@ bool read_sizes(const toml::node& node, const char* what, const char* expected, 
         sides[a] = side.as_integer()->get();
         if (sides[a] < 1) return fail_at(side, "a size is at least 1", error);
     }
-    if (!within_cell_limit(sides)) return fail_at(node, beyond_limit(what, sides), error);
+    if (!within_cell_limit(grid, sides)) return fail_at(node, beyond_limit(grid, what, sides), error);
+    shape.origin = {0, 0, 0};
     shape.size = {static_cast<int32_t>(sides[0]), static_cast<int32_t>(sides[1]),
                   static_cast<int32_t>(sides[2])};
     shape.cells.clear();
     shape.optional.clear();
     for (int32_t z = 0; z < shape.size.z; ++z) {
         for (int32_t y = 0; y < shape.size.y; ++y) {
-            for (int32_t x = 0; x < shape.size.x; ++x) shape.cells.push_back({x, y, z});
+            for (int32_t x = 0; x < shape.size.x; ++x) {
+                if (grid_has_cell(grid, {x, y, z})) shape.cells.push_back({x, y, z});
+            }
         }
     }
+    return true;
+}
+
+// A shape drawn on a grid other than cubes: its positions are those of the
+// drawing (the first character at 0,0,0), each must be a cell of the grid,
+// and the shape is moved home by a translation of the grid, which keeps each
+// cell's kind. On cubes the shape stays as read.
+bool place_on_grid(grid_kind grid, const toml::node& node, const char* what, shape_cells& shape,
+                   puzzle_file_error& error) {
+    if (grid == grid_kind::cubes) return true;
+    if (shape.cells.empty()) return fail_at(node, std::string(what) + " has no cell of the grid", error);
+    if (shape.cells.size() > static_cast<size_t>(PUZZLE_MAX_CELLS)) {
+        return fail_at(node, std::string(what) + " has more than the limit of " + CELL_LIMIT_TEXT + " cells",
+                       error);
+    }
+    std::vector<cube_pos> drawn;
+    for (const cube_pos& c : shape.cells) {
+        const cube_pos at{c.x + shape.origin.x, c.y + shape.origin.y, c.z + shape.origin.z};
+        if (!grid_has_cell(grid, at)) {
+            return fail_at(node,
+                           std::string(what) + " has a cell at " + std::to_string(at.x) + "," +
+                               std::to_string(at.y) + "," + std::to_string(at.z) +
+                               ", which is not a cell of the " + std::string(grid_word(grid)) +
+                               " grid: " + grid_cell_rule(grid),
+                           error);
+        }
+        drawn.push_back(at);
+    }
+    const cube_pos shift = grid_home_shift(grid, drawn);
+    const auto move = [&](cube_pos& c) {
+        c = {c.x + shape.origin.x + shift.x, c.y + shape.origin.y + shift.y, c.z + shape.origin.z + shift.z};
+    };
+    for (cube_pos& c : shape.cells) move(c);
+    for (cube_pos& c : shape.optional) move(c);
+    shape.size = {0, 0, 0};
+    for (const cube_pos& c : shape.cells)
+        shape.size = {std::max(shape.size.x, c.x + 1), std::max(shape.size.y, c.y + 1),
+                      std::max(shape.size.z, c.z + 1)};
+    shape.origin = {0, 0, 0};
     return true;
 }
 
@@ -365,7 +416,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // The tables
 
-const char* const TOP_KEYS_TEXT = "a puzzle file has name, box, mirror and [[piece]]";
+const char* const TOP_KEYS_TEXT = "a puzzle file has name, grid, box, mirror and [[piece]]";
 const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count and group";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
@@ -390,6 +441,7 @@ bool check_keys(const toml::table& table, std::initializer_list<std::string_view
 struct read_context {
     std::string_view text;
     puzzle_file_error& error;
+    grid_kind grid;
 };
 
 std::string count_beyond_limit(int64_t copies) {
@@ -456,13 +508,19 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     if (drawn == nullptr && sized == nullptr) return fail_at(table, "a piece needs a shape or a size", error);
     if (drawn != nullptr) {
         if (!drawn->is_string()) return fail_at(*drawn, "shape must be a string", error);
-        if (!read_shape(context.text, *drawn, shape_kind::piece, shape, error)) return false;
-        if (!connected_face_to_face(shape.cells, shape.size)) {
-            return fail_at(*drawn, "the piece is not connected face to face", error);
-        }
+        if (!read_shape(context.text, context.grid, *drawn, shape_kind::piece, shape, error)) return false;
+        if (!place_on_grid(context.grid, *drawn, "the piece", shape, error)) return false;
+        const bool connected = context.grid == grid_kind::cubes
+                                   ? connected_face_to_face(shape.cells, shape.size)
+                                   : grid_connected(context.grid, shape.cells);
+        if (!connected) return fail_at(*drawn, "the piece is not connected face to face", error);
     } else {
         if (!sized->is_array()) return fail_at(*sized, SIZE_EXPECTED, error);
-        if (!read_sizes(*sized, "the piece", SIZE_EXPECTED, shape, error)) return false;
+        if (!read_sizes(context.grid, *sized, "the piece", SIZE_EXPECTED, shape, error)) return false;
+        if (!place_on_grid(context.grid, *sized, "the piece", shape, error)) return false;
+        if (!grid_connected(context.grid, shape.cells)) {
+            return fail_at(*sized, "the piece is not connected face to face", error);
+        }
     }
     piece.cells = shape.cells;
 
@@ -486,14 +544,16 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
 bool read_box(const read_context& context, const toml::node& box, puzzle_definition& puzzle) {
     shape_cells shape;
     if (box.is_string()) {
-        if (!read_shape(context.text, box, shape_kind::box, shape, context.error)) return false;
+        if (!read_shape(context.text, context.grid, box, shape_kind::box, shape, context.error)) return false;
         puzzle.box_is_shape = true;
     } else if (box.is_array()) {
-        if (!read_sizes(box, "the box", BOX_EXPECTED, shape, context.error)) return false;
-        puzzle.box_is_shape = false;
+        if (!read_sizes(context.grid, box, "the box", BOX_EXPECTED, shape, context.error)) return false;
+        puzzle.box_is_shape =
+            static_cast<int64_t>(shape.cells.size()) != int64_t{shape.size.x} * shape.size.y * shape.size.z;
     } else {
         return fail_at(box, BOX_EXPECTED, context.error);
     }
+    if (!place_on_grid(context.grid, box, "the box", shape, context.error)) return false;
     puzzle.size = shape.size;
     puzzle.box_cells = std::move(shape.cells);
     puzzle.optional_cells = std::move(shape.optional);
@@ -577,15 +637,27 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     toml::parse_result parsed = toml::parse(text);
     if (!parsed) {
         const toml::parse_error& fault = parsed.error();
-        // The library's words may quote the file, line ends and all.
-        fail_at(fault.source().begin, escaped_controls(fault.description()), error);
+        const toml_syntax_fault said =
+            explain_toml_syntax_fault(text, clamp_position(fault.source().begin.line),
+                                      clamp_position(fault.source().begin.column), fault.description());
+        error.line = said.line;
+        error.column = said.column;
+        error.what = said.what;
         return std::nullopt;
     }
     const toml::table& top = parsed.table();
-    const read_context context{text, error};
-    if (!check_keys(top, {"name", "box", "mirror", "piece"}, "", TOP_KEYS_TEXT, error)) return std::nullopt;
+    if (!check_keys(top, {"name", "grid", "box", "mirror", "piece"}, "", TOP_KEYS_TEXT, error))
+        return std::nullopt;
 
     puzzle_definition puzzle{};
+    if (const toml::node* grid = top.get("grid")) {
+        if (!grid->is_string() || !grid_of_word(grid->as_string()->get(), puzzle.grid)) {
+            fail_at(*grid, "grid must be \"cubes\", \"prisms\", \"spheres\", \"rhombic\" or \"tetra-octa\"",
+                    error);
+            return std::nullopt;
+        }
+    }
+    const read_context context{text, error, puzzle.grid};
     if (const toml::node* name = top.get("name")) {
         if (!name->is_string()) {
             fail_at(*name, "name must be a string", error);
@@ -727,6 +799,7 @@ cube_pos extent_of(const std::vector<cube_pos>& cells) {
 
 std::string puzzle_toml_text(const puzzle_definition& puzzle) {
     std::string out = "name = " + toml_string(puzzle.name) + "\n";
+    if (puzzle.grid != grid_kind::cubes) out += "grid = \"" + std::string(grid_word(puzzle.grid)) + "\"\n";
     const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty();
     if (cuboid) {
         out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +

@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "grid/grid_cells.h"
+#include "grid/grid_shapes.h"
 #include "pieces/polycube.h"
 #include "process/quoting.h"
 
@@ -244,7 +246,58 @@ bool product_of_sides(const std::array<int64_t, 3>& sides, int64_t& cells) {
 
 bool within_cell_limit(const cube_pos& size) { return int64_t{size.x} * size.y * size.z <= PUZZLE_MAX_CELLS; }
 
-bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t number, voxel_cells& out) {
+// Whether the bounding box from `low` to `high` of a shape's stored positions
+// is within the limit of its grid: 4096 positions on cubes, on the others
+// PUZZLE_MAX_POSITIONS (their cells are counted apart).
+bool within_grid_limit(grid_kind grid, const std::array<int64_t, 3>& low,
+                       const std::array<int64_t, 3>& high) {
+    if (grid == grid_kind::cubes) {
+        return high[0] - low[0] < PUZZLE_MAX_CELLS && high[1] - low[1] < PUZZLE_MAX_CELLS &&
+               high[2] - low[2] < PUZZLE_MAX_CELLS &&
+               (high[0] - low[0] + 1) * (high[1] - low[1] + 1) * (high[2] - low[2] + 1) <= PUZZLE_MAX_CELLS;
+    }
+    // Blocks start the box on the rhombic and tetra-octa grids: a whole block more a side.
+    const int64_t spare = 2 * 5;
+    for (size_t a = 0; a < 3; ++a) {
+        if (high[a] - low[a] + spare >= PUZZLE_MAX_SIDE) return false;
+    }
+    return (high[0] - low[0] + 1 + spare) * (high[1] - low[1] + 1 + spare) * (high[2] - low[2] + 1 + spare) <=
+           PUZZLE_MAX_POSITIONS;
+}
+
+// The stored positions of a shape as the grid has them: each one a cell of
+// the grid, the shape moved home by a translation of the grid
+// (grid/grid_cells.h), so that a position keeps its meaning.
+bool place_on_grid(const xml_source& source, const pugi::xml_node& voxel, const std::string& label,
+                   grid_kind grid, std::vector<std::pair<cube_pos, bool>>& found, voxel_cells& out) {
+    std::vector<cube_pos> all;
+    int64_t cells = 0;
+    for (const auto& [cell, optional] : found) {
+        if (!grid_has_cell(grid, cell)) {
+            return fail_at(source, voxel,
+                           label + " has a cell at " + std::to_string(cell.x) + "," + std::to_string(cell.y) +
+                               "," + std::to_string(cell.z) + ", which is not a cell of the " +
+                               std::string(grid_word(grid)) + " grid: " + grid_cell_rule(grid));
+        }
+        all.push_back(cell);
+        ++cells;
+    }
+    if (cells > PUZZLE_MAX_CELLS) {
+        return fail_at(source, voxel, label + " has more than the limit of 4096 cells");
+    }
+    const cube_pos shift = grid_home_shift(grid, all);
+    out.size = {0, 0, 0};
+    for (const auto& [cell, optional] : found) {
+        const cube_pos moved{cell.x + shift.x, cell.y + shift.y, cell.z + shift.z};
+        out.size = {std::max(out.size.x, moved.x + 1), std::max(out.size.y, moved.y + 1),
+                    std::max(out.size.z, moved.z + 1)};
+        (optional ? out.optional : out.filled).push_back(moved);
+    }
+    return true;
+}
+
+bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t number, grid_kind grid,
+                voxel_cells& out) {
     const std::string label = shape_label(number);
     std::array<int64_t, 3> sides{0, 0, 0};
     const std::array<const char*, 3> names{"x", "y", "z"};
@@ -254,10 +307,11 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
     }
     int64_t type = 0;
     if (!read_number(source, voxel, "type", 0, int64_t{1} << 24, type)) return false;
-    if (type != 0) {
-        return fail_at(
-            source, voxel,
-            label + " is of grid type " + std::to_string(type) + ": only the cube grid (0) is solved");
+    if (type != static_cast<int64_t>(grid)) {
+        return fail_at(source, voxel,
+                       label + " is of grid type " + std::to_string(type) + ", not the puzzle's grid type " +
+                           std::to_string(static_cast<int32_t>(grid)) + " (" + std::string(grid_word(grid)) +
+                           ")");
     }
     int64_t cells = 0;
     if (!product_of_sides(sides, cells) || cells > static_cast<int64_t>(MAX_XML_BYTES)) {
@@ -297,11 +351,14 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
                 low[a] = std::min(low[a], at[a]);
                 high[a] = std::max(high[a], at[a]);
             }
-            if (high[0] - low[0] >= PUZZLE_MAX_CELLS || high[1] - low[1] >= PUZZLE_MAX_CELLS ||
-                high[2] - low[2] >= PUZZLE_MAX_CELLS ||
-                (high[0] - low[0] + 1) * (high[1] - low[1] + 1) * (high[2] - low[2] + 1) > PUZZLE_MAX_CELLS) {
-                return fail_at(source, voxel,
-                               label + "'s cells are beyond the limit of 4096 cells in their bounding box");
+            if (!within_grid_limit(grid, low, high)) {
+                return fail_at(
+                    source, voxel,
+                    grid == grid_kind::cubes
+                        ? label + "'s cells are beyond the limit of 4096 cells in their bounding box"
+                        : label +
+                              "'s cells are beyond the limit of 262144 positions in their "
+                              "bounding box");
             }
             found.push_back(
                 {{static_cast<int32_t>(at[0]), static_cast<int32_t>(at[1]), static_cast<int32_t>(at[2])},
@@ -316,14 +373,7 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
     }
     out = {};
     if (found.empty()) return true;
-    out.size = {static_cast<int32_t>(high[0] - low[0] + 1), static_cast<int32_t>(high[1] - low[1] + 1),
-                static_cast<int32_t>(high[2] - low[2] + 1)};
-    for (const auto& [cell, optional] : found) {
-        const cube_pos moved{cell.x - static_cast<int32_t>(low[0]), cell.y - static_cast<int32_t>(low[1]),
-                             cell.z - static_cast<int32_t>(low[2])};
-        (optional ? out.optional : out.filled).push_back(moved);
-    }
-    return true;
+    return place_on_grid(source, voxel, label, grid, found, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -492,15 +542,17 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
                     ">, not <puzzle>");
         return std::nullopt;
     }
+    grid_kind grid_type = grid_kind::cubes;
     if (const pugi::xml_node grid = root.child("gridType")) {
         int64_t type = 0;
         if (!read_number(source, grid, "type", 0, int64_t{1} << 24, type)) return std::nullopt;
-        if (type != 0) {
-            fail_at(
-                source, grid,
-                "the puzzle is on grid type " + std::to_string(type) + ": only the cube grid (0) is solved");
+        if (type >= GRID_KINDS) {
+            fail_at(source, grid,
+                    "the puzzle is on grid type " + std::to_string(type) +
+                        ": the grids are 0 (cubes), 1 (prisms), 2 (spheres), 3 (rhombic) and 4 (tetra-octa)");
             return std::nullopt;
         }
+        grid_type = static_cast<grid_kind>(type);
     }
     std::vector<pugi::xml_node> voxels;
     for (pugi::xml_node v : root.child("shapes").children("voxel")) voxels.push_back(v);
@@ -522,6 +574,7 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
 
     puzzle_definition puzzle{};
     puzzle.mirror = true;
+    puzzle.grid = grid_type;
     const std::string own_name = problem.attribute("name").value();
     puzzle.name = own_name.empty() ? std::string(default_name) : own_name;
     if (!printable_line(puzzle.name) || !valid_utf8(puzzle.name)) {
@@ -548,7 +601,7 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
         return std::nullopt;
     voxel_cells box;
     const size_t box_shape = static_cast<size_t>(result_id);
-    if (!read_voxel(source, voxels[box_shape], box_shape, box)) return std::nullopt;
+    if (!read_voxel(source, voxels[box_shape], box_shape, grid_type, box)) return std::nullopt;
     if (box.filled.empty() && box.optional.empty()) {
         fail_at(source, voxels[box_shape], shape_label(box_shape) + ", the goal, has no cells");
         return std::nullopt;
@@ -580,7 +633,7 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
     std::vector<size_t> shape_of_entry;
     for (auto& [shape, piece] : entries) {
         voxel_cells cells;
-        if (!read_voxel(source, voxels[shape], shape, cells)) return std::nullopt;
+        if (!read_voxel(source, voxels[shape], shape, grid_type, cells)) return std::nullopt;
         if (!cells.optional.empty()) {
             fail_at(source, voxels[shape],
                     shape_label(shape) + ", a piece, has cells that may stay empty (+)");
@@ -590,7 +643,11 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
             fail_at(source, voxels[shape], shape_label(shape) + ", a piece, has no cells");
             return std::nullopt;
         }
-        if (!within_cell_limit(cells.size) || !connected_face_to_face(cells.filled, cells.size)) {
+        const bool connected =
+            grid_type == grid_kind::cubes
+                ? within_cell_limit(cells.size) && connected_face_to_face(cells.filled, cells.size)
+                : grid_connected(grid_type, cells.filled);
+        if (!connected) {
             fail_at(source, voxels[shape], shape_label(shape) + ", a piece, is not connected face to face");
             return std::nullopt;
         }
@@ -624,8 +681,8 @@ std::string voxel_text(const cube_pos& size, const std::vector<cube_pos>& cells,
     return text;
 }
 
-void add_voxel(pugi::xml_node shapes, const std::string& name, const std::vector<cube_pos>& cells,
-               const std::vector<cube_pos>& optional) {
+void add_voxel(pugi::xml_node shapes, grid_kind grid, const std::string& name,
+               const std::vector<cube_pos>& cells, const std::vector<cube_pos>& optional) {
     cube_pos size{1, 1, 1};
     for (const cube_pos& c : cells)
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
@@ -633,7 +690,7 @@ void add_voxel(pugi::xml_node shapes, const std::string& name, const std::vector
     voxel.append_attribute("x") = size.x;
     voxel.append_attribute("y") = size.y;
     voxel.append_attribute("z") = size.z;
-    voxel.append_attribute("type") = 0;
+    voxel.append_attribute("type") = static_cast<int>(grid);
     voxel.append_attribute("name") = name.c_str();
     voxel.text().set(voxel_text(size, cells, optional).c_str());
 }
@@ -642,8 +699,8 @@ void add_voxel(pugi::xml_node shapes, const std::string& name, const std::vector
 // box has reflections and every class has its mirror-image class with the
 // same range of copies.
 bool reflections_apply(const puzzle_definition& puzzle) {
-    if (box_symmetries(puzzle.box_cells, puzzle.optional_cells, true).size() ==
-        box_symmetries(puzzle.box_cells, puzzle.optional_cells, false).size()) {
+    if (grid_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, true).size() ==
+        grid_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, false).size()) {
         return false;
     }
     // By class: its shape and its range of copies.
@@ -652,14 +709,14 @@ bool reflections_apply(const puzzle_definition& puzzle) {
         return std::find_if(classes.begin(), classes.end(), [&](const auto& k) { return k.first == shape; });
     };
     for (const puzzle_piece& piece : puzzle.pieces) {
-        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const std::vector<cube_pos> shape = grid_canonical_shape(puzzle.grid, piece.cells);
         auto found = class_of(shape);
         if (found == classes.end()) found = classes.insert(classes.end(), {shape, {0, 0}});
         found->second.first += piece.count;
         found->second.second += piece.most_copies();
     }
     for (const auto& [shape, range] : classes) {
-        const auto image = class_of(mirror_canonical_shape(shape));
+        const auto image = class_of(grid_mirror_canonical_shape(puzzle.grid, shape));
         if (image == classes.end() || image->second != range) return false;
     }
     return true;
@@ -679,12 +736,12 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
     declaration.append_attribute("version") = "1.0";
     pugi::xml_node root = document.append_child("puzzle");
     root.append_attribute("version") = 2;
-    root.append_child("gridType").append_attribute("type") = 0;
+    root.append_child("gridType").append_attribute("type") = static_cast<int>(puzzle.grid);
     root.append_child("colors");
     pugi::xml_node shapes = root.append_child("shapes");
-    add_voxel(shapes, "Box", puzzle.box_cells, puzzle.optional_cells);
+    add_voxel(shapes, puzzle.grid, "Box", puzzle.box_cells, puzzle.optional_cells);
     for (const puzzle_piece& piece : puzzle.pieces)
-        add_voxel(shapes, std::string(1, piece.name), piece.cells, {});
+        add_voxel(shapes, puzzle.grid, std::string(1, piece.name), piece.cells, {});
     pugi::xml_node problem = root.append_child("problems").append_child("problem");
     problem.append_attribute("name") = puzzle.name.c_str();
     problem.append_attribute("state") = 0;

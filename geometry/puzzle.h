@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/grid_kind.h"
 #include "geometry/piece_record.h"
 
 // The largest box the general search takes (16 x 16 x 16), counted over the
@@ -14,6 +15,12 @@
 // one for each name a piece may have (1-9, A-Z and a-z).
 constexpr int32_t PUZZLE_MAX_CELLS = 4096;
 constexpr int32_t PUZZLE_MAX_ENTRIES = 9 + 26 + 26;
+
+// On grids other than cubes the limit counts cells, and the bounding cuboid
+// of stored positions may be larger: most positions are not cells on some
+// grids (the rhombic grid stores 125 positions for every 24 cells).
+constexpr int32_t PUZZLE_MAX_POSITIONS = 1 << 18;
+constexpr int32_t PUZZLE_MAX_SIDE = 1024;
 
 // The longest puzzle name, in bytes: the record's banner line carries it, and
 // a reader of the record takes lines far longer than this.
@@ -46,6 +53,10 @@ struct puzzle_definition {
     // The cells of box_cells that may stay empty (drawn '+'), in box_cells'
     // order; the others must be filled.
     std::vector<cube_pos> optional_cells;
+    // The grid the cells lie on: every position named above is a cell of it
+    // (grid/grid_cells.h), and the shapes were moved only by its translations,
+    // so a position means what it meant in the puzzle file.
+    grid_kind grid = grid_kind::cubes;
 };
 
 // Index of cell (x, y, z) of the bounding cuboid: x fastest, then y, then z.

@@ -2,15 +2,17 @@
 // the restriction that breaks them.
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 
+#include "grid/grid_cells.h"
+#include "grid/grid_shapes.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
-#include "pieces/polycube.h"
 
 namespace {
 
@@ -45,26 +47,15 @@ struct listed_placement {
     std::vector<int32_t> cells;
 };
 
-// Where each box cell goes under `m`, in the search's numbering; empty when
-// `m` does not map the box onto itself.
+// Where each box cell goes under a symmetry of the box, in the search's
+// numbering; `image` is the symmetry's image of each cell of `box`.
 std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
-                                      const cube_matrix& m) {
-    // The image is moved back so that its least corner is the box's.
-    cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
-    cube_pos corner{INT32_MAX, INT32_MAX, INT32_MAX};
-    std::vector<cube_pos> image;
-    image.reserve(box.size());
-    for (const cube_pos& c : box) {
-        image.push_back(apply_matrix(m, c));
-        least = {std::min(least.x, image.back().x), std::min(least.y, image.back().y),
-                 std::min(least.z, image.back().z)};
-        corner = {std::min(corner.x, c.x), std::min(corner.y, c.y), std::min(corner.z, c.z)};
-    }
+                                      const std::vector<cube_pos>& image) {
     std::vector<int32_t> out(box.size());
     for (size_t i = 0; i < box.size(); ++i) {
-        const cube_pos c{image[i].x - least.x + corner.x, image[i].y - least.y + corner.y,
-                         image[i].z - least.z + corner.z};
-        if (c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z) return {};
+        const cube_pos& c = image[i];
+        if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= plan.size.x || c.y >= plan.size.y || c.z >= plan.size.z)
+            return {};
         const int32_t target =
             plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, c))];
         if (target < 0) return {};
@@ -160,7 +151,7 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
     class_of_entry.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const std::vector<cube_pos> shape = grid_canonical_shape(puzzle.grid, piece.cells);
         const auto found = std::find(class_shape.begin(), class_shape.end(), shape);
         int32_t k = static_cast<int32_t>(found - class_shape.begin());
         if (found == class_shape.end()) {
@@ -198,15 +189,21 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
         const std::vector<std::vector<cube_pos>> orientations =
-            distinct_orientations(class_shape[static_cast<size_t>(k)]);
+            grid_orientations(puzzle.grid, class_shape[static_cast<size_t>(k)]);
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
         for (const std::vector<cube_pos>& o : orientations) {
+            // Every translation of the grid that keeps the orientation inside
+            // the bounding cuboid (on cubes, its least corner from 0 on).
+            cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
             cube_pos extent{0, 0, 0};
-            for (const cube_pos& c : o)
+            for (const cube_pos& c : o) {
+                least = {std::min(least.x, c.x), std::min(least.y, c.y), std::min(least.z, c.z)};
                 extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
-            for (int32_t dz = 0; dz + extent.z < puzzle.size.z; ++dz) {
-                for (int32_t dy = 0; dy + extent.y < puzzle.size.y; ++dy) {
-                    for (int32_t dx = 0; dx + extent.x < puzzle.size.x; ++dx) {
+            }
+            for (int32_t dz = -least.z; dz + extent.z < puzzle.size.z; ++dz) {
+                for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
+                    for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
+                        if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
                         std::vector<int32_t> cells;
                         for (const cube_pos& c : o) {
                             const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(
@@ -243,8 +240,9 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
     std::vector<int32_t> mirror_classes(static_cast<size_t>(plan.classes), -1);
     bool mirror_keeps_counts = puzzle.mirror;
     for (int32_t k = 0; k < plan.classes && mirror_keeps_counts; ++k) {
-        const auto found = std::find(class_shape.begin(), class_shape.end(),
-                                     mirror_canonical_shape(class_shape[static_cast<size_t>(k)]));
+        const auto found =
+            std::find(class_shape.begin(), class_shape.end(),
+                      grid_mirror_canonical_shape(puzzle.grid, class_shape[static_cast<size_t>(k)]));
         const int32_t image = static_cast<int32_t>(found - class_shape.begin());
         if (found == class_shape.end() ||
             plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)] ||
@@ -255,11 +253,12 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
         }
     }
     plan.symmetry_count = 0;
-    for (const cube_matrix& m : box_symmetries(box, puzzle.optional_cells, mirror_keeps_counts)) {
-        std::vector<int32_t> cells = cell_permutation(plan, box, m);
-        if (cells.empty()) continue;  // cannot happen: box_symmetries keeps only maps of the box onto itself
+    for (const grid_symmetry& g :
+         grid_shape_symmetries(puzzle.grid, box, puzzle.optional_cells, mirror_keeps_counts)) {
+        std::vector<int32_t> cells = cell_permutation(plan, box, g.image);
+        if (cells.empty()) continue;  // cannot happen: the symmetries map the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
-        const std::vector<int32_t>& classes = matrix_determinant(m) > 0 ? identity_classes : mirror_classes;
+        const std::vector<int32_t>& classes = g.mirror ? mirror_classes : identity_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
         ++plan.symmetry_count;
     }

@@ -1,7 +1,8 @@
 // Any polycube: its cells, its orientations under the 24 rotations, and the
-// rotations and reflections that map a cell set (a box) onto itself. Used by
-// the general packing search; the built-in catalogue's table comes from the
-// rotation sweep (pieces/rotation_sweep.h), whose order it keeps.
+// rotations and reflections that map a cell set (a box) onto itself: the cube
+// grid's case of grid/grid_shapes.h, as matrices. The built-in catalogue's
+// table comes from the rotation sweep (pieces/rotation_sweep.h), whose order
+// it keeps.
 #pragma once
 
 #include <array>
@@ -9,23 +10,8 @@
 #include <vector>
 
 #include "geometry/piece_record.h"
-
-// A signed permutation matrix: row i of the image is sum_j m[i][j] * c[j].
-using cube_matrix = std::array<std::array<int32_t, 3>, 3>;
-
-constexpr int32_t ROTATION_COUNT = 24;
-constexpr int32_t REFLECTION_COUNT = 24;
-
-// The 24 rotations (determinant +1), the identity first.
-const std::array<cube_matrix, ROTATION_COUNT>& cube_rotations();
-// The 24 reflections and rotoreflections (determinant -1).
-const std::array<cube_matrix, REFLECTION_COUNT>& cube_reflections();
-
-cube_pos apply_matrix(const cube_matrix& m, const cube_pos& c);
-int32_t matrix_determinant(const cube_matrix& m);
-
-// Scan order of cells: z slowest, then y, then x fastest.
-bool cell_before(const cube_pos& a, const cube_pos& b);
+#include "grid/grid_cells.h"
+#include "grid/grid_turns.h"
 
 // Translated so that the least x, y and z are 0, and sorted in scan order.
 std::vector<cube_pos> normalize_cells(const std::vector<cube_pos>& cells);

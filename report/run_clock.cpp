@@ -57,15 +57,6 @@ int32_t rate_between(int64_t permutations, int64_t sample_permutations, int32_t 
     return saturated_rate(static_cast<int64_t>(rate));
 }
 
-int32_t interval_rate() {
-    const int32_t now = run_clock();
-    const int32_t rate = rate_between(run_stats.permutations, time_marks.rate_sample_permutations, now,
-                                      time_marks.rate_sample_ms);
-    time_marks.rate_sample_permutations = run_stats.permutations;
-    time_marks.rate_sample_ms = now;
-    return rate;
-}
-
 int32_t average_rate_over(int64_t permutations, int32_t start_ms, int32_t end_ms) {
     const int32_t span = span_between(start_ms, end_ms);
     const int32_t seconds = whole_seconds(span);
@@ -75,8 +66,4 @@ int32_t average_rate_over(int64_t permutations, int32_t start_ms, int32_t end_ms
     }
     const auto divisor = static_cast<int64_t>(static_cast<uint32_t>(seconds));
     return saturated_rate(permutations / divisor);
-}
-
-int32_t average_rate() {
-    return average_rate_over(run_stats.permutations, time_marks.search_start_ms, time_marks.now_ms);
 }

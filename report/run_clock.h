@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdint>
 
-#include "run_state/run_stats.h"
-
 // Longest text: seven digits of hours, two colons, two two-digit fields.
 constexpr int32_t DURATION_TEXT_SIZE = 16;
 using duration_buffer = std::array<char, DURATION_TEXT_SIZE>;
@@ -26,13 +24,7 @@ void format_duration(int32_t begin_ms, int32_t end_ms, duration_buffer& text);
 // Permutations per second between two samples; 0 for a zero interval.
 int32_t rate_between(int64_t permutations, int64_t sample_permutations, int32_t now_ms, int32_t sample_ms);
 
-// Permutations per second since the previous call; moves the sample on.
-int32_t interval_rate();
-
 // Permutations per second over a search from `start_ms` to `end_ms`. From one
 // whole second on it divides by the whole seconds; a shorter search divides by
 // its milliseconds, so that a fast run still gets a true rate.
 int32_t average_rate_over(int64_t permutations, int32_t start_ms, int32_t end_ms);
-
-// The whole search's rate, from the counter, search_start_ms and now_ms.
-int32_t average_rate();

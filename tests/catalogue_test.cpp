@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "pieces/catalogue.h"
+#include "builtin/pieces/catalogue.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -42,6 +43,20 @@ std::vector<assembly_piece> drawn(const std::vector<std::vector<std::string>>& l
     return pieces;
 }
 
+// A move with its pieces as bits.
+struct disassembly_move_mask {
+    uint64_t pieces;
+    move_direction direction;
+    int32_t distance;
+    bool removal;
+};
+
+disassembly_move_mask mask_of(const disassembly_move& move) {
+    uint64_t pieces = 0;
+    for (const int32_t p : move.pieces) pieces |= uint64_t{1} << p;
+    return {pieces, move.direction, move.distance, move.removal};
+}
+
 std::array<int32_t, 3> step_of(move_direction d) {
     std::array<int32_t, 3> step{0, 0, 0};
     step[static_cast<size_t>(axis_of(d))] = sign_of(d);
@@ -67,8 +82,9 @@ int32_t replay(const std::vector<assembly_piece>& pieces, const std::vector<disa
     };
     int32_t first_separation = -1;
     int32_t made = 0;
-    for (const disassembly_move& move : moves) {
+    for (const disassembly_move& recorded : moves) {
         ++made;
+        const disassembly_move_mask move = mask_of(recorded);
         auto part = std::find_if(parts.begin(), parts.end(),
                                  [&](uint64_t p) { return (p & move.pieces) == move.pieces; });
         if (move.pieces == 0 || part == parts.end() || *part == move.pieces) return -1;
@@ -106,9 +122,9 @@ int32_t replay(const std::vector<assembly_piece>& pieces, const std::vector<disa
     return first_separation < 0 ? 0 : first_separation;
 }
 
-disassembly_result analysed(const std::vector<assembly_piece>& pieces, int32_t max_states = 0) {
+disassembly_result analysed(const std::vector<assembly_piece>& pieces, int64_t memory_limit = 0) {
     disassembly_tables tables;
-    if (max_states > 0) tables.max_states = max_states;
+    if (memory_limit > 0) tables.memory_limit = memory_limit;
     return analyse_disassembly(pieces, tables);
 }
 
@@ -121,7 +137,8 @@ struct moved_side {
     bool operator==(const moved_side&) const = default;
 };
 
-moved_side side_without_first(const disassembly_move& move, uint64_t part) {
+moved_side side_without_first(const disassembly_move& recorded, uint64_t part) {
+    const disassembly_move_mask move = mask_of(recorded);
     if ((move.pieces & 1) == 0) return {move.pieces, move.direction, move.distance};
     return {part & ~move.pieces, opposite(move.direction), move.distance};
 }
@@ -134,7 +151,7 @@ TEST(Disassembly, ACubeInACupLiftsOutAtLevelOne) {
     EXPECT_EQ(result.level, "1");
     ASSERT_EQ(result.moves.size(), 1U);
     EXPECT_TRUE(result.moves[0].removal);
-    EXPECT_EQ(result.moves[0].pieces, 2U);
+    EXPECT_EQ(result.moves[0].pieces, std::vector<int32_t>{1});
     EXPECT_EQ(replay(pieces, result.moves), 1);
 }
 
@@ -156,7 +173,9 @@ TEST(Disassembly, TwoHookedPiecesSlideTogetherFirst) {
     EXPECT_EQ(result.level, "2");
     ASSERT_EQ(result.moves.size(), 3U);
     EXPECT_EQ(side_without_first(result.moves[0], 7), (moved_side{6, move_direction::plus_x, 1}));
-    EXPECT_EQ(side_without_first(result.moves[1], 7), (moved_side{4, move_direction::plus_y, 0}));
+    // Then B goes out along +y, alone or with C: the level is the same.
+    EXPECT_TRUE(result.moves[1].removal);
+    EXPECT_EQ(side_without_first(result.moves[1], 7).direction, move_direction::plus_y);
     EXPECT_EQ(replay(pieces, result.moves), 2);
 }
 
@@ -252,9 +271,14 @@ TEST(Disassembly, LevelsOfStaircaseDesigns) {
         const char* level;
     };
     const level_case cases[] = {
-        {{0}, "1"},           {{5}, "6"},      {{3, 6}, "4.7"},  // the first runner out, then the second
-        {{1, 2, 3}, "2.3.4"},                                    // each part left behind needs its own
-        {{0, 4}, "1.5"},      {{4, 0}, "1.5"},  // the quicker runner leaves first, whichever it is
+        {{0}, "1"},
+        {{5}, "6"},
+        {{3, 6}, "4.7"},  // the first runner out, then the second
+        // The first and the third runner both step along +x first: one move
+        // takes both, and so do the second's and the third's -y steps later.
+        {{1, 2, 3}, "2.3.2"},
+        {{0, 4}, "1.5"},
+        {{4, 0}, "1.5"},  // the quicker runner leaves first, whichever it is
         {{20}, "21"},
     };
     for (const level_case& c : cases) {
@@ -302,19 +326,58 @@ TEST(Disassembly, ARunnerThatNeedsAHundredAndEightMoves) {
     EXPECT_EQ(replay(pieces, result.moves), 108);
 }
 
-// With too small a bound the search stops and says so, never "locked".
-TEST(Disassembly, TheBoundOfStatesLeavesItNotAnalysed) {
+// With too little memory the search stops and says so, never "locked".
+TEST(Disassembly, TooLittleMemoryLeavesItNotAnalysed) {
     const std::vector<assembly_piece> pieces = staircases({8});
-    const disassembly_result cut = analysed(pieces, 5);
+    const disassembly_result cut = analysed(pieces, 2000);
     EXPECT_EQ(cut.verdict, disassembly_verdict::not_analysed);
-    EXPECT_EQ(cut.reason, not_analysed_reason::state_bound);
+    EXPECT_EQ(cut.reason, not_analysed_reason::memory_bound);
     EXPECT_TRUE(cut.moves.empty());
-    EXPECT_EQ(analysed(pieces, 10).level, "9");
-    std::vector<assembly_piece> too_many(DISASSEMBLY_MAX_PIECES + 1);
-    for (size_t p = 0; p < too_many.size(); ++p) {
-        too_many[p].cells.push_back({static_cast<int32_t>(p % 16), static_cast<int32_t>(p / 16), 0});
+    EXPECT_EQ(analysed(pieces, 1 << 20).level, "9");
+}
+
+// Unit cubes filling a box, `side_x` by `side_y` by `side_z`, one piece each.
+std::vector<assembly_piece> loose_cubes(int32_t side_x, int32_t side_y, int32_t side_z) {
+    std::vector<assembly_piece> pieces;
+    for (int32_t z = 0; z < side_z; ++z) {
+        for (int32_t y = 0; y < side_y; ++y) {
+            for (int32_t x = 0; x < side_x; ++x) pieces.push_back({{{x, y, z}}, 0});
+        }
     }
-    EXPECT_EQ(analysed(too_many).reason, not_analysed_reason::too_many_pieces);
+    return pieces;
+}
+
+// Any number of pieces: 80 loose unit cubes in a 4 x 4 x 5 box, and the
+// 4,096 of a whole 16 x 16 x 16 box, come apart at level 1, each a removal
+// from where the pieces stand. Shut in a closed frame, 80 loose cubes are
+// too many for a search of their moves and are not analysed.
+TEST(Disassembly, ManyLooseCubesComeApartAtLevelOne) {
+    for (const std::array<int32_t, 3> size : {std::array<int32_t, 3>{4, 4, 5}, {16, 16, 16}}) {
+        const std::vector<assembly_piece> pieces = loose_cubes(size[0], size[1], size[2]);
+        const disassembly_result result = analysed(pieces);
+        EXPECT_EQ(result.verdict, disassembly_verdict::comes_apart) << pieces.size();
+        EXPECT_EQ(result.level, "1") << pieces.size();
+        EXPECT_EQ(result.moves.size(), pieces.size() - 1);
+        if (pieces.size() <= 64) {
+            EXPECT_EQ(replay(pieces, result.moves), 1);
+        }
+    }
+    std::vector<assembly_piece> shut = loose_cubes(4, 4, 5);
+    for (assembly_piece& cube : shut)
+        cube.cells[0] = {cube.cells[0].x + 1, cube.cells[0].y + 1, cube.cells[0].z + 1};
+    assembly_piece frame;
+    for (int32_t z = 0; z < 7; ++z) {
+        for (int32_t y = 0; y < 6; ++y) {
+            for (int32_t x = 0; x < 6; ++x) {
+                if (x == 0 || x == 5 || y == 0 || y == 5 || z == 0 || z == 6)
+                    frame.cells.push_back({x, y, z});
+            }
+        }
+    }
+    shut.push_back(frame);
+    const disassembly_result result = analysed(shut);
+    EXPECT_EQ(result.verdict, disassembly_verdict::not_analysed);
+    EXPECT_EQ(result.reason, not_analysed_reason::too_many_pieces);
 }
 
 // ---------------------------------------------------------------------------
@@ -371,12 +434,15 @@ struct oracle {
                                          [&](size_t m) { return (*pieces)[m].group == group; });
     }
 
-    // Every level the part may be given, by any first separation with the
-    // fewest moves; empty when it does not come apart. "" for a part that
-    // needs nothing.
-    std::set<std::string> levels(const std::vector<size_t>& members,
-                                 const std::vector<std::array<int32_t, 3>>& start) const {
-        if (needs_nothing(members)) return {""};
+    // The least level of the part, "" for a part that needs nothing; none
+    // when it does not come apart. Of the separations with the fewest moves
+    // (a set that nothing ahead of it stops, and that is a piece with every
+    // piece in its way: every set that can go along that direction and holds
+    // the piece holds it), the one whose sides have the least levels, the
+    // greater side first, each level compared number by number.
+    std::optional<std::string> least(const std::vector<size_t>& members,
+                                     const std::vector<std::array<int32_t, 3>>& start) const {
+        if (needs_nothing(members)) return std::string();
         const size_t n = members.size();
         const uint64_t all = (uint64_t{1} << n) - 1;
         auto relative = [&](std::vector<std::array<int32_t, 3>> at) {
@@ -389,20 +455,47 @@ struct oracle {
         std::set<std::vector<std::array<int32_t, 3>>> seen{relative(start)};
         std::vector<std::vector<std::array<int32_t, 3>>> level{relative(start)};
         for (int32_t depth = 0; !level.empty(); ++depth) {
-            std::set<std::string> found;
             bool separates = false;
+            std::optional<std::pair<std::vector<int32_t>, std::vector<int32_t>>> best;
             std::vector<std::vector<std::array<int32_t, 3>>> next;
             for (const auto& at : level) {
-                for (uint64_t moving = 2; moving < all; moving += 2) {  // never piece 0
-                    for (uint8_t d = 0; d < 6; ++d) {
-                        const auto direction = static_cast<move_direction>(d);
-                        const int32_t far = reach(members, at, moving, direction);
-                        if (far == FAR) {
-                            separates = true;
-                            add_split_levels(members, at, moving, depth + 1, found);
-                            continue;
+                for (uint8_t d = 0; d < 6; ++d) {
+                    const auto direction = static_cast<move_direction>(d);
+                    std::vector<uint64_t> free_sets;
+                    for (uint64_t set = 1; set < all; ++set) {
+                        if (reach(members, at, set, direction) == FAR) free_sets.push_back(set);
+                    }
+                    for (const uint64_t set : free_sets) {
+                        bool smallest = false;
+                        for (size_t i = 0; i < n && !smallest; ++i) {
+                            if ((set >> i & 1) == 0) continue;
+                            smallest = std::all_of(free_sets.begin(), free_sets.end(), [&](uint64_t other) {
+                                return (other >> i & 1) == 0 || (other & set) == set;
+                            });
                         }
-                        for (int32_t k = 1; k <= far; ++k) {
+                        if (!smallest) continue;
+                        separates = true;
+                        std::array<std::vector<int32_t>, 2> sides;
+                        for (size_t s = 0; s < 2; ++s) {
+                            const uint64_t side = s == 0 ? set : all & ~set;
+                            std::vector<size_t> part;
+                            std::vector<std::array<int32_t, 3>> where;
+                            for (size_t m = 0; m < n; ++m) {
+                                if ((side >> m & 1) == 0) continue;
+                                part.push_back(members[m]);
+                                where.push_back(at[m]);
+                            }
+                            const std::optional<std::string> found = least(part, where);
+                            if (!found) return std::nullopt;  // a side locked: all of it locked
+                            sides[s] = numbers(*found == "1" ? "" : *found);
+                        }
+                        if (sides[0] < sides[1]) std::swap(sides[0], sides[1]);
+                        const std::pair<std::vector<int32_t>, std::vector<int32_t>> value{sides[0], sides[1]};
+                        if (!best || value < *best) best = value;
+                    }
+                    for (uint64_t moving = 2; moving < all; moving += 2) {  // never piece 0
+                        const int32_t far = reach(members, at, moving, direction);
+                        for (int32_t k = 1; far != FAR && k <= far; ++k) {
                             auto moved = at;
                             for (size_t m = 0; m < n; ++m) {
                                 if ((moving >> m & 1) == 0) continue;
@@ -413,39 +506,26 @@ struct oracle {
                     }
                 }
             }
-            if (separates) return found;
+            if (separates) {
+                std::string out = std::to_string(depth + 1);
+                for (const std::vector<int32_t>* side : {&best->first, &best->second}) {
+                    for (const int32_t number : *side) out += "." + std::to_string(number);
+                }
+                return out;
+            }
             level = std::move(next);
         }
-        return {};
+        return std::nullopt;
     }
 
-    // The levels of the part split into `moving` and the rest at `at`,
-    // after `moves` moves, with the smaller side removed.
-    void add_split_levels(const std::vector<size_t>& members, const std::vector<std::array<int32_t, 3>>& at,
-                          uint64_t moving, int32_t moves, std::set<std::string>& found) const {
-        const size_t n = members.size();
-        const uint64_t all = (uint64_t{1} << n) - 1;
-        const uint64_t removed = 2 * static_cast<size_t>(std::popcount(moving)) > n ? all & ~moving : moving;
-        std::array<std::set<std::string>, 2> sides;  // left behind, removed
-        for (size_t s = 0; s < 2; ++s) {
-            const uint64_t side = s == 0 ? all & ~removed : removed;
-            std::vector<size_t> part;
-            std::vector<std::array<int32_t, 3>> where;
-            for (size_t m = 0; m < n; ++m) {
-                if ((side >> m & 1) == 0) continue;
-                part.push_back(members[m]);
-                where.push_back(at[m]);
-            }
-            sides[s] = levels(part, where);
+    static std::vector<int32_t> numbers(const std::string& level) {
+        std::vector<int32_t> out;
+        for (size_t at = 0; at < level.size();) {
+            const size_t dot = std::min(level.find('.', at), level.size());
+            out.push_back(std::stoi(level.substr(at, dot - at)));
+            at = dot + 1;
         }
-        for (const std::string& left : sides[0]) {
-            for (const std::string& gone : sides[1]) {
-                std::string level = std::to_string(moves);
-                if (!left.empty() && left != "1") level += "." + left;
-                if (!gone.empty() && gone != "1") level += "." + gone;
-                found.insert(level);
-            }
-        }
+        return out;
     }
 };
 
@@ -519,6 +599,149 @@ std::vector<assembly_piece> random_assembly(std::mt19937& random) {
     return pieces;
 }
 
+// The assembly with its pieces in the order `order` and, with `mirrored`,
+// reflected across x.
+std::vector<assembly_piece> reordered(const std::vector<assembly_piece>& pieces,
+                                      const std::vector<size_t>& order, bool mirrored) {
+    std::vector<assembly_piece> out;
+    int32_t high = 0;
+    for (const assembly_piece& p : pieces) {
+        for (const cube_pos& c : p.cells) high = std::max(high, c.x);
+    }
+    for (const size_t p : order) {
+        assembly_piece piece = pieces[p];
+        if (mirrored) {
+            for (cube_pos& c : piece.cells) c.x = high - c.x;
+        }
+        out.push_back(piece);
+    }
+    return out;
+}
+
+// One level string whatever the order of the pieces and in the mirror
+// image, and moves that replay in each.
+void expect_one_level(const std::vector<assembly_piece>& pieces, const std::string& level, const char* what) {
+    std::vector<size_t> order(pieces.size());
+    for (size_t p = 0; p < order.size(); ++p) order[p] = p;
+    int32_t orders = 0;
+    do {
+        for (const bool mirrored : {false, true}) {
+            const std::vector<assembly_piece> other = reordered(pieces, order, mirrored);
+            const disassembly_result result = analysed(other);
+            EXPECT_EQ(result.level, level) << what << ", order " << orders << (mirrored ? ", mirrored" : "");
+            EXPECT_EQ(replay(other, result.moves), std::stoi(level)) << what;
+        }
+        ++orders;
+    } while (std::next_permutation(order.begin(), order.end()) && orders < 24);
+}
+
+// An 8 x 8 x 8 frame with three runners in staircase tunnels of their own,
+// in layers 1, 3 and 5; the first two step along +x and +y and so can be
+// moved together, the third along -x and +y; the first leaves downwards,
+// the others upwards, the second through the third's layer once the third
+// has gone. Each runner has `steps` steps.
+std::vector<assembly_piece> eight_cube_burr(int32_t steps) {
+    constexpr int32_t SIDE = 8;
+    struct runner_way {
+        std::array<int32_t, 3> start;
+        std::array<int32_t, 2> step;
+        int32_t out;  // the direction of its way out along z
+    };
+    const std::array<runner_way, 3> ways{
+        {{{0, 0, 1}, {1, 1}, -1}, {{0, 0, 3}, {1, 1}, 1}, {{7, 0, 5}, {-1, 1}, 1}}};
+    std::vector<assembly_piece> pieces(4);
+    cell_set tunnel;
+    for (size_t r = 0; r < ways.size(); ++r) {
+        std::array<int32_t, 3> at = ways[r].start;
+        at[0] += ways[r].step[0] > 0 ? 1 : -1;
+        at[1] += 1;
+        pieces[r + 1].cells.push_back({at[0], at[1], at[2]});
+        tunnel.insert(at);
+        for (int32_t s = 0; s < steps; ++s) {
+            at[static_cast<size_t>(s % 2)] += ways[r].step[static_cast<size_t>(s % 2)];
+            tunnel.insert(at);
+        }
+        for (int32_t z = at[2] + ways[r].out; z >= 0 && z < SIDE; z += ways[r].out)
+            tunnel.insert({at[0], at[1], z});
+    }
+    for (int32_t z = 0; z < SIDE; ++z) {
+        for (int32_t y = 0; y < SIDE; ++y) {
+            for (int32_t x = 0; x < SIDE; ++x) {
+                if (tunnel.count({x, y, z}) == 0) pieces[0].cells.push_back({x, y, z});
+            }
+        }
+    }
+    return pieces;
+}
+
+TEST(Disassembly, OneLevelWhateverThePieceOrderOrTheMirrorImage) {
+    expect_one_level(staircases({1, 2, 3}), "2.3.2", "three staircases");
+    expect_one_level(staircases({3, 6}), "4.7", "two staircases");
+    // The least level, as the plain search finds it, in every order and mirrored.
+    const std::vector<assembly_piece> burr = eight_cube_burr(9);
+    std::vector<size_t> members{0, 1, 2, 3};
+    const std::optional<std::string> least =
+        oracle{&burr}.least(members, std::vector<std::array<int32_t, 3>>(burr.size(), {0, 0, 0}));
+    ASSERT_TRUE(least.has_value());
+    expect_one_level(burr, *least, "the 8 x 8 x 8 burr");
+    EXPECT_EQ(*least, "10.1.10");
+}
+
+// A frame of the cells of its box but `room` (a cavity and the way out of
+// it), and a unit cube in each cell of `cubes`.
+std::vector<assembly_piece> cubes_in_frame(const std::array<int32_t, 3>& box, const cell_set& room,
+                                           const std::vector<std::array<int32_t, 3>>& cubes) {
+    std::vector<assembly_piece> pieces(1);
+    for (int32_t z = 0; z < box[2]; ++z) {
+        for (int32_t y = 0; y < box[1]; ++y) {
+            for (int32_t x = 0; x < box[0]; ++x) {
+                if (room.count({x, y, z}) == 0) pieces[0].cells.push_back({x, y, z});
+            }
+        }
+    }
+    for (const auto& c : cubes) pieces.push_back({{{c[0], c[1], c[2]}}, 0});
+    return pieces;
+}
+
+// Ten unit cubes in a closed row of ten cells, whose far end opens into a
+// bent way out: along +x, up, along +y, and up out of the frame. Each cube
+// needs four moves, the row behind it pushed along with it.
+TEST(Disassembly, TenCubesLeaveACavityByABentWayOut) {
+    cell_set room;
+    std::vector<std::array<int32_t, 3>> cubes;
+    for (int32_t x = 1; x <= 10; ++x) {
+        room.insert({x, 1, 1});
+        cubes.push_back({x, 1, 1});
+    }
+    for (const std::array<int32_t, 3> c :
+         {std::array<int32_t, 3>{11, 1, 1}, {11, 1, 2}, {11, 2, 2}, {11, 2, 3}}) {
+        room.insert(c);
+    }
+    const std::vector<assembly_piece> pieces = cubes_in_frame({13, 4, 4}, room, cubes);
+    const disassembly_result result = analysed(pieces);
+    EXPECT_EQ(result.level, "4.4.4.4.4.4.4.4.4.4");
+    EXPECT_EQ(replay(pieces, result.moves), 4);
+    // Mirrored, with the cubes first, the same.
+    std::vector<size_t> order(pieces.size());
+    for (size_t p = 0; p < order.size(); ++p) order[p] = (p + 1) % order.size();
+    EXPECT_EQ(analysed(reordered(pieces, order, true)).level, result.level);
+}
+
+// Six unit cubes shut in a closed cavity of 3 x 3 cells: they move about
+// in it every way there is, and none gets out.
+TEST(Disassembly, SixCubesShutInACavityDoNotComeApart) {
+    cell_set room;
+    std::vector<std::array<int32_t, 3>> cubes;
+    for (int32_t y = 1; y <= 3; ++y) {
+        for (int32_t x = 1; x <= 3; ++x) {
+            room.insert({x, y, 1});
+            if (cubes.size() < 6) cubes.push_back({x, y, 1});
+        }
+    }
+    const disassembly_result result = analysed(cubes_in_frame({5, 5, 3}, room, cubes));
+    EXPECT_EQ(result.verdict, disassembly_verdict::locked);
+}
+
 TEST(Disassembly, AgreesWithEveryMoveTriedOnRandomAssemblies) {
     std::mt19937 random(20270102);
     std::map<std::string, int32_t> seen;  // how many of each outcome, to see the cases spread
@@ -526,17 +749,21 @@ TEST(Disassembly, AgreesWithEveryMoveTriedOnRandomAssemblies) {
         const std::vector<assembly_piece> pieces = random_assembly(random);
         std::vector<size_t> members(pieces.size());
         for (size_t p = 0; p < members.size(); ++p) members[p] = p;
-        const std::set<std::string> expected =
-            oracle{&pieces}.levels(members, std::vector<std::array<int32_t, 3>>(pieces.size(), {0, 0, 0}));
+        const std::optional<std::string> expected =
+            oracle{&pieces}.least(members, std::vector<std::array<int32_t, 3>>(pieces.size(), {0, 0, 0}));
         const disassembly_result result = analysed(pieces);
-        if (expected.empty()) {
+        if (!expected) {
             EXPECT_EQ(result.verdict, disassembly_verdict::locked) << "trial " << trial;
             ++seen["locked"];
             continue;
         }
         ASSERT_EQ(result.verdict, disassembly_verdict::comes_apart) << "trial " << trial;
-        EXPECT_EQ(expected.count(result.level), 1U) << "trial " << trial << ": " << result.level;
+        EXPECT_EQ(result.level, expected->empty() ? "0" : *expected) << "trial " << trial;
         EXPECT_EQ(replay(pieces, result.moves), std::stoi(result.level)) << "trial " << trial;
+        // The same level with the pieces in the reverse order, mirrored.
+        std::vector<size_t> reverse(pieces.size());
+        for (size_t p = 0; p < reverse.size(); ++p) reverse[p] = reverse.size() - 1 - p;
+        EXPECT_EQ(analysed(reordered(pieces, reverse, true)).level, result.level) << "trial " << trial;
         ++seen[result.level];
     }
     // The trials hold locked assemblies and levels beyond 1.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/driver.h"
-#include "dedupe/duplicates.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
+#include "builtin/dedupe/duplicates.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

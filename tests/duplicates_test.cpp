@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "dedupe/duplicates.h"
-#include "dedupe/solution_store.h"
-#include "pieces/catalogue.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
+#include "builtin/dedupe/duplicates.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/pieces/catalogue.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

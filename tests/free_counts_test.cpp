@@ -1,7 +1,7 @@
 // What the search reads from the free counts of a depth: where the order
 // there starts, whether it visits its first class twice, and what passing
 // every class costs where nothing fits.
-#include "search/free_counts.h"
+#include "builtin/search/free_counts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The window of covered cells from a cell on: moving it on, and which
 // orientations fit at the cell, the loop's two-at-a-time test and the
 // one-at-a-time test against the orientation table read cube by cube.
-#include "search/occupancy.h"
+#include "builtin/search/occupancy.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <tuple>
 #include <vector>
 
+#include "builtin/pieces/catalogue.h"
+#include "builtin/pieces/orientations.h"
+#include "builtin/run_state/search_state.h"
 #include "geometry/board.h"
-#include "pieces/catalogue.h"
-#include "pieces/orientations.h"
 #include "process/exit_status.h"
-#include "run_state/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

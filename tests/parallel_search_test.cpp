@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "dedupe/solution_store.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/parallel_search.h"
+#include "builtin/search/search_loop.h"
 #include "geometry/board.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
-#include "search/parallel_search.h"
-#include "search/search_loop.h"
 #include "tests/test_support.h"
 #include "threads/unit_threads.h"
 

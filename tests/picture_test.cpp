@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "report/picture.h"
+#include "builtin/report/picture.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "report/run_clock.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "report/progress.h"
+#include "builtin/report/progress.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "report/run_clock.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -41,21 +41,22 @@ TEST(PuzzleDisassembly, TheLinesSaidOfAnAnalysis) {
     disassembly_result apart;
     apart.verdict = disassembly_verdict::comes_apart;
     apart.level = "3.2";
-    apart.moves = {{0b110, move_direction::minus_z, 2, false},
-                   {0b1, move_direction::plus_x, 0, true},
-                   {uint64_t{1} << 11, move_direction::minus_y, 0, true}};
+    apart.moves = {{{1, 2}, move_direction::minus_z, 2, false},
+                   {{0}, move_direction::plus_x, 0, true},
+                   {{11}, move_direction::minus_y, 0, true}};
     EXPECT_EQ(disassembly_line(apart), "Comes apart, level 3.2\n");
     EXPECT_EQ(moves_line(apart), "Moves 2,3-z2 1+x* 12-y*\n");
     disassembly_result locked;
     locked.verdict = disassembly_verdict::locked;
     EXPECT_EQ(disassembly_line(locked), "Does not come apart\n");
     disassembly_result bound;
-    bound.reason = not_analysed_reason::state_bound;
+    bound.reason = not_analysed_reason::memory_bound;
     EXPECT_EQ(disassembly_line(bound),
-              "Not analysed: a search of its moves reached the bound of 1000000 positions\n");
+              "Not analysed: a search of its moves needed more memory than --disassembly-memory allows\n");
     disassembly_result many;
     many.reason = not_analysed_reason::too_many_pieces;
-    EXPECT_EQ(disassembly_line(many), "Not analysed: more than 64 pieces\n");
+    EXPECT_EQ(disassembly_line(many),
+              "Not analysed: more than 64 pieces that no removal takes apart where they stand\n");
 }
 
 struct handed_on {
@@ -74,7 +75,7 @@ handed_on run_row(int32_t jobs, int32_t solutions) {
     const puzzle_definition puzzle = row_puzzle();
     handed_on got;
     disassembly_pipeline pipeline;
-    start_disassembly(pipeline, puzzle, jobs, {&got, keep});
+    start_disassembly(pipeline, puzzle, jobs, DISASSEMBLY_DEFAULT_MEMORY_MIB << 20, {&got, keep});
     for (int32_t n = 1; n <= solutions; ++n) {
         const int32_t b = n % 3;
         packing_solution solution{n, 1, 0, {0, 0, 0}, {0, 1, 2}};

@@ -125,13 +125,29 @@ const bad_file_case BAD_FILES[] = {
     // The reader's own words would change with its version; the place is ours to keep.
     {"TomlSyntax", "box = [1, 1, 2]]\n" + std::string(GOOD_PIECES), "pellatro: bad.toml:1:16: ", true},
     {"TomlDuplicateKey", "box = [1, 1, 2]\nbox = [1, 1, 2]\n", "pellatro: bad.toml:2:", true},
+    // A string left open: the quote that opens it, and what is missing.
+    {"StringWithoutItsClosingQuote", "name = \"Soma\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:1:8: a closing quote \" is missing: this string does not end on its line (a shape "
+     "of "
+     "several lines goes between \"\"\" and \"\"\")\n"},
+    {"ShapeOfSeveralLinesInOneQuote", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nshape = \"#\n#\"\n",
+     "pellatro: bad.toml:4:9: a closing quote \" is missing: this string does not end on its line (a shape "
+     "of "
+     "several lines goes between \"\"\" and \"\"\")\n"},
+    {"LiteralStringWithoutItsClosingQuote",
+     "box = [1, 1, 2]\n[[piece]]\nname = 'a # not a comment\nsize = [1, 1, 2]\n",
+     "pellatro: bad.toml:3:8: a closing quote ' is missing: this string does not end on its line (a shape of "
+     "several lines goes between \'\'\' and \'\'\')\n"},
+    {"ShapeRunningToTheEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nshape = \"\"\"\n#\n#\n",
+     "pellatro: bad.toml:4:9: a closing \"\"\" is missing: the string that starts here runs to the end of "
+     "the file\n"},
     // The reader quotes what it saw, line end included: the message stays one line.
     {"TomlMessageQuotingALineEnd", "box = [1, 1, 2]\nmirror = tru\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:", true},
     {"TomlMessageQuotingACarriageReturn", "box = [1, 1, 2]\r\nmirror = tru\r\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:", true},
     {"KeyWithALineEnd", "box = [1, 1, 2]\n\"a\\nb\" = 1\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:2:1: unknown key 'a'$'\\n''b' (a puzzle file has name, box, mirror and "
+     "pellatro: bad.toml:2:1: unknown key 'a'$'\\n''b' (a puzzle file has name, grid, box, mirror and "
      "[[piece]])\n"},
     {"PieceNameWithALineEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\\nb\"\nsize = [1, 1, 2]\n",
      "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not 'a'$'\\n''b'\n"},
@@ -140,12 +156,14 @@ const bad_file_case BAD_FILES[] = {
      "name = \"" + std::string(size_t{2} << 20, 'x') + "\"\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:1:8: the name has 2097152 bytes, beyond the limit of 1024\n"},
     {"UnknownTopLevelKey", "box = [1, 1, 2]\nmirorr = true\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, box, mirror and [[piece]])\n"},
+     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, grid, box, mirror and "
+     "[[piece]])\n"},
     {"UnknownKeyInAPiece", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\n  colour = \"red\"\n",
      "pellatro: bad.toml:5:3: unknown key 'colour' in a piece (a piece has name, shape or size, count "
      "and group)\n"},
     {"FirstUnknownKeyOfTwo", "zeta = 1\nalpha = 2\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, box, mirror and [[piece]])\n"},
+     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, grid, box, mirror and "
+     "[[piece]])\n"},
     {"PieceNameOfTwoCharacters", "box = [1, 1, 2]\n[[piece]]\nname = \"ab\"\nsize = [1, 1, 2]\n",
      "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not 'ab'\n"},
     {"PieceNameZero", "box = [1, 1, 2]\n[[piece]]\nname = \"0\"\nsize = [1, 1, 2]\n",
@@ -850,6 +868,13 @@ const usage_case USAGE_CASES[] = {
     {"ApartOnlyWithoutDisassemble",
      {"--puzzle", "x.toml", "--apart-only"},
      "pellatro: option '--apart-only' works with --disassemble only (see pellatro --help)\n"},
+    {"DisassemblyMemoryWithoutDisassemble",
+     {"--puzzle", "a.toml", "--disassembly-memory", "64"},
+     "pellatro: option '--disassembly-memory' works with --disassemble only (see pellatro --help)\n"},
+    {"DisassemblyMemoryOfNothing",
+     {"--puzzle", "a.toml", "-d", "--disassembly-memory", "0"},
+     "pellatro: option '--disassembly-memory' takes a number of MiB from 1 to 1048576, not '0' (see pellatro "
+     "--help)\n"},
     {"PuzzleFileAsAnOperand",
      {"--puzzle", "a.toml", "b.toml"},
      "pellatro: unexpected argument 'b.toml' (see pellatro --help)\n"},

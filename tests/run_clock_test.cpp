@@ -7,8 +7,9 @@
 #include <limits>
 #include <string>
 
+#include "builtin/report/run_rates.h"
+#include "builtin/run_state/run_stats.h"
 #include "report/run_clock.h"
-#include "run_state/run_stats.h"
 #include "tests/test_support.h"
 
 namespace {

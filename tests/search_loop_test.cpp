@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/driver.h"
-#include "dedupe/solution_store.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/search_loop.h"
 #include "geometry/board.h"
 #include "report/run_clock.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
-#include "search/search_loop.h"
 #include "tests/reference/reference_search.h"
 #include "tests/test_support.h"
 

@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "app/driver.h"
-#include "dedupe/solution_store.h"
-#include "pieces/catalogue.h"
-#include "pieces/orientations.h"
-#include "report/picture.h"
+#include "builtin/dedupe/solution_store.h"
+#include "builtin/pieces/catalogue.h"
+#include "builtin/pieces/orientations.h"
+#include "builtin/report/picture.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "report/run_clock.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 
 namespace {
 

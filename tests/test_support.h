@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
+#include "builtin/search/search_loop.h"
 #include "geometry/board.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
-#include "search/search_loop.h"
 
 // Everything as at program start: catalogue, counters, time marks, solver
 // tables, with the orientation table built and the board initialised.

@@ -83,9 +83,10 @@ const bad_burr_case BAD_BURR_FILES[] = {
      {},
      "pellatro: bad.xmpuzzle:2:1: not a BurrTools puzzle: the XML's root is <puzzles>, not <puzzle>\n"},
     {"OtherGrid",
-     "<puzzle version=\"2\">\n<gridType type=\"3\"/>\n<shapes/><problems/></puzzle>\n",
+     "<puzzle version=\"2\">\n<gridType type=\"5\"/>\n<shapes/><problems/></puzzle>\n",
      {},
-     "pellatro: bad.xmpuzzle:2:1: the puzzle is on grid type 3: only the cube grid (0) is solved\n"},
+     "pellatro: bad.xmpuzzle:2:1: the puzzle is on grid type 5: the grids are 0 (cubes), 1 (prisms), 2 "
+     "(spheres), 3 (rhombic) and 4 (tetra-octa)\n"},
     {"NoProblem",
      burr_file(TWO_CELLS, ""),
      {},
@@ -171,7 +172,7 @@ const bad_burr_case BAD_BURR_FILES[] = {
                "z=\"1\">#</voxel>\n",
                one_problem(GOOD_PIECES)),
      {},
-     "pellatro: bad.xmpuzzle:6:5: shape 0 is of grid type 1: only the cube grid (0) is solved\n"},
+     "pellatro: bad.xmpuzzle:6:5: shape 0 is of grid type 1, not the puzzle's grid type 0 (cubes)\n"},
     {"Compressed",
      gzipped("<puzzle>\n<shapes>\n</puzzle>\n"),
      {},
@@ -422,6 +423,23 @@ const usage_case USAGE_CASES[] = {
     {"ConvertWithoutAPuzzle",
      {"--convert", "room.toml"},
      "pellatro: option '--convert' works with --puzzle only (see pellatro --help)\n"},
+    // A conversion searches nothing and writes no record: these were ignored.
+    {"ConvertWithDisassemble",
+     {"--puzzle", "room.toml", "--convert", "room.xmpuzzle", "-d"},
+     "pellatro: option '--disassemble' has nothing to do with '--convert', which searches nothing (see "
+     "pellatro --help)\n"},
+    {"ConvertWithQuiet",
+     {"-q", "--puzzle", "room.toml", "--convert", "room.xmpuzzle"},
+     "pellatro: option '--quiet' has nothing to do with '--convert', which searches nothing (see pellatro "
+     "--help)\n"},
+    {"ConvertWithJobs",
+     {"--puzzle", "room.toml", "--convert", "room.xmpuzzle", "-j", "1"},
+     "pellatro: option '--jobs' has nothing to do with '--convert', which searches nothing (see pellatro "
+     "--help)\n"},
+    {"ConvertWithSolutions",
+     {"--puzzle", "room.toml", "--solutions", "s.txt", "--convert", "room.xmpuzzle"},
+     "pellatro: option '--solutions' has nothing to do with '--convert', which searches nothing (see "
+     "pellatro --help)\n"},
     {"ProblemWithoutAPuzzle",
      {"--problem", "1"},
      "pellatro: option '--problem' works with --puzzle only (see pellatro --help)\n"},

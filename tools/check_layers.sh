@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Checks that every project include points down the layers:
-#   process <- geometry <- run_state <- pieces <- search, packing, dedupe, report,
-#   disassembly <- app
-#   process <- threads (units on several threads) <- search, packing, app
-#   packing <- parts (a search split into parts, and the part files) <- app
-#   pieces <- formats (the puzzle files: readers, writers, conversion) <- app
-#   view on process, geometry and pieces only; tests and bench may include any layer.
+# Checks that every project include points down the layers. The general solver:
+#   process <- geometry <- grid (the grids' cells and turns) <- pieces <- packing <- parts
+#   (a search split into parts)
+#   pieces <- formats (the puzzle files), dedupe, report, disassembly
+#   process <- threads (units on several threads) <- packing, builtin/search
+# The built-in puzzle's engine, one layer per folder of builtin/:
+#   geometry <- builtin/run_state (the run's globals) <- builtin/pieces <-
+#   builtin/search, builtin/dedupe, builtin/report (which may use report)
+# and app on all of them. No folder of the general solver includes builtin/;
+# view includes process, geometry and pieces, and of builtin/ only the pieces'
+# catalogue (a table of constants); tests and bench may include any layer.
 # Inside view/ the stages go the same way: record <- steps <- drawing <- output
 # <- the command line (the files at the top of view/); view/tests and view/fuzz
-# may include any stage, and a file in any other folder of view/ is an error.
-# process includes no other folder; the built-in run's state (run_state) is seen only
-# by pieces, search, dedupe, report and app, never by packing, disassembly or view;
-# search, packing, dedupe, report and disassembly never include one another; parts
-# includes only process, geometry, pieces and packing; nothing outside app, tests and
-# bench includes app.
+# may include any stage, and a file in any other folder of view/ is an error,
+# as is one of builtin/ outside its folders. process includes no other folder;
+# packing, dedupe, report, formats and disassembly never include one another;
+# parts includes only process, geometry, pieces, threads and packing; nothing
+# outside app, tests and bench includes app.
 # Prints one line per include against the arrows and fails if there is any.
 # The files are those git tracks, so the check needs a git work tree; it fails,
 # rather than passing on nothing, when git cannot list them or lists none.
@@ -24,21 +27,41 @@ allowed() {
     case "$1" in
         process) echo "process" ;;
         geometry) echo "process geometry" ;;
-        run_state) echo "process geometry run_state" ;;
-        pieces) echo "process geometry run_state pieces" ;;
+        grid) echo "process geometry grid" ;;
         threads) echo "process threads" ;;
-        search) echo "process geometry run_state pieces threads search" ;;
-        dedupe) echo "process geometry run_state pieces dedupe" ;;
-        report) echo "process geometry run_state pieces report" ;;
-        packing) echo "process geometry pieces threads packing" ;;
-        parts) echo "process geometry pieces threads packing parts" ;;
-        disassembly) echo "process geometry pieces disassembly" ;;
-        formats) echo "process geometry pieces formats" ;;
-        app) echo "process geometry run_state pieces threads search packing parts dedupe report disassembly formats app" ;;
-        view) echo "process geometry pieces view" ;;
+        pieces) echo "process geometry grid pieces" ;;
+        dedupe) echo "process geometry grid pieces dedupe" ;;
+        report) echo "process geometry grid pieces report" ;;
+        packing) echo "process geometry grid pieces threads packing" ;;
+        parts) echo "process geometry grid pieces threads packing parts" ;;
+        disassembly) echo "process geometry grid pieces disassembly" ;;
+        formats) echo "process geometry grid pieces formats" ;;
+        builtin/run_state) echo "process geometry builtin/run_state" ;;
+        builtin/pieces) echo "process geometry builtin/run_state builtin/pieces" ;;
+        builtin/search) echo "process geometry threads builtin/run_state builtin/pieces builtin/search" ;;
+        builtin/dedupe) echo "process geometry builtin/run_state builtin/pieces builtin/dedupe" ;;
+        builtin/report) echo "process geometry report builtin/run_state builtin/pieces builtin/report" ;;
+        app) echo "process geometry grid threads pieces packing parts dedupe report disassembly formats $BUILTIN app" ;;
+        view) echo "process geometry grid pieces view" ;;
         tests | bench) echo "*" ;;
         *) echo "" ;;
     esac
+}
+BUILTIN="builtin/run_state builtin/pieces builtin/search builtin/dedupe builtin/report"
+
+# The layer of a path: its first folder, or for the built-in engine its first two.
+layer_of() {
+    case "$1" in
+        builtin/*/*) local rest="${1#builtin/}"; echo "builtin/${rest%%/*}" ;;
+        *) echo "${1%%/*}" ;;
+    esac
+}
+
+# Single headers a layer may include beyond its arrows: the viewer draws the
+# built-in pieces from their catalogue, a table of constants, and sees no
+# other part of the built-in engine.
+allowed_header() {
+    [[ "$1" == view && "$2" == builtin/pieces/catalogue.h ]]
 }
 
 # The stages of view/ by rank, a later one including only earlier ones or its own.
@@ -67,7 +90,12 @@ fi
 status=0
 while IFS= read -r file; do
     [[ -f "$file" ]] || continue  # deleted in the work tree, not yet in the index
-    layer="${file%%/*}"
+    layer="$(layer_of "$file")"
+    if [[ "$layer" == builtin && "$file" != */*/* ]] || [[ "$layer" == builtin/* && -z "$(allowed "$layer")" ]]; then
+        echo "$file: ${file%/*}/ is not a folder of the built-in engine" >&2
+        status=1
+        continue
+    fi
     permitted="$(allowed "$layer")"
     [[ "$permitted" == "*" ]] && continue
     stage=""
@@ -80,8 +108,9 @@ while IFS= read -r file; do
         fi
     fi
     while IFS=: read -r line target; do
-        folder="${target%%/*}"
+        folder="$(layer_of "$target")"
         [[ "$folder" == "$target" ]] && continue  # a header beside the source, no folder
+        allowed_header "$layer" "$target" && continue
         if [[ " $permitted " != *" $folder "* ]]; then
             echo "$file:$line: $layer/ may not include $target" >&2
             status=1

@@ -20,11 +20,14 @@
 #include "process/quoting.h"
 #include "process/solutions_record.h"
 #include "process/standard_streams.h"
+#include "view/output/box_piece.h"
 #include "view/output/page_render.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_index.h"
 #include "view/output/puzzle_page.h"
+#include "view/output/solution_list.h"
 #include "view/output/stl_writer.h"
+#include "view/output/view3d_section.h"
 #include "view/record/solutions_reader.h"
 
 #ifndef PELLATRO_VERSION
@@ -346,6 +349,12 @@ bool chosen(const std::vector<solution_range>& ranges, int32_t n) {
     return false;
 }
 
+// Whether a page of that name stands in the output folder already.
+bool page_present(const std::string& dir, const std::string& name) {
+    struct stat st {};
+    return stat(join_path(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Writes one file and names it on `out`: false with the reason on `err`.
 bool write_named(const std::string& path, const std::string& content, std::FILE* out, std::FILE* err) {
     std::string write_error;
@@ -382,39 +391,103 @@ bool draw_built_in_record(const view_options& options, const page_source& source
 // first solutions and its index (unless --no-index); else the chosen
 // solutions alone.
 bool draw_puzzle_record(const view_options& options, const page_source& source, const run_record& run,
-                        solution_reader& reader, std::FILE* out, std::FILE* err) {
+                        solution_reader& reader, bool& wants_script, std::FILE* out, std::FILE* err) {
     const bool first_pages = options.solutions.empty();
-    const bool index = first_pages && !options.no_index;
     const int32_t run_number = reader.run_number;
+    const std::string first_index = index_name_of(run_number, options.all_runs, 1);
+    // Chosen pages are linked from an index that an earlier run left in the
+    // folder: its pages that list them, its list of all and its levels page
+    // are written again.
+    const bool index_there =
+        !first_pages && !options.no_index && page_present(options.output_dir, first_index);
+    const bool index = (first_pages && !options.no_index) || index_there;
     index_writer pages{};
     start_index(pages, run.puzzle, source, run_number, options.all_runs, run.solution_count,
-                std::min(run.solution_count, DEFAULT_PAGES));
+                first_pages ? std::min(run.solution_count, DEFAULT_PAGES) : 0);
+    // A page this run writes, or one an earlier run left in the folder.
+    const auto drawn = [&](int32_t n) {
+        return first_pages ? n <= DEFAULT_PAGES : chosen(options.solutions, n);
+    };
+    const auto has_page = [&](int32_t n) {
+        return drawn(n) || page_present(options.output_dir, page_name(run_number, n, options.all_runs));
+    };
+    const auto linked_page = [&](int32_t n) {
+        if (n < 1 || n > run.solution_count) return std::string();
+        return has_page(n) ? page_name(run_number, n, options.all_runs) : std::string();
+    };
+    pages.has_page = has_page;
+    pages.list_page = list_page_name(run_number, options.all_runs);
+    if (index_there) {
+        pages.draws_page = [&](int32_t p) {
+            for (const solution_range& r : options.solutions) {
+                if (r.first <= p * INDEX_PAGE_SOLUTIONS && r.last > (p - 1) * INDEX_PAGE_SOLUTIONS)
+                    return true;
+            }
+            return false;
+        };
+    }
+    // The list of all, begun once the first page is written: a folder that
+    // takes no page is named as the page's.
+    solution_list list;
+    bool list_started = false;
+    std::string list_error;
+    const std::string list_path = join_path(options.output_dir, pages.list_page);
     puzzle_solution solution;
     read_error error;
     while (static_cast<int32_t>(reader.header_lines.size()) < run.solution_count &&
            next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
-        if (first_pages ? n <= DEFAULT_PAGES : chosen(options.solutions, n)) {
+        if (drawn(n)) {
             const std::string path =
                 join_path(options.output_dir, page_name(run_number, n, options.all_runs));
-            const std::string back = options.no_index ? "" : index_name_of(run_number, options.all_runs, n);
-            if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, back), out, err))
+            // Past the index's drawings, its list of all solutions.
+            const std::string back = options.no_index ? ""
+                                     : in_index(n)    ? index_name_of(run_number, options.all_runs, n)
+                                                      : pages.list_page + "#n" + std::to_string(n);
+            wants_script = true;
+            const page_links links = {back, linked_page(n - 1), linked_page(n + 1)};
+            if (!write_named(path, render_puzzle_page(solution, run.puzzle, source, links), out, err))
                 return false;
         }
-        if (!index || !in_index(n)) continue;
+        if (!index) continue;
+        if (!list_started && !start_list(list, list_path, run.puzzle, source, run_number, run.solution_count,
+                                         first_index, list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        list_started = true;
+        if (!add_to_list(list, run.puzzle, solution, linked_page(n), list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        if (!in_index(n)) continue;
         add_to_index(pages, solution);
         if (index_page_full(pages)) {
+            const bool written = index_page_drawn(pages);
             const std::string path = join_path(options.output_dir, current_index_name(pages));
-            if (!write_named(path, finish_index_page(pages), out, err)) return false;
+            const std::string page = finish_index_page(pages);
+            if (written && !write_named(path, page, out, err)) return false;
         }
     }
-    if (index && error.what.empty() && index_page_count(pages) > 1) {
+    if (index && !index_there && error.what.empty() && index_page_count(pages) > 1) {
         const std::string path = join_path(options.output_dir, index_list_name(pages));
         if (!write_named(path, index_list_page(pages), out, err)) return false;
     }
     if (index && error.what.empty() && pages.analysed) {
         const std::string path = join_path(options.output_dir, levels_page_name(pages));
         if (!write_named(path, levels_page(pages), out, err)) return false;
+    }
+    if (index && error.what.empty()) {
+        if (!list_started && !start_list(list, list_path, run.puzzle, source, run_number, run.solution_count,
+                                         first_index, list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        if (!finish_list(list, first_index, pages.analysed ? levels_page_name(pages) : "", list_error)) {
+            std::fprintf(err, "%s: %s\n", PROGRAM, list_error.c_str());
+            return false;
+        }
+        std::fprintf(out, "%s\n", list_path.c_str());
     }
     if (!error.what.empty()) {
         std::fprintf(err, "%s: %s\n", PROGRAM, format_read_error(quoted_name(options.input), error).c_str());
@@ -498,7 +571,9 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     }
     cube_pos size{};
     std::vector<bool> footprint;
-    const bool tray = box_footprint(run, reader, size, footprint);
+    // A piece as large as the box is its frame: no tray for it.
+    const int32_t frame = run.kind == record_kind::puzzle ? box_piece(run.puzzle) : -1;
+    const bool tray = frame < 0 && box_footprint(run, reader, size, footprint);
     if (tray) {
         const std::string stl =
             tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);
@@ -508,8 +583,12 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     }
     const std::string title = run.kind == record_kind::puzzle ? "Pieces of " + run.puzzle.name
                                                               : std::string("Pieces of the built-in puzzle");
-    const std::string list =
+    std::string list =
         pieces_list(title, pieces, options.cell_mm, options.clearance_mm, options.wall_mm, tray);
+    if (frame >= 0) {
+        list += std::string("no tray: piece ") + run.puzzle.entries[static_cast<size_t>(frame)].name +
+                " is as large as the box and holds the other pieces\n";
+    }
     return write_described(join_path(options.stl_dir, "pieces.txt"), list, "what to print, and how many", out,
                            err);
 }
@@ -562,6 +641,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
     const page_source source = {options.input, static_cast<int32_t>(runs.size())};
     int status = EXIT_OK;
     solution_reader reader;
+    bool wants_script = false;  // a puzzle page was written, whose 3-D view needs its script
     for (size_t i = 0; i < runs.size(); ++i) {
         const auto run_number = static_cast<int32_t>(i + 1);
         if (plan[i] == record_action::report) {
@@ -585,7 +665,7 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
             record_source.found = runs[i].solution_count;
             start_run_solutions(again, scanned, runs[i], run_number, reader);
             done = runs[i].kind == record_kind::puzzle
-                       ? draw_puzzle_record(options, record_source, runs[i], reader, out, err)
+                       ? draw_puzzle_record(options, record_source, runs[i], reader, wants_script, out, err)
                        : draw_built_in_record(options, record_source, runs[i], reader, out, err);
         }
         if (!done) {
@@ -594,6 +674,11 @@ int run_viewer(const view_options& options, std::FILE* out, std::FILE* err) {
         }
     }
     close_solutions_file(input);
+    // The 3-D view's script, once for all the pages, after them: a page whose
+    // script is missing still shows every drawing, and says so in its view.
+    if (wants_script && !write_named(join_path(options.output_dir, VIEW3D_SCRIPT_FILE),
+                                     std::string(view3d_script()), out, err))
+        return EXIT_PAGE;
     return status;
 }
 

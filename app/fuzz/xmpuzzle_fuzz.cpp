@@ -21,8 +21,9 @@ std::vector<cube_pos> sorted(std::vector<cube_pos> cells) {
 }
 
 bool same_puzzle(const puzzle_definition& a, const puzzle_definition& b) {
-    if (a.name != b.name || a.size != b.size || a.mirror != b.mirror || a.pieces.size() != b.pieces.size() ||
-        sorted(a.box_cells) != sorted(b.box_cells) || sorted(a.optional_cells) != sorted(b.optional_cells)) {
+    if (a.name != b.name || a.grid != b.grid || a.size != b.size || a.mirror != b.mirror ||
+        a.pieces.size() != b.pieces.size() || sorted(a.box_cells) != sorted(b.box_cells) ||
+        sorted(a.optional_cells) != sorted(b.optional_cells)) {
         return false;
     }
     for (size_t e = 0; e < a.pieces.size(); ++e) {
@@ -45,7 +46,7 @@ void check_puzzle(const puzzle_definition& puzzle) {
     }
     for (const cube_pos& c : puzzle.box_cells) {
         if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= puzzle.size.x || c.y >= puzzle.size.y ||
-            c.z >= puzzle.size.z)
+            c.z >= puzzle.size.z || !grid_has_cell(puzzle.grid, c))
             std::abort();
     }
     for (const cube_pos& c : puzzle.optional_cells) {
@@ -54,6 +55,9 @@ void check_puzzle(const puzzle_definition& puzzle) {
     }
     for (const puzzle_piece& piece : puzzle.pieces) {
         if (!piece_name_character(piece.name) || piece.most_copies() < 1 || piece.cells.empty()) std::abort();
+        for (const cube_pos& c : piece.cells) {
+            if (!grid_has_cell(puzzle.grid, c)) std::abort();
+        }
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "builtin/pieces/catalogue.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "geometry/index.h"
-#include "pieces/catalogue.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 
 int32_t class_skip_bound(int32_t a) {
     const int32_t last = class_last(a);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "search/search_loop.h"
+#include "builtin/search/search_loop.h"
 
 // The bound of the class skip for piece number a: the largest number of its
 // class, or -1 for a piece that is itself the largest of its class.

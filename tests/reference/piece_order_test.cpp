@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "builtin/report/progress.h"
+#include "builtin/run_state/run_stats.h"
+#include "builtin/run_state/search_state.h"
 #include "geometry/index.h"
-#include "report/progress.h"
-#include "run_state/run_stats.h"
-#include "run_state/search_state.h"
 #include "tests/reference/piece_order.h"
 #include "tests/test_support.h"
 

@@ -1,7 +1,7 @@
 #include "tests/reference/placement.h"
 
+#include "builtin/run_state/run_stats.h"
 #include "geometry/index.h"
-#include "run_state/run_stats.h"
 
 namespace {
 

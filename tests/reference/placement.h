@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "builtin/run_state/board_state.h"
 #include "geometry/piece_record.h"
-#include "run_state/board_state.h"
 
 // Result codes of find_next_empty_cell.
 constexpr int32_t CELL_FOUND = 0;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "builtin/pieces/catalogue.h"
+#include "builtin/pieces/orientations.h"
+#include "builtin/run_state/board_state.h"
+#include "builtin/run_state/run_stats.h"
 #include "geometry/index.h"
-#include "pieces/catalogue.h"
-#include "pieces/orientations.h"
-#include "run_state/board_state.h"
-#include "run_state/run_stats.h"
 #include "tests/reference/placement.h"
 #include "tests/test_support.h"
 

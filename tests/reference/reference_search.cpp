@@ -2,9 +2,9 @@
 // reference that the program's own search loop is checked against.
 #include "tests/reference/reference_search.h"
 
+#include "builtin/pieces/orientations.h"
+#include "builtin/run_state/search_state.h"
 #include "geometry/index.h"
-#include "pieces/orientations.h"
-#include "run_state/search_state.h"
 #include "tests/reference/piece_order.h"
 #include "tests/reference/placement.h"
 

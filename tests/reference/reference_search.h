@@ -2,7 +2,7 @@
 // at a time, in the four steps Find, Undo, Next and Full board.
 #pragma once
 
-#include "search/search_loop.h"
+#include "builtin/search/search_loop.h"
 
 // The same contract as run_search: the same events with the same tables,
 // counters and output, one operation at a time.

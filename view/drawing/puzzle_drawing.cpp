@@ -8,9 +8,16 @@
 #include "view/drawing/iso_geometry.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"
+#include "view/record/copy_labels.h"
 #include "view/record/vector_at.h"
 
 namespace {
+
+// The size of a copy's label on a face: smaller for a numbered copy, so that
+// "L12" fits where "L" does.
+double label_font(double font, const std::string& label) {
+    return label.size() <= 1 ? font : label.size() == 2 ? font * 0.78 : font * 0.62;
+}
 
 // The step a face kind looks out along, in the drawing's cells.
 constexpr std::array<cube_pos, FACE_KINDS> FACE_NORMAL = {{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
@@ -59,7 +66,7 @@ void append_edge(std::string& path, const face_outline& f, size_t k) {
 // Draws `shown` in painter's order: a cell can hide only cells of a smaller
 // x - y + z, and cells of one such sum never overlap on the page.
 void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rgb_colour>& colour_of_copy,
-                const std::vector<char>& name_of_copy, const std::vector<bool>& full_copy,
+                const std::vector<std::string>& name_of_copy, const std::vector<bool>& full_copy,
                 const std::vector<cube_pos>& board_of_view_cell, const iso_frame& frame,
                 const drawing_request& request) {
     const cube_pos s = shown.size;
@@ -91,7 +98,8 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                     if (shown.at_cell(plus(cell, normal)) >= 0) continue;
                     const face_outline f = cell_face(frame, {x + 1, y + 1, z + 1}, face);
                     const rgb_colour fill = full ? shaded(base, face) : faded(shaded(base, face));
-                    const char name = name_of_copy[static_cast<size_t>(copy)];
+                    const std::string& label = name_of_copy[static_cast<size_t>(copy)];
+                    const char name = label.front();
                     if (request.faces_marked) {
                         const cube_pos& b = board_of_view_cell[static_cast<size_t>(x + s.x * (y + s.y * z))];
                         appendf(svg,
@@ -116,9 +124,10 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
                         appendf(
                             svg,
                             "<text transform=\"matrix(%.3f %.3f %.3f %.3f %.1f %.1f)\" font-size=\"%.1f\" "
-                            "fill=\"%s\">%c</text>",
-                            f.across.x, f.across.y, f.down.x, f.down.y, f.centre.x, f.centre.y, request.font,
-                            colour_hex(label_colour(fill)).c_str(), name);
+                            "fill=\"%s\">%s</text>",
+                            f.across.x, f.across.y, f.down.x, f.down.y, f.centre.x, f.centre.y,
+                            label_font(request.font, label), colour_hex(label_colour(fill)).c_str(),
+                            html_escape(label).c_str());
                     }
                     if (request.faces_marked) svg += "</g>";
                     if (!grouped) svg += "\n";
@@ -166,6 +175,50 @@ void draw_shown(std::string& svg, const shown_cells& shown, const std::vector<rg
         }
     }
     if (!outline.empty()) appendf(svg, "<path class=\"new-outline\" d=\"%s\"/>\n", outline.c_str());
+}
+
+// Where moving pieces stood, dashed, and the arrow of their move, over
+// everything else (a drawing of turn 0: its cells are the cuboid's).
+void draw_ghost_and_arrow(std::string& svg, const cube_pos& size, const iso_frame& frame,
+                          const drawing_request& request) {
+    if (request.ghost != nullptr && !request.ghost->empty()) {
+        shown_cells ghost{size, std::vector<int32_t>(static_cast<size_t>(cuboid_cells(size)), -1)};
+        for (const int32_t index : *request.ghost) ghost.copy[static_cast<size_t>(index)] = 0;
+        std::string outline;
+        for (const int32_t index : *request.ghost) {
+            const cube_pos cell = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+            for (int32_t face = 0; face < FACE_KINDS; ++face) {
+                const cube_pos& normal = at(FACE_NORMAL, face);
+                if (ghost.at_cell(plus(cell, normal)) == 0) continue;
+                const face_outline f = cell_face(frame, {cell.x + 1, cell.y + 1, cell.z + 1}, face);
+                for (size_t k = 0; k < 4; ++k) {
+                    const cube_pos n = {f.edge_neighbours[k].x - 1, f.edge_neighbours[k].y - 1,
+                                        f.edge_neighbours[k].z - 1};
+                    if (ghost.at_cell(n) == 0 && ghost.at_cell(plus(n, normal)) != 0) continue;
+                    append_edge(outline, f, k);
+                }
+            }
+        }
+        if (!outline.empty()) appendf(svg, "<path class=\"ghost\" d=\"%s\"/>\n", outline.c_str());
+    }
+    if (!request.arrow) return;
+    const screen_point from =
+        iso_project(frame, request.arrow_from[0], request.arrow_from[1], request.arrow_from[2]);
+    const screen_point to = iso_project(frame, request.arrow_to[0], request.arrow_to[1], request.arrow_to[2]);
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length < 1.0) return;
+    // The head: a triangle at `to`, as long as a third of a cell and at least 6 units.
+    const double head = std::max(6.0, request.cell / 3.0);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const screen_point base = {to.x - ux * head, to.y - uy * head};
+    appendf(svg,
+            "<g class=\"move-arrow\"><path d=\"M%.1f %.1fL%.1f %.1f\"/><polygon points=\"%.1f,%.1f %.1f,%.1f "
+            "%.1f,%.1f\"/></g>\n",
+            from.x, from.y, base.x, base.y, to.x, to.y, base.x - uy * head / 2, base.y + ux * head / 2,
+            base.x + uy * head / 2, base.y - ux * head / 2);
 }
 
 }  // namespace
@@ -232,12 +285,9 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
         request.colour_entry >= 0 ? std::vector<rgb_colour>(solution.copies.size(),
                                                             entry_colour(request.colour_entry, request.kinds))
                                   : copy_colours(header, solution);
-    std::vector<char> names;
+    const std::vector<std::string> names = copy_labels(header, solution);
     std::vector<bool> full;
-    for (size_t i = 0; i < solution.copies.size(); ++i) {
-        names.push_back(at(header.entries, solution.copies[i].entry).name);
-        full.push_back(looks[i] == copy_look::full);
-    }
+    for (size_t i = 0; i < solution.copies.size(); ++i) full.push_back(looks[i] == copy_look::full);
     // A layer drawn alone is a box one cell high.
     cube_pos drawn = view_size;
     int32_t lift = 0;
@@ -283,6 +333,7 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
     }
     if (!floors.empty()) appendf(svg, "<path class=\"may-stay-empty\" d=\"%s\"/>\n", floors.c_str());
     draw_shown(svg, shown, colours, names, full, board_of, frame, request);
+    if (request.turn == 0) draw_ghost_and_arrow(svg, size, frame, request);
     return {0.0, 0.0, extent.width + 2 * margin, extent.height + 2 * margin};
 }
 
@@ -291,6 +342,7 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
     const cube_pos size = header.size;
     const double cell = request.cell;
     const std::vector<rgb_colour> colours = copy_colours(header, solution);
+    const std::vector<std::string> labels = copy_labels(header, solution);
     const auto copy_at = [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= size.x || y >= size.y) return -1;
         const int32_t copy = at(solution.copy_at, x + size.x * y);
@@ -320,6 +372,7 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
             const bool full = at(looks, copy) == copy_look::full;
             const rgb_colour fill = full ? at(colours, copy) : faded(at(colours, copy));
             const char name = at(header.entries, at(solution.copies, copy).entry).name;
+            const std::string& label = at(labels, copy);
             const double x0 = left(x);
             const double y0 = top(y);
             if (request.faces_marked) {
@@ -331,9 +384,9 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
             appendf(svg, "<polygon points=\"%.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\" fill=\"%s\"/>", x0, y0,
                     x0 + cell, y0, x0 + cell, y0 + cell, x0, y0 + cell, colour_hex(fill).c_str());
             if (request.font > 0.0 && full) {
-                appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%c</text>",
-                        x0 + cell / 2, y0 + cell / 2, request.font, colour_hex(label_colour(fill)).c_str(),
-                        name);
+                appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%s</text>",
+                        x0 + cell / 2, y0 + cell / 2, label_font(request.font, label),
+                        colour_hex(label_colour(fill)).c_str(), html_escape(label).c_str());
             }
             if (request.faces_marked) svg += "</g>";
             svg += "\n";

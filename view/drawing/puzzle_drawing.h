@@ -3,6 +3,7 @@
 // face filled in its piece's colour and the copies outlined.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,14 @@ struct drawing_request {
     int32_t kinds = 1;          // the puzzle's piece entries, for `colour_entry`'s colour
     bool outline_full = false;  // the full copies outlined, dashed, over whatever hides them
     bool box_frame = false;     // the box's edges drawn under the cells
+    // With turn 0: cells of the bounding cuboid (0-based indices) whose
+    // outline is drawn dashed over everything, where moving pieces stood,
+    // and an arrow from `arrow_from` to `arrow_to` (points of the cuboid,
+    // a cell filling [x, x + 1] along x) when `arrow` is set.
+    const std::vector<int32_t>* ghost = nullptr;
+    bool arrow = false;
+    std::array<double, 3> arrow_from{};
+    std::array<double, 3> arrow_to{};
 };
 
 // Draws the cells of the copies that `looks` does not hide into `svg`, with

@@ -8,6 +8,7 @@
 #include "view/drawing/svg_text.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_page.h"
+#include "view/record/solution_code.h"
 #include "view/record/vector_at.h"
 
 namespace {
@@ -52,7 +53,10 @@ constexpr const char* INDEX_STYLE =
     "svg polygon,.cells{stroke:rgba(20,24,36,.22);stroke-width:.5}"
     ".piece-edges{fill:none;stroke:#1d2230;stroke-width:.9}"
     "nav{margin:18px 0;font-size:14px}"
-    ".index-pages{columns:14em;font-size:14px}";
+    ".index-pages{columns:14em;font-size:14px}"
+    ".solutions .code{display:block;font-size:11px;font-family:'DejaVu Sans Mono','Liberation "
+    "Mono',monospace}"
+    "@media print{html{background:#fff}.solutions li{break-inside:avoid}}";
 
 std::string page_head(const std::string& title) {
     std::string page;
@@ -74,12 +78,18 @@ std::string record_notes(const index_writer& index) {
         appendf(out, "The pages of solutions 1 to %d are written with this index and linked from it; ",
                 index.linked);
     }
-    out += "<code>pellatro-view --solution N</code> writes the page of solution N.</p>\n";
+    out +=
+        "<code>pellatro-view --solution N</code> writes the page of solution N and links it from the index "
+        "pages that list it.</p>\n";
     if (index.total > INDEX_MOST_SOLUTIONS) {
         appendf(out,
                 "<p>This index draws the first %d solutions only: solutions %d to %d are left out of it, "
-                "and <code>--solution N</code> writes the page of any of them.</p>\n",
+                "and <code>--solution N</code> writes the page of any of them.",
                 INDEX_MOST_SOLUTIONS, INDEX_MOST_SOLUTIONS + 1, index.total);
+        if (!index.list_page.empty())
+            appendf(out, " <a href=\"%s\">The list of all %d solutions</a> names every one.",
+                    index.list_page.c_str(), index.total);
+        out += "</p>\n";
     }
     if (!index.source.finished) {
         appendf(out, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(index.source)).c_str());
@@ -169,8 +179,23 @@ std::string index_caption(const puzzle_header& h, const puzzle_solution& s) {
     return out;
 }
 
+bool index_page_drawn(const index_writer& index) {
+    return !index.draws_page || index.draws_page(index.page_number);
+}
+
+bool index_links(const index_writer& index, int32_t solution_number) {
+    return index.has_page ? index.has_page(solution_number) : solution_number <= index.linked;
+}
+
 void add_to_index(index_writer& index, const puzzle_solution& s) {
     const puzzle_header& h = *index.header;
+    if (s.apart != apart_verdict::not_asked) index.analysed = true;
+    if (s.apart == apart_verdict::comes_apart) index.levels.push_back({s.level, s.solution_number});
+    if (!index_page_drawn(index)) {
+        ++index.on_page;
+        index.last_added = s.solution_number;
+        return;
+    }
     drawing_request r;
     r.view = "thumbnail";
     r.cell = cell_for_width(h.size, 110.0, 2.0, 16.0);
@@ -189,15 +214,18 @@ void add_to_index(index_writer& index, const puzzle_solution& s) {
             "aria-label=\"Solution %d, %s\">\n%s</svg>Solution %d",
             box.width, box.height, box.width, n, about.c_str(), body.c_str(), n);
     const std::string level = level_text(s);
-    if (s.apart != apart_verdict::not_asked) index.analysed = true;
-    if (s.apart == apart_verdict::comes_apart) index.levels.push_back({s.level, n});
-    if (n <= index.linked) {
-        appendf(index.body, "<li><a href=\"%s\">%s</a>%s<span class=\"about\">%s</span></li>\n",
-                page_name(s.run_number, n, index.with_run).c_str(), drawing.c_str(), level.c_str(),
-                about.c_str());
+    const std::string code = solution_code(h, s);
+    if (index_links(index, n)) {
+        appendf(index.body,
+                "<li id=\"n%d\"><a href=\"%s\">%s</a>%s<span class=\"about\">%s</span><span "
+                "class=\"code\">%s</span></li>\n",
+                n, page_name(s.run_number, n, index.with_run).c_str(), drawing.c_str(), level.c_str(),
+                about.c_str(), code.c_str());
     } else {
-        appendf(index.body, "<li>%s%s<span class=\"about\">%s</span><code>--solution %d</code></li>\n",
-                drawing.c_str(), level.c_str(), about.c_str(), n);
+        appendf(index.body,
+                "<li id=\"n%d\">%s%s<span class=\"about\">%s</span><code>--solution %d</code><span "
+                "class=\"code\">%s</span></li>\n",
+                n, drawing.c_str(), level.c_str(), about.c_str(), n, code.c_str());
     }
     ++index.on_page;
     index.last_added = n;
@@ -224,6 +252,12 @@ std::string index_list_name(const index_writer& index) {
 }
 
 std::string finish_index_page(index_writer& index) {
+    if (!index_page_drawn(index)) {
+        index.body.clear();
+        index.on_page = 0;
+        ++index.page_number;
+        return "";
+    }
     const puzzle_header& h = *index.header;
     const std::string name = html_escape(h.name);
     const int32_t pages = index_pages(index.total);
@@ -250,6 +284,10 @@ std::string finish_index_page(index_writer& index) {
         appendf(nav, " \u00b7 <a href=\"%s\">by level, the highest first</a>",
                 levels_page_name(index).c_str());
     }
+    if (!index.list_page.empty()) {
+        appendf(nav, " \u00b7 <a href=\"%s\">all %d solutions in one list, with a search</a>",
+                index.list_page.c_str(), index.total);
+    }
     nav += "</nav>\n";
     page += nav;
     page += "<ol class=\"solutions\">\n";
@@ -271,6 +309,10 @@ std::string index_list_page(const index_writer& index) {
     std::string page = page_head(name + title);
     appendf(page, "<h1>%s: %d index pages</h1>\n", name.c_str(), pages);
     page += record_notes(index);
+    if (!index.list_page.empty()) {
+        appendf(page, "<nav><a href=\"%s\">All %d solutions in one list, with a search</a></nav>\n",
+                index.list_page.c_str(), index.total);
+    }
     page += "<ol class=\"index-pages\">\n";
     for (int32_t p = 1; p <= pages; ++p) {
         const int32_t first = (p - 1) * INDEX_PAGE_SOLUTIONS + 1;
@@ -300,6 +342,12 @@ std::string levels_page(const index_writer& index) {
     appendf(page, "<h1>%s: %zu solutions that come apart, the highest level first</h1>\n", name.c_str(),
             order.size());
     page += record_notes(index);
+    std::string back = "<nav><a href=\"" + index_page_name(index.run_number, index.with_run, 1) +
+                       "\">\u2190 the index of all solutions</a>";
+    if (!index.list_page.empty())
+        back += " \u00b7 <a href=\"" + index.list_page + "\">all solutions in one list, with a search</a>";
+    back += "</nav>\n";
+    page += back;
     page += "<ol class=\"levels\">\n";
     for (const auto& [numbers, n] : order) {
         std::string level;
@@ -307,14 +355,14 @@ std::string levels_page(const index_writer& index) {
             if (!level.empty()) level += '.';
             level += std::to_string(number);
         }
-        if (n <= index.linked) {
+        if (index_links(index, n)) {
             appendf(page, "<li>level %s: <a href=\"%s\">solution %d</a></li>\n", level.c_str(),
                     page_name(index.run_number, n, index.with_run).c_str(), n);
         } else {
             appendf(page, "<li>level %s: solution %d <code>--solution %d</code></li>\n", level.c_str(), n, n);
         }
     }
-    page += "</ol>\n</body>\n</html>\n";
+    page += "</ol>\n" + back + "</body>\n</html>\n";
     return page;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,13 @@ struct index_writer {
     // The solutions that come apart, with their levels, for the page that
     // lists them by level.
     std::vector<std::pair<std::string, int32_t>> levels;
+    // Whether solution N has its page, to link it: set, it is asked of every
+    // solution; unset, solutions 1 to `linked` have theirs.
+    std::function<bool(int32_t)> has_page;
+    // Whether index page P is drawn: unset, every one; the others only count
+    // their solutions, to be left as they stand.
+    std::function<bool(int32_t)> draws_page;
+    std::string list_page;  // the page that lists every solution, linked from each page, or ""
 };
 
 void start_index(index_writer& index, const puzzle_header& header, const page_source& source,
@@ -50,10 +58,17 @@ void add_to_index(index_writer& index, const puzzle_solution& solution);
 // Whether the index page being built has all its solutions.
 bool index_page_full(const index_writer& index);
 
+// Whether the index page being built is drawn, to be written.
+bool index_page_drawn(const index_writer& index);
+
+// Whether solution `solution_number` has its page, for the links to it.
+bool index_links(const index_writer& index, int32_t solution_number);
+
 // The name of the index page being built.
 std::string current_index_name(const index_writer& index);
 
-// The whole index page built so far; the next solution starts a new one.
+// The whole index page built so far (empty where it is not drawn); the next
+// solution starts a new one.
 std::string finish_index_page(index_writer& index);
 
 // Index pages of the record: more than one gets a page of index pages.

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 
 #include "geometry/index.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/puzzle_drawing.h"
 #include "view/drawing/svg_text.h"
+#include "view/output/view3d_section.h"
+#include "view/record/copy_labels.h"
+#include "view/record/solution_code.h"
 #include "view/record/vector_at.h"
 #include "view/steps/apart_steps.h"
+#include "view/steps/motion_frames.h"
 #include "view/steps/piece_turn.h"
 #include "view/steps/puzzle_assembly.h"
 
@@ -24,7 +29,9 @@ constexpr const char* PUZZLE_STYLE =
     "h2{font-size:20px;margin:28px 0 6px;color:#1d2230}"
     "p{font-size:14px;line-height:1.45;margin:0 0 12px;max-width:48em}"
     ".level{font-size:16px;font-weight:700}"
-    ".subtitle{color:#5a6070}a{color:#1f5fa8}.unfinished{color:#8a2a12;font-weight:700}"
+    ".subtitle{color:#5a6070}.uses "
+    ".allowed{color:#5a6070;font-size:12px}a{color:#1f5fa8}nav.pages{font-size:14px;margin:0 0 "
+    "12px}.unfinished{color:#8a2a12;font-weight:700}"
     "svg{display:block;width:100%;height:auto}"
     "figure{margin:0}"
     "figcaption{font-size:13px;line-height:1.4;margin-top:4px}"
@@ -53,6 +60,9 @@ constexpr const char* PUZZLE_STYLE =
     ".may-stay-empty{fill:none;stroke:#8a93a6;stroke-width:.8;stroke-dasharray:1.5 2}"
     ".move{font-weight:700}"
     ".box-frame{fill:none;stroke:#8d929c;stroke-width:.9}"
+    ".ghost{fill:none;stroke:#1d2230;stroke-width:1.1;stroke-dasharray:2 2}"
+    ".move-arrow path{fill:none;stroke:#c0392b;stroke-width:2.2;stroke-linecap:round}"
+    ".move-arrow polygon{fill:#c0392b}"
     ".legend-note{grid-column:1/-1;font-size:12px;margin:0}"
     "@media (max-width:600px){.step-list{grid-template-columns:repeat(auto-fill,minmax(150px,1fr))}"
     ".step svg{max-width:none!important}}"
@@ -106,21 +116,55 @@ std::string copy_extent(const cube_pos& size, const placed_copy& copy) {
     return text;
 }
 
-// The names of the placed pieces that touch copy `copy` face to face, each
-// once, in the record's order: those to move together with it.
+// The names of the placed copies that touch copy `copy` face to face, in the
+// order of the copies: those to move together with it.
 std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, int32_t copy,
-                            const std::vector<copy_look>& looks) {
-    std::vector<bool> named(h.entries.size(), false);
-    for (const int32_t other : touching_copies(h, s, copy)) {
-        if (at(looks, other) != copy_look::hidden) at(named, at(s.copies, other).entry) = true;
-    }
+                            const std::vector<copy_look>& looks, const std::vector<std::string>& labels) {
     std::string out;
-    for (size_t e = 0; e < named.size(); ++e) {
-        if (!named[e]) continue;
+    for (const int32_t other : touching_copies(h, s, copy)) {
+        if (at(looks, other) == copy_look::hidden) continue;
         if (!out.empty()) out += ", ";
-        out += h.entries[e].name;
+        out += at(labels, other);
     }
     return out.empty() ? "none placed yet" : "touching " + out;
+}
+
+// "L1 to L12" for the copies of a piece that has more than one: the names
+// its copies go by, in the legend; "" for a piece of one copy.
+std::string numbered_names(const puzzle_entry& entry) {
+    if (entry.copies <= 1) return "";
+    const std::string name(1, entry.name);
+    return entry.copies == 2 ? name + "1 and " + name + "2"
+                             : name + "1 to " + name + std::to_string(entry.copies);
+}
+
+// With counts that are ranges: what this solution uses of each piece, for
+// the top of its page ("7 of L (L1 to L7), none of u").
+std::string uses_note(const puzzle_header& h, const puzzle_solution& s) {
+    bool ranges = false;
+    for (const puzzle_entry& entry : h.entries) ranges = ranges || entry.fewest_copies != entry.copies;
+    if (!ranges) return "";
+    const std::vector<int32_t> used = copies_used(h, s);
+    std::string out = "<p class=\"uses\">This solution uses ";
+    for (size_t e = 0; e < h.entries.size(); ++e) {
+        const puzzle_entry& entry = h.entries[e];
+        const std::string name = html_escape(std::string(1, entry.name));
+        if (e > 0) out += e + 1 == h.entries.size() ? " and " : ", ";
+        const int32_t n = used[e];
+        if (n == 0) {
+            out += "none of <b>" + name + "</b>";
+        } else if (entry.copies == 1) {
+            out += "<b>" + name + "</b>";
+        } else {
+            appendf(out, "%d of <b>%s</b> (%s1%s%s)", n, name.c_str(), name.c_str(),
+                    n == 1   ? ""
+                    : n == 2 ? " and "
+                             : " to ",
+                    n == 1 ? "" : (name + std::to_string(n)).c_str());
+        }
+        appendf(out, " <span class=\"allowed\">[%s]</span>", copies_text(entry).c_str());
+    }
+    return out + ".</p>\n";
 }
 
 constexpr std::array<const char*, 4> CORNER_NAMES = {
@@ -220,38 +264,110 @@ std::string apart_note(const puzzle_solution& s) {
     return "";
 }
 
-// The steps of putting together a solution that comes apart: its recorded
-// disassembly played backwards, each step drawn in one frame that holds
-// every step's pieces, wherever the moves take them.
-void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
-                       const std::vector<apart_step>& steps) {
-    const cube_pos size = h.size;
-    cube_pos low = {0, 0, 0};
-    cube_pos high = {size.x - 1, size.y - 1, size.z - 1};
-    const auto cell_at = [&](int32_t index, const cube_pos& o) {
-        return cube_pos{index % size.x + o.x, (index / size.x) % size.y + o.y,
-                        index / (size.x * size.y) + o.z};
-    };
-    for (const apart_step& step : steps) {
+// The cells of copy `c` of `s` at offset `o`, in the frame whose lowest cell is `low`.
+std::vector<int32_t> cells_in_frame(const puzzle_header& h, const puzzle_solution& s, size_t c,
+                                    const cube_pos& o, const cube_pos& low, const cube_pos& frame) {
+    std::vector<int32_t> out;
+    for (const int32_t index : s.copies[c].cells) {
+        const cube_pos p = {index % h.size.x + o.x - low.x, (index / h.size.x) % h.size.y + o.y - low.y,
+                            index / (h.size.x * h.size.y) + o.z - low.z};
+        out.push_back(p.x + frame.x * (p.y + frame.y * p.z));
+    }
+    return out;
+}
+
+// Where the copies of a drawn move stand before and after it: `from` and `to`.
+struct drawn_move {
+    std::vector<cube_pos> from;
+    std::vector<cube_pos> to;
+};
+
+// The move of step `step` done: its copies go its distance, or for a
+// removal one cell beyond the rest of their part.
+drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apart_step& step,
+                     const recorded_move& move) {
+    drawn_move d{step.offset, step.offset};
+    int32_t distance = move.distance;
+    if (move.removal) {
+        int32_t low = INT32_MAX;
+        int32_t high = INT32_MIN;
         for (size_t c = 0; c < s.copies.size(); ++c) {
             if (!step.in_part[c]) continue;
             for (const int32_t index : s.copies[c].cells) {
-                const cube_pos p = cell_at(index, step.offset[c]);
-                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                const std::array<int32_t, 3> p = {index % h.size.x + step.offset[c].x,
+                                                  (index / h.size.x) % h.size.y + step.offset[c].y,
+                                                  index / (h.size.x * h.size.y) + step.offset[c].z};
+                low = std::min(low, p[static_cast<size_t>(move.axis)]);
+                high = std::max(high, p[static_cast<size_t>(move.axis)]);
+            }
+        }
+        distance = high - low + 2;
+    }
+    for (const int32_t c : move.copies) {
+        cube_pos& o = d.to[static_cast<size_t>(c)];
+        int32_t& along = move.axis == 0 ? o.x : move.axis == 1 ? o.y : o.z;
+        along += move.sign * distance;
+    }
+    return d;
+}
+
+// One drawing per move of `steps` (plan_apart_steps's, the last move first).
+// Forward: the moves that take it apart in the order made, each drawn once
+// made; else the same played backwards, each drawn once undone. The pieces
+// that move are drawn in their colours with their names, a dashed outline
+// where they stood and an arrow to where they go; the other pieces of their
+// part faded; the pieces of other parts not at all.
+void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
+                      const std::vector<apart_step>& steps, bool forward) {
+    const size_t count = steps.size();
+    std::vector<drawn_move> drawn;  // in the order shown
+    for (size_t k = 0; k < count; ++k) {
+        const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
+        drawn_move d = move_done(h, s, step, s.moves[static_cast<size_t>(step.move)]);
+        if (!forward) std::swap(d.from, d.to);
+        drawn.push_back(std::move(d));
+    }
+    cube_pos low = {0, 0, 0};
+    cube_pos high = {h.size.x - 1, h.size.y - 1, h.size.z - 1};
+    for (size_t k = 0; k < count; ++k) {
+        const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
+        for (size_t c = 0; c < s.copies.size(); ++c) {
+            if (!step.in_part[c]) continue;
+            for (const cube_pos& o : {drawn[k].from[c], drawn[k].to[c]}) {
+                for (const int32_t index : s.copies[c].cells) {
+                    const cube_pos p = {index % h.size.x + o.x, (index / h.size.x) % h.size.y + o.y,
+                                        index / (h.size.x * h.size.y) + o.z};
+                    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+                    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+                }
             }
         }
     }
     puzzle_header frame = h;
     frame.size = {high.x - low.x + 1, high.y - low.y + 1, high.z - low.z + 1};
-    page +=
-        "<section class=\"steps\">\n<h2>Putting it together, step by step</h2>\n<p>The moves that take it "
-        "apart, played backwards: each step moves the pieces drawn in their colours, with their names, the "
-        "way the caption says, the other pieces of the same group held still and drawn faded. Pieces that "
-        "are not drawn are put together on their own, in other steps. Directions are those of the drawings: "
-        "x runs to the right and down, y to the right and up, z up.</p>\n<ol class=\"step-list\">\n";
-    for (size_t k = 0; k < steps.size(); ++k) {
-        const apart_step& step = steps[k];
+    const std::vector<std::string> labels = copy_labels(h, s);
+    if (forward) {
+        page +=
+            "<section class=\"steps apart\">\n<h2>Taking it apart, step by step</h2>\n<p>The moves the run "
+            "found, in the order made: each step moves the pieces drawn in their colours, with their names, "
+            "along the arrow, from where the dashed outline shows them, the other pieces of the same group "
+            "held still and drawn faded; the largest piece of a group stays where it is. A piece taken out "
+            "is "
+            "drawn just beyond the rest, and is then taken apart on its own, in later steps. Directions are "
+            "those of the drawings: x runs to the right and down, y to the right and up, z up.</p>\n"
+            "<ol class=\"step-list\">\n";
+    } else {
+        page +=
+            "<section class=\"steps\">\n<h2>Putting it together, step by step</h2>\n<p>The moves that take "
+            "it apart, played backwards: each step moves the pieces drawn in their colours, with their "
+            "names, "
+            "the way the caption says, along the arrow from the dashed outline, the other pieces of the same "
+            "group held still and drawn faded. Pieces that are not drawn are put together on their own, in "
+            "other steps. Directions are those of the drawings: x runs to the right and down, y to the right "
+            "and up, z up.</p>\n<ol class=\"step-list\">\n";
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
         const recorded_move& move = s.moves[static_cast<size_t>(step.move)];
         puzzle_solution placed;
         placed.copy_at.assign(static_cast<size_t>(cuboid_cells(frame.size)), -1);
@@ -259,23 +375,36 @@ void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_s
         std::vector<bool> moving(s.copies.size(), false);
         for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
         std::string names;
+        std::vector<int32_t> ghost;
+        std::array<double, 3> from_sum{};
+        std::array<double, 3> to_sum{};
+        double moved_cells = 0.0;
         for (size_t c = 0; c < s.copies.size(); ++c) {
             placed.copies.push_back({s.copies[c].entry, {}});
             if (!step.in_part[c]) continue;
             looks[c] = moving[c] ? copy_look::full : copy_look::faded;
-            // Where the copy stands once the step is made: before the move it undoes.
-            const cube_pos o = step.offset[c];
-            for (const int32_t index : s.copies[c].cells) {
-                const cube_pos p = cell_at(index, o);
-                const int32_t at_frame =
-                    (p.x - low.x) + frame.size.x * ((p.y - low.y) + frame.size.y * (p.z - low.z));
+            for (const int32_t at_frame : cells_in_frame(h, s, c, drawn[k].to[c], low, frame.size)) {
                 placed.copy_at[static_cast<size_t>(at_frame)] = static_cast<int32_t>(c);
                 placed.copies[c].cells.push_back(at_frame);
             }
-            if (moving[c]) {
-                if (!names.empty()) names += ", ";
-                names += at(h.entries, s.copies[c].entry).name;
+            if (!moving[c]) continue;
+            for (const int32_t at_frame : cells_in_frame(h, s, c, drawn[k].from[c], low, frame.size)) {
+                ghost.push_back(at_frame);
             }
+            for (const int32_t index : s.copies[c].cells) {
+                const std::array<int32_t, 3> p = {index % h.size.x, (index / h.size.x) % h.size.y,
+                                                  index / (h.size.x * h.size.y)};
+                const std::array<int32_t, 3> f = {drawn[k].from[c].x, drawn[k].from[c].y, drawn[k].from[c].z};
+                const std::array<int32_t, 3> t = {drawn[k].to[c].x, drawn[k].to[c].y, drawn[k].to[c].z};
+                const std::array<int32_t, 3> l = {low.x, low.y, low.z};
+                for (size_t a = 0; a < 3; ++a) {
+                    from_sum[a] += p[a] + f[a] - l[a] + 0.5;
+                    to_sum[a] += p[a] + t[a] - l[a] + 0.5;
+                }
+                moved_cells += 1.0;
+            }
+            if (!names.empty()) names += ", ";
+            names += labels[c];
         }
         drawing_request r;
         r.view = "step";
@@ -283,18 +412,103 @@ void write_apart_steps(std::string& page, const puzzle_header& h, const puzzle_s
         r.faces_marked = false;
         r.cell = cell_for_width(frame.size, 170.0, 3.0, 24.0);
         r.font = r.cell >= 12.0 ? r.cell * 0.5 : 0.0;
+        r.ghost = &ghost;
+        r.arrow = moved_cells > 0.0;
+        for (size_t a = 0; a < 3; ++a) {
+            r.arrow_from[a] = from_sum[a] / std::max(moved_cells, 1.0);
+            r.arrow_to[a] = to_sum[a] / std::max(moved_cells, 1.0);
+        }
         std::string body;
         appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
         const view_box box = draw_filling(body, frame, placed, looks, r, 4.0);
-        const std::string title = "Step " + std::to_string(k + 1) + " of " + std::to_string(steps.size()) +
+        const std::string title = std::string(forward ? "Move " : "Step ") + std::to_string(k + 1) + " of " +
+                                  std::to_string(count) +
                                   (move.copies.size() == 1 ? ": piece " : ": pieces ") + names;
         appendf(page, "<li class=\"step\" data-move=\"%d\">\n<figure>\n", step.move + 1);
-        page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        appendf(page,
-                "<figcaption><b>%s</b>, <span class=\"move\">%s</span>.</figcaption>\n</figure>\n</li>\n",
-                html_escape(title).c_str(), undone_move_words(move).c_str());
+        page += wrap_drawing((forward ? "apart-" : "step-") + std::to_string(k + 1), box, title, body);
+        appendf(
+            page, "<figcaption><b>%s</b>, <span class=\"move\">%s</span>.</figcaption>\n</figure>\n</li>\n",
+            html_escape(title).c_str(), (forward ? move_done_words(move) : undone_move_words(move)).c_str());
     }
     page += "</ol>\n</section>\n";
+}
+
+// The steps of building a filling one copy at a time, as `steps` order them.
+void write_build_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
+                       const std::vector<assembly_step>& steps) {
+    const cube_pos size = h.size;
+    const auto copies = static_cast<int32_t>(s.copies.size());
+    const bool flat = size.z == 1;
+    const std::vector<std::string> labels = copy_labels(h, s);
+    page +=
+        "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the box on a flat table, "
+        "with x running to the right and y away from you as in the drawings. Each step says how the new "
+        "piece goes in: lowered straight down where nothing placed before lies above it, else slid in from "
+        "a side where its path is free, else together with the pieces around it. Each drawing shows the new "
+        "piece in its colours, with its name, and the pieces already placed faded, inside the outline of the "
+        "box; a dashed line marks the new piece's outline where nearer pieces hide it. Each caption says how "
+        "the piece is turned from the way the legend shows it, and the cells it takes, counted from 1.</p>\n"
+        "<ol class=\"step-list\">\n";
+    std::vector<copy_look> looks(static_cast<size_t>(copies), copy_look::hidden);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const assembly_step& step = steps[k];
+        if (k > 0) looks[static_cast<size_t>(steps[k - 1].copy)] = copy_look::faded;
+        looks[static_cast<size_t>(step.copy)] = copy_look::full;
+        const placed_copy& copy = at(s.copies, step.copy);
+        drawing_request r;
+        r.view = "step";
+        r.outline_full = true;
+        r.box_frame = true;
+        r.faces_marked = false;
+        std::string body;
+        // The step's number at the top left, where the drawing leaves room.
+        appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
+        view_box box{};
+        if (flat) {
+            r.cell = std::clamp(170.0 / std::max(size.x, size.y), 6.0, 28.0);
+            r.font = r.cell >= 10.0 ? r.cell * 0.55 : 0.0;
+            box = draw_map(body, h, s, looks, r, 18.0);
+        } else {
+            r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
+            // The new piece's name on its faces, where they are large enough to read.
+            r.font = r.cell >= 12.0 ? r.cell * 0.5 : 0.0;
+            box = draw_filling(body, h, s, looks, r, 4.0);
+        }
+        char title[96];
+        std::snprintf(title, sizeof title, "Step %zu of %zu: piece %s", k + 1, steps.size(),
+                      at(labels, step.copy).c_str());
+        appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
+                static_cast<int32_t>(step.move));
+        page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
+        const std::string around = step.move == step_move::together
+                                       ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
+                                       : "";
+        appendf(page,
+                "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
+                "%s.</figcaption>\n</figure>\n</li>\n",
+                title, move_words(step.move), around.c_str(), turn_words(h, s, step.copy).c_str(),
+                copy_extent(size, copy).c_str());
+    }
+    page += "</ol>\n</section>\n";
+}
+// Links to the solutions before and after this one and to the index.
+std::string page_navigation(const puzzle_solution& s, const page_links& links) {
+    if (links.index.empty() && links.previous.empty() && links.next.empty()) return "";
+    std::string nav = "<nav class=\"pages\">";
+    if (!links.previous.empty()) {
+        appendf(nav, "<a href=\"%s\" rel=\"prev\">\u2190 solution %d</a>",
+                html_escape(links.previous).c_str(), s.solution_number - 1);
+    }
+    if (!links.index.empty()) {
+        appendf(nav, "%s<a href=\"%s\">All solutions</a>", links.previous.empty() ? "" : " \u00b7 ",
+                html_escape(links.index).c_str());
+    }
+    if (!links.next.empty()) {
+        appendf(nav, "%s<a href=\"%s\" rel=\"next\">solution %d \u2192</a>",
+                links.previous.empty() && links.index.empty() ? "" : " \u00b7 ",
+                html_escape(links.next).c_str(), s.solution_number + 1);
+    }
+    return nav + "</nav>\n";
 }
 
 }  // namespace
@@ -307,6 +521,11 @@ double cell_for_width(const cube_pos& size, double width, double smallest, doubl
 
 std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h, const page_source& source,
                                const std::string& index_page) {
+    return render_puzzle_page(s, h, source, page_links{index_page, "", ""});
+}
+
+std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h, const page_source& source,
+                               const page_links& links) {
     std::string page;
     const std::string name = html_escape(h.name);
     const std::string file = html_escape(source.file_name);
@@ -317,8 +536,8 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     appendf(page,
             "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-            "<title>%s: solution %d, run %d</title>\n<style>%s</style>\n</head>\n<body>\n",
-            name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE);
+            "<title>%s: solution %d, run %d</title>\n<style>%s%s</style>\n</head>\n<body>\n",
+            name.c_str(), s.solution_number, s.run_number, PUZZLE_STYLE, VIEW3D_STYLE);
     appendf(page, "<h1>%s: solution %d</h1>\n", name.c_str(), s.solution_number);
     appendf(
         page, "<p class=\"subtitle\">Run %d of %d in %s, line %" PRId64 ": %s filling the %s box (%s).",
@@ -327,13 +546,14 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         (counted(h.box_cells, "cell", "cells") +
          (h.optional_cells > 0 ? ", " + std::to_string(h.optional_cells) + " of them may stay empty" : ""))
             .c_str());
-    if (!index_page.empty())
-        appendf(page, " <a href=\"%s\">All solutions</a>", html_escape(index_page).c_str());
-    page += "</p>\n";
+    appendf(page, " Code <code class=\"solution-code\">%s</code>.</p>\n", solution_code(h, s).c_str());
+    page += page_navigation(s, links);
     if (!source.finished) {
         appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
     }
     page += apart_note(s);
+    page += uses_note(h, s);
+    const std::vector<std::string> labels = copy_labels(h, s);
 
     const std::vector<copy_look> all(static_cast<size_t>(copies), copy_look::full);
     const bool flat = size.z == 1;
@@ -376,11 +596,36 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         appendf(page, "<figure class=\"legend-piece\" data-piece=\"%c\">\n", entry.name);
         page +=
             wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
-        appendf(page, "<figcaption><b>%c</b>: %s, %s</figcaption>\n</figure>\n", entry.name,
+        const std::string numbered = numbered_names(entry);
+        appendf(page, "<figcaption><b>%c</b>: %s, %s%s</figcaption>\n</figure>\n", entry.name,
                 counted(static_cast<int32_t>(entry.cells.size()), "cell", "cells").c_str(),
-                copies_text(entry).c_str());
+                copies_text(entry).c_str(), numbered.empty() ? "" : (", " + numbered).c_str());
     }
     page += "</div>\n</section>\n";
+
+    // The steps, played in the 3-D view and drawn below: the recorded
+    // disassembly where it can be played, else the order found to build it.
+    // The moves with the largest piece of each group held still.
+    puzzle_solution played = s;
+    std::vector<apart_step> apart;
+    std::string why;
+    bool apart_played = false;
+    if (s.apart == apart_verdict::comes_apart && !s.moves.empty()) {
+        played.moves = moves_with_largest_still(s);
+        apart_played = plan_apart_steps(h, played, apart, why);
+    }
+    const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
+    // Built by lowering and sliding in where every piece can go so; else,
+    // where the moves play, by undoing them.
+    const bool built_piece_by_piece = std::none_of(steps.begin(), steps.end(), [](const assembly_step& step) {
+        return step.move == step_move::together;
+    });
+    // The 3-D view plays the build as the steps below draw it, then the
+    // disassembly where there is one.
+    motion_timeline timeline = apart_played && !built_piece_by_piece ? apart_timeline(h, played, labels)
+                                                                     : build_timeline(h, s, steps, labels);
+    if (apart_played && built_piece_by_piece) add_disassembly(timeline, h, played, labels);
+    page += view3d_section(h, s, copy_colours(h, s), labels, timeline);
 
     // Layers of a large box two to a row in a wide window, so that their
     // names stay readable; small ones four or more. A flat box has no more
@@ -397,10 +642,13 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     page += "</section>\n";
     if (!flat) page += corner_views(h, s, all);
 
-    std::vector<apart_step> apart;
-    std::string why;
-    if (s.apart == apart_verdict::comes_apart && !s.moves.empty() && plan_apart_steps(h, s, apart, why)) {
-        write_apart_steps(page, h, s, apart);
+    if (apart_played) {
+        if (built_piece_by_piece) {
+            write_build_steps(page, h, s, steps);
+        } else {
+            write_move_steps(page, h, played, apart, false);
+        }
+        write_move_steps(page, h, played, apart, true);
         page += "</body>\n</html>\n";
         return page;
     }
@@ -408,55 +656,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         appendf(page, "<p class=\"unfinished\">The record's moves cannot be played: %s.</p>\n",
                 html_escape(why).c_str());
     }
-    const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
-    page +=
-        "<section class=\"steps\">\n<h2>Building it, step by step</h2>\n<p>Build the box on a flat table, "
-        "with x running to the right and y away from you as in the drawings. Each step says how the new "
-        "piece goes in: lowered straight down where nothing placed before lies above it, else slid in from "
-        "a side where its path is free, else together with the pieces around it. Each drawing shows the new "
-        "piece in its colours, with its name, and the pieces already placed faded, inside the outline of the "
-        "box; a dashed line marks the new piece's outline where nearer pieces hide it. Each caption says how "
-        "the piece is turned from the way the legend shows it, and the cells it takes, counted from 1.</p>\n"
-        "<ol class=\"step-list\">\n";
-    std::vector<copy_look> looks(static_cast<size_t>(copies), copy_look::hidden);
-    for (size_t k = 0; k < steps.size(); ++k) {
-        const assembly_step& step = steps[k];
-        if (k > 0) looks[static_cast<size_t>(steps[k - 1].copy)] = copy_look::faded;
-        looks[static_cast<size_t>(step.copy)] = copy_look::full;
-        const placed_copy& copy = at(s.copies, step.copy);
-        const char piece = at(h.entries, copy.entry).name;
-        drawing_request r;
-        r.view = "step";
-        r.outline_full = true;
-        r.box_frame = true;
-        r.faces_marked = false;
-        std::string body;
-        // The step's number at the top left, where the drawing leaves room.
-        appendf(body, "<text class=\"step-number\" x=\"4\" y=\"14\">%zu</text>\n", k + 1);
-        view_box box{};
-        if (flat) {
-            r.cell = std::clamp(170.0 / std::max(size.x, size.y), 6.0, 28.0);
-            r.font = r.cell >= 10.0 ? r.cell * 0.55 : 0.0;
-            box = draw_map(body, h, s, looks, r, 18.0);
-        } else {
-            r.cell = cell_for_width(size, 170.0, 3.0, 24.0);
-            // The new piece's name on its faces, where they are large enough to read.
-            r.font = r.cell >= 12.0 ? r.cell * 0.5 : 0.0;
-            box = draw_filling(body, h, s, looks, r, 4.0);
-        }
-        char title[96];
-        std::snprintf(title, sizeof title, "Step %zu of %zu: piece %c", k + 1, steps.size(), piece);
-        appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
-                static_cast<int32_t>(step.move));
-        page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        const std::string around =
-            step.move == step_move::together ? " (" + touching_pieces(h, s, step.copy, looks) + ")" : "";
-        appendf(page,
-                "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
-                "%s.</figcaption>\n</figure>\n</li>\n",
-                title, move_words(step.move), around.c_str(), turn_words(h, s, step.copy).c_str(),
-                copy_extent(size, copy).c_str());
-    }
-    page += "</ol>\n</section>\n</body>\n</html>\n";
+    write_build_steps(page, h, s, steps);
+    page += "</body>\n</html>\n";
     return page;
 }

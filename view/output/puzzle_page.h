@@ -9,8 +9,19 @@
 #include "view/output/page_render.h"
 #include "view/record/puzzle_record.h"
 
-// `index_page` is the name of the index page that lists this solution, linked
-// from the page's top, or "" for none.
+// The pages a solution's page links to from its top, each "" for none: the
+// index page that lists it, and the pages of the solutions before and after
+// it where they are written.
+struct page_links {
+    std::string index;
+    std::string previous;
+    std::string next;
+};
+
+std::string render_puzzle_page(const puzzle_solution& solution, const puzzle_header& header,
+                               const page_source& source, const page_links& links);
+
+// The page linked to its index page `index_page` alone ("" for none).
 std::string render_puzzle_page(const puzzle_solution& solution, const puzzle_header& header,
                                const page_source& source, const std::string& index_page);
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builtin/pieces/catalogue.h"
 #include "geometry/picture_charset.h"
-#include "pieces/catalogue.h"
 #include "view/output/stl_mesh.h"
 #include "view/record/piece_shapes.h"
 

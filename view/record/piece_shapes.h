@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "builtin/pieces/catalogue.h"
 #include "geometry/picture_charset.h"
-#include "pieces/catalogue.h"
 
 constexpr int32_t NOT_A_PIECE = -1;
 

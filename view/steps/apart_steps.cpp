@@ -96,6 +96,40 @@ bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vec
     return true;
 }
 
+std::vector<recorded_move> moves_with_largest_still(const puzzle_solution& s) {
+    const size_t copies = s.copies.size();
+    std::vector<int32_t> part_of(copies, 0);
+    int32_t parts = 1;
+    std::vector<recorded_move> shown;
+    for (const recorded_move& move : s.moves) {
+        const int32_t part = move.copies.empty() ? -1 : part_of[static_cast<size_t>(move.copies[0])];
+        std::vector<bool> moving(copies, false);
+        for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
+        int32_t largest = -1;
+        for (size_t c = 0; c < copies; ++c) {
+            if (part_of[c] != part) continue;
+            if (largest < 0 ||
+                s.copies[c].cells.size() > s.copies[static_cast<size_t>(largest)].cells.size()) {
+                largest = static_cast<int32_t>(c);
+            }
+        }
+        recorded_move out = move;
+        if (largest >= 0 && moving[static_cast<size_t>(largest)]) {
+            out.copies.clear();
+            for (size_t c = 0; c < copies; ++c) {
+                if (part_of[c] == part && !moving[c]) out.copies.push_back(static_cast<int32_t>(c));
+            }
+            out.sign = -move.sign;
+        }
+        if (out.removal) {
+            for (const int32_t c : out.copies) part_of[static_cast<size_t>(c)] = parts;
+            ++parts;
+        }
+        shown.push_back(std::move(out));
+    }
+    return shown;
+}
+
 std::string undone_move_words(const recorded_move& move) {
     // Undone, the copies go the other way.
     const char sign = move.sign > 0 ? '-' : '+';

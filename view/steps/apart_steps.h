@@ -23,6 +23,13 @@ struct apart_step {
 bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vector<apart_step>& steps,
                       std::string& why);
 
+// The solution's moves as the pages show them: of the two sides of a move
+// (moving one side along a direction is moving the other back), the side
+// without the largest copy of its part (the most cells, the first of those),
+// so that a burr's frame stays where it is while the other pieces move.
+// The moves must be of copies of one part each, as the reader checks.
+std::vector<recorded_move> moves_with_largest_still(const puzzle_solution& s);
+
 // How a step says its move, undone: "slid 2 cells along -x", "put in from
 // above, along -z".
 std::string undone_move_words(const recorded_move& move);

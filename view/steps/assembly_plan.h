@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "builtin/pieces/catalogue.h"
 #include "geometry/board.h"
-#include "pieces/catalogue.h"
 
 // Where a piece lies: the lowest and highest cell of its box.
 struct piece_place {

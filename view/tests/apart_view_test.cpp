@@ -11,6 +11,7 @@
 #include "view/output/puzzle_page.h"
 #include "view/record/solutions_reader.h"
 #include "view/steps/apart_steps.h"
+#include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST(ApartPages, TheLevelOnThePageAndTheIndexByLevel) {
     const std::string apart = render_puzzle_page(view.puzzle_solutions[1], h, source, "pellatro-index.html");
     EXPECT_NE(apart.find("Comes apart, level 1.2"), std::string::npos);
     EXPECT_NE(apart.find("Putting it together, step by step"), std::string::npos);
-    EXPECT_NE(apart.find("<b>Step 2 of 3: piece d</b>, <span class=\"move\">slid 2 cells along -x</span>"),
+    EXPECT_NE(apart.find("<b>Step 2 of 3: piece d1</b>, <span class=\"move\">slid 2 cells along -x</span>"),
               std::string::npos);
     const std::string locked = render_puzzle_page(view.puzzle_solutions[0], h, source, "pellatro-index.html");
     EXPECT_NE(locked.find("Does not come apart"), std::string::npos);
@@ -190,6 +191,67 @@ TEST(ApartPages, TheLevelOnThePageAndTheIndexByLevel) {
     EXPECT_NE(
         levels_page(index).find("<li>level 1.2: <a href=\"pellatro-solution-2.html\">solution 2</a></li>"),
         std::string::npos);
+}
+
+// A move that names the frame's side is drawn as the other side moving the
+// other way: the largest piece of a group stays where it is. Every page of a
+// solution that comes apart takes it apart in a section of its own, each
+// move with a dashed outline of where its pieces stood and an arrow.
+TEST(ApartPages, TheFrameStaysStillAndEachMoveHasItsArrowAndGhost) {
+    solutions_file_view view;
+    read_error error;
+    ASSERT_TRUE(parse_solutions_text(with_moves("Moves 3+z* 1-x2 2+z*"), view, error)) << error.what;
+    const puzzle_solution& s = view.puzzle_solutions[1];
+    const std::vector<recorded_move> shown = moves_with_largest_still(s);
+    ASSERT_EQ(shown.size(), 3U);
+    EXPECT_EQ(shown[1].copies, std::vector<int32_t>{1});
+    EXPECT_EQ(shown[1].sign, 1);
+    EXPECT_EQ(shown[1].distance, 2);
+    EXPECT_EQ(shown[0].copies, std::vector<int32_t>{2});
+    const page_source source{"PellatroSolutions.txt", 1};
+    const std::string page = render_puzzle_page(s, view.runs[0].puzzle, source, "pellatro-index.html");
+    const size_t together = page.find("<h2>Putting it together, step by step</h2>");
+    const size_t apart = page.find("<h2>Taking it apart, step by step</h2>");
+    ASSERT_NE(together, std::string::npos);
+    ASSERT_NE(apart, std::string::npos);
+    EXPECT_LT(together, apart);
+    EXPECT_NE(page.find("<b>Step 2 of 3: piece d1</b>, <span class=\"move\">slid 2 cells along -x</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<b>Move 2 of 3: piece d1</b>, <span class=\"move\">moved 2 cells along +x</span>"),
+              std::string::npos);
+    // Six drawn moves, each with its ghost and its arrow; the frame is never the piece that moves.
+    size_t ghosts = 0;
+    for (size_t at = page.find("class=\"ghost\""); at != std::string::npos;
+         at = page.find("class=\"ghost\"", at + 1))
+        ++ghosts;
+    size_t arrows = 0;
+    for (size_t at = page.find("class=\"move-arrow\""); at != std::string::npos;
+         at = page.find("class=\"move-arrow\"", at + 1))
+        ++arrows;
+    EXPECT_EQ(ghosts, 6U);
+    EXPECT_EQ(arrows, 6U);
+    EXPECT_EQ(page.find("piece F</b>"), std::string::npos);
+}
+
+// A box that can be built by lowering each piece onto what is placed is
+// built so with its moves too, and taken apart after.
+TEST(ApartPages, ABoxThatComesApartIsBuiltByLowering) {
+    std::string text = puzzle_record({flat_filling()});
+    const size_t placed = text.find("Placed ");
+    ASSERT_NE(placed, std::string::npos);
+    text.insert(text.find('\n', placed) + 1, "Comes apart, level 1\nMoves 1+z* 2+z*\n");
+    text.insert(text.find("Solution 1\n"), "Disassembly analysed\n");
+    solutions_file_view view;
+    read_error error;
+    ASSERT_TRUE(parse_solutions_text(text, view, error)) << format_read_error("F", error);
+    const page_source source{"PellatroSolutions.txt", 1};
+    const std::string page =
+        render_puzzle_page(view.puzzle_solutions[0], view.runs[0].puzzle, source, "pellatro-index.html");
+    const size_t built = page.find("<h2>Building it, step by step</h2>");
+    ASSERT_NE(built, std::string::npos);
+    EXPECT_EQ(page.find("Putting it together"), std::string::npos);
+    EXPECT_NE(page.find("lowered straight down"), std::string::npos);
+    EXPECT_GT(page.find("<h2>Taking it apart, step by step</h2>"), built);
 }
 
 // The highest level first, number by number, and equal levels in search order.

@@ -489,21 +489,29 @@ int check_print_steps(browser& b, const std::string& page, const std::string& pd
         const pdf_word& first = words[starts[0]];
         // The nearest word above the caption in its column must be the step's
         // number at the top of its drawing, on the same page and a drawing's
-        // height above; the piece names on the drawing (one letter) are part
-        // of it.
+        // height above; the names on the drawing are part of it: one letter,
+        // or a letter and the copy's number ("L12"), which the PDF may give in
+        // pieces ("L1" and "2"), so that a number other than the step's is
+        // taken for such a piece.
         const pdf_word* above = nullptr;
         for (const pdf_word& w : words) {
             if (w.page != first.page || w.y_max > first.y_min || w.x_max < first.x_min ||
                 w.x_min > first.x_min + 100.0) {
                 continue;
             }
-            if (w.text.size() == 1 && (w.text[0] < '0' || w.text[0] > '9')) continue;
+            const bool digits = w.text.find_first_not_of("0123456789") == std::string::npos;
+            const bool copy_name = !digits && w.text.find_first_not_of("0123456789", 1) == std::string::npos;
+            if (copy_name || (digits && w.text != number)) continue;
             if (above == nullptr || w.y_max > above->y_max) above = &w;
         }
         const bool whole =
             above != nullptr && above->text == number && first.y_min - above->y_max > drawing_pt;
-        std::printf("%-6s step %2d on page %d: %s\n", paper, k, first.page,
-                    whole ? "number, drawing and caption together, ok" : "drawing not with its caption");
+        std::printf("%-6s step %2d on page %d: %s%s%s\n", paper, k, first.page,
+                    whole ? "number, drawing and caption together, ok" : "drawing not with its caption",
+                    whole ? "" : ", the nearest word above it: ",
+                    whole              ? ""
+                    : above == nullptr ? "none"
+                                       : above->text.c_str());
         if (!whole) ++failures;
         step_pages.push_back(first.page);
     }

@@ -165,6 +165,13 @@ TEST_F(ViewProgram, RefusesBadInputWithOneLineAndWritesNothing) {
          {"in.txt"},
          "pellatro-view: in.txt:1: not a solutions file: the first line is not a \"Pellatro Solver, \" "
          "banner\n"},
+        // Its first line was taken for any other text.
+        {"part file",
+         "Pellatro part 1 of 2, puzzle file checksum 0123456789abcdef, split checksum 0123456789abcdef\n"
+         "Pellatro Solver, puzzle p\n",
+         {"in.txt"},
+         "pellatro-view: in.txt:1: not a solutions file but a part file of a split search: merge the parts "
+         "first (pellatro --merge PART-FILE...)\n"},
         {"truncated picture",
          truncated.c_str(),
          {"in.txt"},
@@ -629,7 +636,8 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         {"built-in run", two_runs(), {"pellatro-solution-1.html", "pellatro-solution-2.html"}},
         {"puzzle run",
          puzzle_record({flat_filling(), flat_filling()}),
-         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html"}},
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-index.html",
+          "pellatro-solutions.html", "pellatro-view3d.js"}},
     };
     for (const pipe_case& c : cases) {
         TearDown();
@@ -653,7 +661,8 @@ TEST_F(ViewProgram, DrawsARecordReadThroughAPipe) {
         for (const std::string& page : c.pages) expected += page + "\n";
         EXPECT_EQ(r.out, expected) << c.name;
         for (const std::string& page : c.pages) {
-            EXPECT_NE(read_text_file(path(page)).find("</html>"), std::string::npos)
+            const bool html = page.ends_with(".html");
+            EXPECT_NE(read_text_file(path(page)).find(html ? "</html>" : "})();"), std::string::npos)
                 << c.name << ", " << page;
         }
     }

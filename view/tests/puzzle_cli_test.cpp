@@ -50,19 +50,23 @@ TEST_F(PuzzleViewProgram, WritesTheChosenPagesAndTheIndex) {
         {"the newest record: its pages, then its index",
          {"in.txt"},
          {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-solution-3.html",
-          "pellatro-index.html"}},
-        {"one solution", {"--solution", "2", "in.txt"}, {"pellatro-solution-2.html"}},
+          "pellatro-index.html", "pellatro-solutions.html", "pellatro-view3d.js"}},
+        {"one solution", {"--solution", "2", "in.txt"}, {"pellatro-solution-2.html", "pellatro-view3d.js"}},
         {"a range and one more",
          {"--solution=3", "--solution", "1-2", "in.txt"},
-         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-solution-3.html"}},
-        {"a range past the end", {"--solution", "3-9", "in.txt"}, {"pellatro-solution-3.html"}},
+         {"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-solution-3.html",
+          "pellatro-view3d.js"}},
+        {"a range past the end",
+         {"--solution", "3-9", "in.txt"},
+         {"pellatro-solution-3.html", "pellatro-view3d.js"}},
         {"every record",
          {"--all", "in.txt"},
          {"pellatro-run-1-solution-1.html", "pellatro-run-2-solution-1.html",
-          "pellatro-run-2-solution-2.html", "pellatro-run-2-solution-3.html", "pellatro-run-2-index.html"}},
+          "pellatro-run-2-solution-2.html", "pellatro-run-2-solution-3.html", "pellatro-run-2-index.html",
+          "pellatro-run-2-solutions.html", "pellatro-view3d.js"}},
         {"every record, one solution",
          {"--all", "--solution", "1", "in.txt"},
-         {"pellatro-run-1-solution-1.html", "pellatro-run-2-solution-1.html"}},
+         {"pellatro-run-1-solution-1.html", "pellatro-run-2-solution-1.html", "pellatro-view3d.js"}},
     };
     for (const choice_case& c : cases) {
         TearDown();
@@ -217,8 +221,10 @@ TEST_F(PuzzleViewProgram, DrawsARecordOfTwentyThousandSolutionsWithinBounds) {
     constexpr int32_t SOLUTIONS = 20000;
     const std::string text = puzzle_record(std::vector<fixture_filling>(SOLUTIONS, flat_filling()));
     const long_record_case cases[] = {
-        {"index and first pages", {"-o", "pages", "in.txt"}, 100 + INDEX_MOST_SOLUTIONS / 200 + 1},
-        {"the last two", {"-o", "pages", "--solution", "19999-20000", "in.txt"}, 2},
+        // The pages, the index pages and the page of them, the list of all
+        // and the 3-D view's script.
+        {"index and first pages", {"-o", "pages", "in.txt"}, 100 + INDEX_MOST_SOLUTIONS / 200 + 1 + 1 + 1},
+        {"the last two", {"-o", "pages", "--solution", "19999-20000", "in.txt"}, 2 + 1},
     };
     for (const long_record_case& c : cases) {
         TearDown();
@@ -236,9 +242,12 @@ TEST_F(PuzzleViewProgram, DrawsARecordOfTwentyThousandSolutionsWithinBounds) {
         EXPECT_EQ(list_dir(path("pages")).size(), c.files) << c.name;
         EXPECT_LT(seconds, 60.0) << c.name;
     }
-    // The far pages link to no index page, as the index leaves them out.
+    // The far pages link to no index page, as the index leaves them out,
+    // but to their line in the list of all.
     const std::string far_page = read_text_file(path("pages/pellatro-solution-20000.html"));
-    EXPECT_EQ(far_page.find("All solutions"), std::string::npos);
+    EXPECT_EQ(far_page.find("pellatro-index"), std::string::npos);
+    EXPECT_NE(far_page.find("<a href=\"pellatro-solutions.html#n20000\">All solutions</a>"),
+              std::string::npos);
     TearDown();
     SetUp();
     write_text_file(path("in.txt"), text);
@@ -281,7 +290,7 @@ TEST_F(PuzzleViewProgram, TheIndexLinksOnlyPagesThatExist) {
     EXPECT_EQ(links.size(), 100u);
     for (const std::string& link : links)
         EXPECT_EQ(read_text_file(path(link)).rfind("<!DOCTYPE html>", 0), 0u) << link;
-    EXPECT_EQ(list_dir(dir).size(), 1 + 100 + 2 + 1u);
+    EXPECT_EQ(list_dir(dir).size(), 1 + 100 + 2 + 1 + 1 + 1u);
     EXPECT_NE(first.find("Solution 150<span class=\"about\">corners LTTT</span><code>--solution 150</code>"),
               std::string::npos);
     EXPECT_NE(second.find("<code>--solution 250</code>"), std::string::npos);
@@ -296,8 +305,8 @@ TEST_F(PuzzleViewProgram, TheIndexLinksOnlyPagesThatExist) {
     write_text_file(path("in.txt"), puzzle_record(std::vector<fixture_filling>(3, shaped_filling())));
     const program_result r = run_program(VIEW, {"--no-index", "in.txt"}, dir);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              lines_of({"pellatro-solution-1.html", "pellatro-solution-2.html", "pellatro-solution-3.html"}));
+    EXPECT_EQ(r.out, lines_of({"pellatro-solution-1.html", "pellatro-solution-2.html",
+                               "pellatro-solution-3.html", "pellatro-view3d.js"}));
     EXPECT_EQ(read_text_file(path("pellatro-solution-1.html")).find("All solutions"), std::string::npos);
 }
 

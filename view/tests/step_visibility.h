@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "builtin/pieces/catalogue.h"
 #include "geometry/board.h"
-#include "pieces/catalogue.h"
 #include "view/drawing/iso_geometry.h"
 
 // The outline on the page of the box of cells from `low` to `high`.

@@ -1,0 +1,392 @@
+#include "disassembly/subassembly_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "process/checks.h"
+
+namespace {
+
+constexpr size_t MAX_FIELDS = 3 * (SEARCH_MAX_PIECES - 1);
+constexpr uint32_t FIRST_SLOTS = 256;
+
+constexpr uint64_t bit(int32_t i) { return uint64_t{1} << i; }
+constexpr size_t index(int32_t i) { return static_cast<size_t>(i); }
+
+int32_t lowest_bit(uint64_t mask) { return std::countr_zero(mask); }
+
+// A state's key: for each piece after the first and each axis, how far the
+// piece has gone from where the search started, relative to the first piece.
+// Each such number is stored as number + bound in `bits` bits, several to a
+// word and none across two.
+//
+// Why the numbers are bounded: in a state with no removal, no plane across
+// axis a parts the pieces into those wholly on one side and those wholly on
+// the other (those on one side could go), so along a the pieces' extents
+// overlap one after another, and the lowest cells of any two pieces are at
+// most E apart, E the sum of the pieces' extents along a (highest minus
+// lowest cell). Every state expanded has no removal; a move from it goes no
+// farther than the gap to a piece held still, which is less than E; so in
+// every state found the lowest cells of a piece and of the first are at most
+// 2E apart, and they were at most D apart at the start.
+struct key_layout {
+    std::array<int32_t, 3> bound{};  // per axis: every number lies in [-bound, bound]
+    int32_t bits = 1;
+    int32_t per_word = 64;
+    int32_t words = 1;
+};
+
+struct field_place {
+    int32_t word;
+    int32_t shift;
+};
+
+struct search {
+    disassembly_tables* tables;
+    int32_t count;  // pieces of the subassembly
+    const int32_t* pieces;
+    std::array<piece_offset, SEARCH_MAX_PIECES> start{};  // each piece where the search started
+    std::array<piece_offset, SEARCH_MAX_PIECES> here{};   // of the state being expanded
+    key_layout layout;
+    std::array<field_place, MAX_FIELDS> place{};
+    std::array<int32_t, MAX_FIELDS> numbers{};  // of the state being expanded
+    std::array<uint64_t, MAX_FIELDS> key{};     // of the state being expanded, packed
+    uint32_t expanding = 0;                     // its index
+    // Of the direction being tried: the pieces that may be in a moving set,
+    // and each piece with every piece it pushes at once.
+    move_direction direction = move_direction::plus_x;
+    uint64_t movable = 0;
+    std::array<uint64_t, SEARCH_MAX_PIECES> pushes{};
+    bool out_of_memory = false;
+};
+
+size_t field(int32_t piece, int32_t axis) { return index(3 * (piece - 1) + axis); }
+
+uint64_t hash_key(const uint64_t* key, int32_t words) {
+    uint64_t h = 0x9e3779b97f4a7c15ULL;
+    for (int32_t i = 0; i < words; ++i) {
+        h ^= key[i];
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+// Grows `v` to hold `n` elements when the memory allows; false when not.
+template <typename T>
+bool make_room(disassembly_tables& t, std::vector<T>& v, size_t n) {
+    if (n <= v.capacity()) return true;
+    const size_t wanted = std::max(n, 2 * v.capacity());
+    const auto more = static_cast<int64_t>((wanted - v.capacity()) * sizeof(T));
+    if (bytes_in_use(t) + more > t.memory_limit) return false;
+    v.reserve(wanted);
+    return true;
+}
+
+const uint64_t* key_in(const search_front& f, int32_t words, uint32_t at) {
+    return f.keys.data() + static_cast<size_t>(at) * index(words);
+}
+
+bool in_front(const search_front& f, const uint64_t* key, uint64_t h, int32_t words) {
+    if (f.count == 0) return false;
+    const size_t mask = f.slots.size() - 1;
+    for (size_t slot = static_cast<size_t>(h) & mask; f.slots[slot] != 0; slot = (slot + 1) & mask) {
+        if (std::memcmp(key_in(f, words, f.slots[slot] - 1), key, index(words) * sizeof(uint64_t)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void place_in_slots(search_front& f, int32_t words, uint32_t at) {
+    const size_t mask = f.slots.size() - 1;
+    size_t slot = static_cast<size_t>(hash_key(key_in(f, words, at), words)) & mask;
+    while (f.slots[slot] != 0) slot = (slot + 1) & mask;
+    f.slots[slot] = at + 1;
+}
+
+// Empties a front for the next depth, keeping its room.
+void clear_front(search_front& f) {
+    const int32_t words = f.words;
+    if (static_cast<size_t>(f.count) * 8 < f.slots.size()) {
+        for (uint32_t at = 0; at < f.count; ++at) {
+            const size_t mask = f.slots.size() - 1;
+            size_t slot = static_cast<size_t>(hash_key(key_in(f, words, at), words)) & mask;
+            while (f.slots[slot] != at + 1) slot = (slot + 1) & mask;
+            f.slots[slot] = 0;
+        }
+    } else {
+        std::fill(f.slots.begin(), f.slots.end(), 0U);
+    }
+    f.keys.clear();
+    f.count = 0;
+}
+
+// Empties a front and makes it hold keys of `words` words, starting at state `first`.
+void reset_front(search_front& f, int32_t words, uint32_t first) {
+    clear_front(f);
+    f.words = words;
+    f.first = first;
+}
+
+// Adds the state of `key` to the next front unless one of the three fronts
+// has it. False when the memory runs out.
+bool add_state(search& s, const uint64_t* key, const state_link& link) {
+    disassembly_tables& t = *s.tables;
+    const int32_t words = s.layout.words;
+    const uint64_t h = hash_key(key, words);
+    for (const search_front& f : t.fronts) {
+        if (in_front(f, key, h, words)) return true;
+    }
+    search_front& next = t.fronts[2];
+    if (!make_room(t, t.links, t.links.size() + 1) ||
+        !make_room(t, next.keys, next.keys.size() + index(words))) {
+        return false;
+    }
+    if (2 * (static_cast<size_t>(next.count) + 1) > next.slots.size()) {
+        const size_t size = std::max<size_t>(FIRST_SLOTS, 2 * next.slots.size());
+        if (bytes_in_use(t) + static_cast<int64_t>((size - next.slots.capacity()) * sizeof(uint32_t)) >
+            t.memory_limit) {
+            return false;
+        }
+        next.slots.assign(size, 0U);
+        for (uint32_t at = 0; at < next.count; ++at) place_in_slots(next, words, at);
+    }
+    next.keys.insert(next.keys.end(), key, key + words);
+    t.links.push_back(link);
+    place_in_slots(next, words, next.count++);
+    return true;
+}
+
+// Every state one move of `moving` along the search's direction reaches:
+// 1, 2, ... cells, as far as the first piece held still allows.
+bool add_moves_of(search& s, uint64_t moving) {
+    const subassembly_blocking& b = s.tables->blocking;
+    const auto d = static_cast<size_t>(s.direction);
+    const uint64_t all = s.count == 64 ? ~uint64_t{0} : bit(s.count) - 1;
+    int32_t farthest = FREE_DISTANCE;
+    for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
+        const int32_t i = lowest_bit(rest);
+        for (uint64_t held = all & ~moving; held != 0; held &= held - 1) {
+            farthest = std::min<int32_t>(farthest, b.distance[d][blocking_pair(i, lowest_bit(held))]);
+        }
+    }
+    // A set that nothing stops is a removal, and a state with one is not expanded.
+    PELLATRO_CHECK(farthest < FREE_DISTANCE);
+    if (farthest >= FREE_DISTANCE) return true;
+    const int32_t axis = axis_of(s.direction);
+    const int32_t sign = sign_of(s.direction);
+    // The key bounds hold by the reasoning at key_layout; should a number
+    // pass them all the same, the search stops as out of memory, never wrong.
+    const int32_t bound = s.layout.bound[index(axis)];
+    for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
+        const int32_t number = s.numbers[field(lowest_bit(rest), axis)] + sign * farthest;
+        PELLATRO_CHECK(number >= -bound && number <= bound);
+        if (number < -bound || number > bound) {
+            s.out_of_memory = true;
+            return false;
+        }
+    }
+    std::array<uint64_t, MAX_FIELDS> key = s.key;
+    for (int32_t k = 1; k <= farthest; ++k) {
+        for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
+            const field_place& p = s.place[field(lowest_bit(rest), axis)];
+            uint64_t& word = key[index(p.word)];
+            word = sign > 0 ? word + (uint64_t{1} << p.shift) : word - (uint64_t{1} << p.shift);
+        }
+        const state_link link{moving, s.expanding, static_cast<int16_t>(k),
+                              static_cast<uint8_t>(s.direction)};
+        if (!add_state(s, key.data(), link)) {
+            s.out_of_memory = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every closed set of movable pieces that holds `included` and none of
+// `excluded`: each piece is left out or put in with all it pushes.
+bool add_moving_sets(search& s, uint64_t included, uint64_t excluded) {
+    const uint64_t open = s.movable & ~included & ~excluded;
+    if (open == 0) return included == 0 || add_moves_of(s, included);
+    const int32_t p = lowest_bit(open);
+    const uint64_t with_p = s.pushes[index(p)];
+    if ((with_p & excluded) == 0 && !add_moving_sets(s, included | with_p, excluded)) return false;
+    return add_moving_sets(s, included, excluded | bit(p));
+}
+
+key_layout layout_for(const std::vector<piece_lines>& lines, int32_t count, const int32_t* pieces,
+                      const piece_offset* start) {
+    key_layout layout;
+    int32_t widest = 1;
+    for (int32_t a = 0; a < 3; ++a) {
+        int32_t extents = 0;
+        int32_t apart = 0;
+        const int32_t first_low = lines[index(pieces[0])].low[index(a)] + start[0][index(a)];
+        for (int32_t i = 0; i < count; ++i) {
+            const piece_lines& l = lines[index(pieces[i])];
+            extents += l.high[index(a)] - l.low[index(a)];
+            apart = std::max(apart, std::abs(l.low[index(a)] + start[i][index(a)] - first_low));
+        }
+        layout.bound[index(a)] = 2 * extents + apart;
+        widest = std::max(
+            widest, static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(2 * (2 * extents + apart)))));
+    }
+    layout.bits = widest;
+    layout.per_word = 64 / widest;
+    const int32_t fields = 3 * (count - 1);
+    layout.words = std::max(1, (fields + layout.per_word - 1) / layout.per_word);
+    return layout;
+}
+
+void load_state(search& s, uint32_t at) {
+    const search_front& f = s.tables->fronts[1];
+    std::memcpy(s.key.data(), key_in(f, s.layout.words, at), index(s.layout.words) * sizeof(uint64_t));
+    s.expanding = f.first + at;
+    const uint64_t mask = s.layout.bits == 64 ? ~uint64_t{0} : bit(s.layout.bits) - 1;
+    s.here[0] = s.start[0];
+    for (int32_t i = 1; i < s.count; ++i) {
+        for (int32_t a = 0; a < 3; ++a) {
+            const field_place& p = s.place[field(i, a)];
+            const auto stored = static_cast<int32_t>((s.key[index(p.word)] >> p.shift) & mask);
+            const int32_t number = stored - s.layout.bound[index(a)];
+            s.numbers[field(i, a)] = number;
+            s.here[index(i)][index(a)] = s.start[index(i)][index(a)] + number;
+        }
+    }
+}
+
+// The removals from the state being expanded: a piece with every piece in
+// its way, unless that is every piece; each split once, named by the side
+// without the first piece.
+void removals_of_state(const search& s, std::vector<std::pair<uint64_t, move_direction>>& found) {
+    const subassembly_blocking& b = s.tables->blocking;
+    const uint64_t all = s.count == 64 ? ~uint64_t{0} : bit(s.count) - 1;
+    found.clear();
+    for (int32_t d = 0; d < MOVE_DIRECTIONS; ++d) {
+        for (int32_t i = 0; i < s.count; ++i) {
+            uint64_t side = closure(bit(i), b.in_the_way[index(d)]);
+            if (side == all) continue;
+            auto direction = static_cast<move_direction>(d);
+            if ((side & 1) != 0) {
+                side = all & ~side;
+                direction = opposite(direction);
+            }
+            const bool known =
+                std::any_of(found.begin(), found.end(),
+                            [&](const std::pair<uint64_t, move_direction>& f) { return f.first == side; });
+            if (!known) found.emplace_back(side, direction);
+        }
+    }
+}
+
+}  // namespace
+
+int64_t bytes_in_use(const disassembly_tables& t) {
+    int64_t bytes = t.held + static_cast<int64_t>(t.links.capacity() * sizeof(state_link));
+    for (const search_front& f : t.fronts) {
+        bytes += static_cast<int64_t>(f.keys.capacity() * sizeof(uint64_t) +
+                                      f.slots.capacity() * sizeof(uint32_t));
+    }
+    return bytes;
+}
+
+void release_separations(disassembly_tables& tables, subassembly_separations& found) {
+    tables.held -= found.held_bytes;
+    found.held_bytes = 0;
+    std::vector<separation_candidate>().swap(found.candidates);
+}
+
+subassembly_separations find_separations(disassembly_tables& tables, const std::vector<int32_t>& pieces,
+                                         const std::vector<piece_offset>& offsets) {
+    subassembly_separations result;
+    search s{};
+    s.tables = &tables;
+    s.count = static_cast<int32_t>(pieces.size());
+    s.pieces = pieces.data();
+    PELLATRO_CHECK(s.count >= 2 && s.count <= SEARCH_MAX_PIECES);
+    std::copy(offsets.begin(), offsets.end(), s.start.begin());
+    s.layout = layout_for(tables.lines, s.count, s.pieces, s.start.data());
+    for (int32_t f = 0; f < 3 * (s.count - 1); ++f) {
+        s.place[index(f)] = {f / s.layout.per_word, (f % s.layout.per_word) * s.layout.bits};
+    }
+    const int32_t words = s.layout.words;
+
+    tables.links.clear();
+    for (search_front& f : tables.fronts) reset_front(f, words, 0);
+    // The start: every number 0, stored as its bound.
+    std::array<uint64_t, MAX_FIELDS> start{};
+    for (int32_t i = 1; i < s.count; ++i) {
+        for (int32_t a = 0; a < 3; ++a) {
+            const field_place& p = s.place[field(i, a)];
+            start[index(p.word)] |= static_cast<uint64_t>(s.layout.bound[index(a)]) << p.shift;
+        }
+    }
+    if (!add_state(s, start.data(), {0, 0, 0, 0})) {
+        result.outcome = search_outcome::memory_bound;
+        return result;
+    }
+    std::vector<std::pair<uint64_t, move_direction>> removals;
+    for (int32_t depth = 0;; ++depth) {
+        // The next depth becomes the one expanded, the one expanded the one before.
+        std::swap(tables.fronts[0], tables.fronts[1]);
+        std::swap(tables.fronts[1], tables.fronts[2]);
+        reset_front(tables.fronts[2], words, static_cast<uint32_t>(tables.links.size()));
+        const search_front& here = tables.fronts[1];
+        if (here.count == 0) return result;  // locked
+        bool separated = false;
+        for (uint32_t at = 0; at < here.count; ++at) {
+            load_state(s, at);
+            measure_blocking(tables.blocking, tables.lines, s.count, s.pieces, s.here.data());
+            removals_of_state(s, removals);
+            if (!removals.empty()) {
+                separated = true;
+                std::vector<state_link> path;
+                for (uint32_t on = s.expanding; on != 0; on = tables.links[on].parent)
+                    path.push_back(tables.links[on]);
+                std::reverse(path.begin(), path.end());
+                for (const auto& [side, direction] : removals) {
+                    const auto bytes =
+                        static_cast<int64_t>(index(s.count) * sizeof(piece_offset) +
+                                             path.size() * sizeof(state_link) + sizeof(separation_candidate));
+                    if (bytes_in_use(tables) + bytes > tables.memory_limit) {
+                        release_separations(tables, result);
+                        result.outcome = search_outcome::memory_bound;
+                        return result;
+                    }
+                    separation_candidate c;
+                    c.offsets.assign(s.here.begin(), s.here.begin() + s.count);
+                    c.path = path;
+                    c.removed = side;
+                    c.direction = direction;
+                    result.candidates.push_back(std::move(c));
+                    tables.held += bytes;
+                    result.held_bytes += bytes;
+                }
+                continue;
+            }
+            if (separated) continue;
+            const subassembly_blocking& b = tables.blocking;
+            for (int32_t d = 0; d < MOVE_DIRECTIONS; ++d) {
+                s.direction = static_cast<move_direction>(d);
+                s.movable = 0;
+                for (int32_t i = 0; i < s.count; ++i) {
+                    s.pushes[index(i)] = closure(bit(i), b.touching[index(d)]);
+                    if (i > 0 && (s.pushes[index(i)] & 1) == 0) s.movable |= bit(i);
+                }
+                if (!add_moving_sets(s, 0, 0)) {
+                    result.outcome = search_outcome::memory_bound;
+                    return result;
+                }
+            }
+        }
+        if (separated) {
+            result.outcome = search_outcome::separated;
+            result.moves = depth + 1;
+            return result;
+        }
+    }
+}

@@ -1,6 +1,0 @@
-#include "run_state/board_state.h"
-
-board_cells board;
-cube_pos scan_cursor;
-
-void init_board() { board = fresh_board(); }

@@ -1,0 +1,131 @@
+// The pages of a record whose pieces have many copies, and of one with many
+// solutions: twelve L-trominoes in a 3x4x3 box (59,336 solutions). The copies
+// are numbered L1 to L12 on the drawings, in the captions and in the legend;
+// the list of all solutions reaches every one, its codes tell them apart, and
+// a page written later is linked from the index and the list that were there.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "view/tests/run_program.h"
+#include "view/tests/test_fixtures.h"
+
+namespace {
+
+const std::string VIEW = VIEW_EXECUTABLE;
+const std::string PELLATRO = PELLATRO_EXECUTABLE;
+const std::string TROMINOES = std::string(VIEW_TEST_DATA) + "/twelve-l-trominoes.toml";
+constexpr int32_t TROMINO_SOLUTIONS = 59336;
+
+class ManySolutions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = make_temp_dir("pellatro-view-many");
+        const program_result run =
+            run_program(PELLATRO, {"--puzzle", TROMINOES, "-q", "--solutions", path("r.txt")}, dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_NE(run.out.find(std::to_string(TROMINO_SOLUTIONS) + " solutions"), std::string::npos)
+            << run.out;
+    }
+    void TearDown() override { remove_tree(dir); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+TEST_F(ManySolutions, TwelveCopiesAreNumberedOnTheDrawingsCaptionsAndLegend) {
+    ASSERT_EQ(run_program(VIEW, {"--solution", "1", "r.txt"}, dir).status, 0);
+    const std::string page = read_text_file(path("pellatro-solution-1.html"));
+    EXPECT_NE(page.find("<b>L</b>: 3 cells, 12 copies, L1 to L12</figcaption>"), std::string::npos);
+    for (int32_t k = 1; k <= 12; ++k) {
+        std::string label = "L";
+        label += std::to_string(k);
+        const auto around = [&](const char* before, const char* after) {
+            std::string text = before;
+            text.append(label).append(after);
+            return text;
+        };
+        // One step names each copy, and its drawing carries the name.
+        EXPECT_EQ(count_of(page, around(": piece ", "</b>")), 1U) << label;
+        EXPECT_NE(page.find(around(">", "</text>")), std::string::npos) << label;
+        // The 3-D view's box for it.
+        EXPECT_NE(page.find(around("</span>", "</label>")), std::string::npos) << label;
+    }
+    EXPECT_EQ(page.find(": piece L</b>"), std::string::npos);
+    EXPECT_EQ(page.find(": piece L13"), std::string::npos);
+}
+
+TEST_F(ManySolutions, TheListReachesEverySolutionAndItsCodesDiffer) {
+    const program_result view = run_program(VIEW, {"r.txt"}, dir);
+    ASSERT_EQ(view.status, 0) << view.err;
+    EXPECT_NE(view.out.find("pellatro-solutions.html\n"), std::string::npos);
+    const std::string list = read_text_file(path("pellatro-solutions.html"));
+    const std::regex line(
+        "<li id=\"n([0-9]+)\">(<a class=\"n\" href=\"([^\"]+)\">|<span class=\"n\">)[0-9]+"
+        "(</a>|</span>) <code>([0-9A-Z]{4}-[0-9A-Z]{4})</code> <span class=\"about\">");
+    std::set<std::string> codes;
+    int32_t lines = 0;
+    int32_t linked = 0;
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), line); it != std::sregex_iterator(); ++it) {
+        ++lines;
+        EXPECT_EQ((*it)[1].str(), std::to_string(lines));  // every solution, in order
+        if ((*it)[3].matched) {
+            ++linked;
+            EXPECT_EQ((*it)[3].str(), "pellatro-solution-" + std::to_string(lines) + ".html");
+        }
+        codes.insert((*it)[5].str());
+    }
+    EXPECT_EQ(lines, TROMINO_SOLUTIONS);
+    EXPECT_EQ(linked, 100);  // the pages written with it
+    // Every code its own: no two of the 59,336 fillings share one.
+    EXPECT_GE(codes.size() * 10, static_cast<size_t>(lines) * 9) << codes.size() << " codes";
+    EXPECT_EQ(codes.size(), static_cast<size_t>(lines));
+    // The index pages name the list, and their entries carry the codes.
+    const std::string index = read_text_file(path("pellatro-index.html"));
+    EXPECT_NE(
+        index.find("<a href=\"pellatro-solutions.html\">all 59336 solutions in one list, with a search</a>"),
+        std::string::npos);
+    EXPECT_EQ(count_of(index, "<span class=\"code\">"), 200U);
+    EXPECT_NE(index.find(".solutions li{break-inside:avoid}"), std::string::npos);
+}
+
+TEST_F(ManySolutions, APageWrittenLaterIsLinkedFromTheIndexAndTheList) {
+    ASSERT_EQ(run_program(VIEW, {"r.txt"}, dir).status, 0);
+    const program_result later =
+        run_program(VIEW, {"--solution", "150", "--solution", "20000", "r.txt"}, dir);
+    ASSERT_EQ(later.status, 0) << later.err;
+    // The pages, the index page that lists 150 (20,000 is past the drawn
+    // index), the list of all and the script; no other index page.
+    EXPECT_EQ(later.out,
+              "pellatro-solution-150.html\npellatro-index.html\npellatro-solution-20000.html\n"
+              "pellatro-solutions.html\npellatro-view3d.js\n");
+    const std::string index = read_text_file(path("pellatro-index.html"));
+    EXPECT_NE(index.find("<li id=\"n150\"><a href=\"pellatro-solution-150.html\">"), std::string::npos);
+    EXPECT_NE(index.find("<li id=\"n151\"><svg"), std::string::npos);  // still not written
+    const std::string list = read_text_file(path("pellatro-solutions.html"));
+    EXPECT_NE(list.find("<li id=\"n20000\"><a class=\"n\" href=\"pellatro-solution-20000.html\">20000</a>"),
+              std::string::npos);
+    EXPECT_NE(list.find("<li id=\"n19999\"><span class=\"n\">19999</span>"), std::string::npos);
+    // The far page leads to its line of the list; its neighbours are not written.
+    const std::string far_page = read_text_file(path("pellatro-solution-20000.html"));
+    EXPECT_NE(far_page.find(
+                  "<nav class=\"pages\"><a href=\"pellatro-solutions.html#n20000\">All solutions</a></nav>"),
+              std::string::npos);
+    // Neither neighbour of solution 150 is written, so its page links to none;
+    // solution 100 links to 99.
+    const std::string page = read_text_file(path("pellatro-solution-150.html"));
+    EXPECT_EQ(page.find("pellatro-solution-149.html"), std::string::npos);
+    EXPECT_EQ(page.find("pellatro-solution-151.html"), std::string::npos);
+    const std::string hundred = read_text_file(path("pellatro-solution-100.html"));
+    EXPECT_NE(hundred.find("<a href=\"pellatro-solution-99.html\" rel=\"prev\">"), std::string::npos);
+}
+
+}  // namespace
