@@ -202,7 +202,8 @@ void draw_layers(std::string& page, const puzzle_header& h, const puzzle_solutio
             "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\" "
             "style=\"grid-template-columns:repeat(auto-fill,minmax(%.0fpx,1fr))\">\n",
             std::clamp(layer_width * 0.55, 150.0, 440.0));
-    for (int32_t z = size.z - 1; z >= 0; --z) {
+    const int32_t layers = layer_count(h.grid, size);
+    for (int32_t z = layers - 1; z >= 0; --z) {
         drawing_request r;
         r.view = "layers";
         r.cell = layer_cell;
@@ -213,8 +214,9 @@ void draw_layers(std::string& page, const puzzle_header& h, const puzzle_solutio
         appendf(page, "<figure>\n");
         page +=
             wrap_drawing("layer-" + std::to_string(z + 1), box, "Layer z = " + std::to_string(z + 1), body);
-        appendf(page, "<figcaption>z = %d%s</figcaption>\n</figure>\n", z + 1,
-                z == size.z - 1 ? " (top)"
+        appendf(page, "<figcaption>%s %d%s</figcaption>\n</figure>\n",
+                h.grid == grid_kind::rhombic || h.grid == grid_kind::tetra_octa ? "cube layer" : "z =", z + 1,
+                z == layers - 1 ? " (top)"
                 : z == 0        ? " (bottom)"
                                 : "");
     }
@@ -486,7 +488,8 @@ void write_build_steps(std::string& page, const puzzle_header& h, const puzzle_s
         appendf(page,
                 "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
                 "%s.</figcaption>\n</figure>\n</li>\n",
-                title, move_words(step.move), around.c_str(), turn_words(h, s, step.copy).c_str(),
+                title, move_words(step.move), around.c_str(),
+                h.grid == grid_kind::cubes ? turn_words(h, s, step.copy).c_str() : "as the drawing shows it",
                 copy_extent(size, copy).c_str());
     }
     page += "</ol>\n</section>\n";
@@ -592,7 +595,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     for (size_t e = 0; e < h.entries.size(); ++e) {
         const puzzle_entry& entry = h.entries[e];
         std::string body;
-        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), kinds, 16.0, 4.0);
+        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), kinds, 16.0, 4.0, h.grid);
         appendf(page, "<figure class=\"legend-piece\" data-piece=\"%c\">\n", entry.name);
         page +=
             wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
@@ -620,9 +623,12 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     const bool built_piece_by_piece = std::none_of(steps.begin(), steps.end(), [](const assembly_step& step) {
         return step.move == step_move::together;
     });
-    page += view3d_section(
-        h, s, copy_colours(h, s), labels,
-        apart_played ? apart_timeline(h, played, labels) : build_timeline(h, s, steps, labels));
+    // The 3-D view plays the build as the steps below draw it, then the
+    // disassembly where there is one.
+    motion_timeline timeline = apart_played && !built_piece_by_piece ? apart_timeline(h, played, labels)
+                                                                     : build_timeline(h, s, steps, labels);
+    if (apart_played && built_piece_by_piece) add_disassembly(timeline, h, played, labels);
+    page += view3d_section(h, s, copy_colours(h, s), labels, timeline);
 
     // Layers of a large box two to a row in a wide window, so that their
     // names stay readable; small ones four or more. A flat box has no more
