@@ -144,6 +144,22 @@ bool read_part(const char* text, int32_t& part, int32_t& parts) {
     return true;
 }
 
+namespace {
+
+// The first option given with --convert that would shape a search or its
+// record, which a conversion does not make; nullptr for none.
+const char* options_idle_in_conversion(const command_line_t& command) {
+    if (command.convert_path == nullptr) return nullptr;
+    if (command.disassemble) return "--disassemble";
+    if (command.apart_only) return "--apart-only";
+    if (command.quiet) return "--quiet";
+    if (command.jobs_given) return "--jobs";
+    if (command.solutions_given) return "--solutions";
+    return nullptr;
+}
+
+}  // namespace
+
 command_line_t parse_command_line(int argc, char** argv) {
     command_line_t command;
     bool help = false;
@@ -205,6 +221,7 @@ command_line_t parse_command_line(int argc, char** argv) {
                     command.action = command_action::usage_error;
                     return command;
                 }
+                command.jobs_given = true;
                 break;
             case ':':
                 std::fprintf(stderr, "pellatro: option '%s' needs a value %s\n",
@@ -259,6 +276,11 @@ command_line_t parse_command_line(int argc, char** argv) {
         std::fprintf(stderr, "pellatro: option '--convert' writes a .toml or .xmpuzzle file, not %s %s\n",
                      quoted_always(command.convert_path).c_str(), SEE_HELP);
         command.action = command_action::usage_error;
+    } else if (const char* idle = options_idle_in_conversion(command); idle != nullptr) {
+        std::fprintf(stderr,
+                     "pellatro: option '%s' has nothing to do with '--convert', which searches nothing %s\n",
+                     idle, SEE_HELP);
+        command.action = command_action::usage_error;
     } else if (command.quiet && command.puzzle_path == nullptr && !command.merge) {
         std::fprintf(stderr, "pellatro: option '--quiet' works with --puzzle or --merge only %s\n", SEE_HELP);
         command.action = command_action::usage_error;
@@ -297,11 +319,12 @@ void print_usage() {
         "                          or the problem named N instead of the first\n"
         "      --convert OUT       with --puzzle, write the puzzle to OUT as a TOML\n"
         "                          (.toml) or BurrTools (.xmpuzzle) file and search\n"
-        "                          nothing\n"
+        "                          nothing (never over FILE itself)\n"
         "      --part K/N          with --puzzle, search only part K of N (1 <= K <=\n"
         "                          N <= 10000) and write its record to the part\n"
         "                          file, pellatro-part-K-of-N.txt unless --solutions\n"
-        "                          names another (its earlier content is replaced)\n"
+        "                          names another (a part's record there is replaced,\n"
+        "                          a file holding anything else refused)\n"
         "      --merge PART-FILE...\n"
         "                          merge the part files of all N parts into the\n"
         "                          record and console of one run of the whole puzzle\n"

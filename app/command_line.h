@@ -21,6 +21,7 @@ constexpr int32_t MAX_DISASSEMBLY_MEMORY_MIB = 1 << 20;
 struct command_line_t {
     command_action action = command_action::run;
     int32_t jobs = 1;                                  // threads of the search, 1 to MAX_JOBS
+    bool jobs_given = false;                           // --jobs was given
     const char* puzzle_path = nullptr;                 // --puzzle FILE: a puzzle run, else the built-in one
     const char* solutions_path = SOLUTIONS_FILE_NAME;  // --solutions FILE
     bool solutions_given = false;                      // --solutions was given

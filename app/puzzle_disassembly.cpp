@@ -1,11 +1,13 @@
 #include "app/puzzle_disassembly.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <new>
 #include <system_error>
 
-#include "pieces/polycube.h"
+#include "grid/grid_moves.h"
+#include "grid/grid_shapes.h"
 #include "threads/unit_threads.h"
 
 namespace {
@@ -14,19 +16,21 @@ namespace {
 // while the one that hands them on prints, few enough to keep memory flat.
 constexpr int32_t SLOTS_PER_THREAD = 4;
 
-constexpr const char* DIRECTION_TEXT[] = {"+x", "-x", "+y", "-y", "+z", "-z"};
+constexpr std::array<const char*, ALL_MOVE_DIRECTIONS> DIRECTION_TEXT{"+x", "-x", "+y", "-y", "+z",
+                                                                      "-z", "+u", "-u", "+v", "-v"};
 
 // The analysis of one solution on the puzzle's grid.
 disassembly_result analyse_on_grid(const disassembly_pipeline& pipeline, const packing_solution& solution,
                                    disassembly_tables& tables) {
-    if (pipeline.puzzle->grid == grid_kind::cubes) {
-        return analyse_with_groups(assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, solution),
-                                   pipeline.kinds, tables);
+    const grid_kind grid = pipeline.puzzle->grid;
+    if (!grid_has_moves(grid)) {
+        disassembly_result result;
+        result.verdict = disassembly_verdict::not_analysed;
+        result.reason = not_analysed_reason::no_moves_on_grid;
+        return result;
     }
-    disassembly_result result;
-    result.verdict = disassembly_verdict::not_analysed;
-    result.reason = not_analysed_reason::no_moves_on_grid;
-    return result;
+    return analyse_with_groups(grid, assembly_of(*pipeline.puzzle, pipeline.kind_of_entry, solution),
+                               pipeline.kinds, tables);
 }
 
 void analyse_in(const disassembly_pipeline& pipeline, disassembly_tables& tables, disassembly_slot& slot) {
@@ -76,7 +80,7 @@ void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& ki
     kind_of_entry.clear();
     kinds.clear();
     for (const puzzle_piece& piece : puzzle.pieces) {
-        const std::vector<cube_pos> shape = canonical_shape(piece.cells);
+        const std::vector<cube_pos> shape = grid_canonical_shape(puzzle.grid, piece.cells);
         const auto found = std::find(shapes.begin(), shapes.end(), shape);
         const auto kind = static_cast<int32_t>(found - shapes.begin());
         if (found == shapes.end()) {
@@ -88,9 +92,12 @@ void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& ki
     }
 }
 
-disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces,
+disassembly_result analyse_with_groups(grid_kind grid, const std::vector<assembly_piece>& pieces,
                                        const std::vector<std::vector<group_table>>& kinds,
                                        disassembly_tables& tables) {
+    const auto analyse = [&](const std::vector<assembly_piece>& given) {
+        return analyse_disassembly(given, tables, grid);
+    };
     const std::vector<std::vector<int32_t>> ways =
         group_choices(pieces, kinds, DISASSEMBLY_MAX_GROUP_CHOICES);
     if (ways.size() > DISASSEMBLY_MAX_GROUP_CHOICES) {
@@ -98,13 +105,13 @@ disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces
         result.reason = not_analysed_reason::too_many_group_choices;
         return result;
     }
-    if (ways.size() == 1) return analyse_disassembly(pieces, tables);
+    if (ways.size() == 1) return analyse(pieces);
     std::vector<assembly_piece> given = pieces;
     disassembly_result best;
     disassembly_result unknown;  // the first not analysed, if any
     for (size_t w = 0; w < ways.size(); ++w) {
         for (size_t p = 0; p < given.size(); ++p) given[p].group = ways[w][p];
-        disassembly_result result = analyse_disassembly(given, tables);
+        disassembly_result result = analyse(given);
         if (result.verdict == disassembly_verdict::not_analysed &&
             unknown.reason == not_analysed_reason::none) {
             unknown = result;

@@ -30,9 +30,9 @@ std::vector<assembly_piece> assembly_of(const puzzle_definition& puzzle,
 void shapes_of_entries(const puzzle_definition& puzzle, std::vector<int32_t>& kind_of_entry,
                        std::vector<std::vector<group_table>>& kinds);
 
-// Analyses a solution's pieces in every way of giving out their groups
-// (group_choices), keeping the best.
-disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces,
+// Analyses a solution's pieces on the grid (one with moves) in every way of
+// giving out their groups (group_choices), keeping the best.
+disassembly_result analyse_with_groups(grid_kind grid, const std::vector<assembly_piece>& pieces,
                                        const std::vector<std::vector<group_table>>& kinds,
                                        disassembly_tables& tables);
 
@@ -41,7 +41,8 @@ disassembly_result analyse_with_groups(const std::vector<assembly_piece>& pieces
 std::string disassembly_line(const disassembly_result& result);
 
 // "Moves" and each move: the copies moved (their places in the "Placed"
-// line, from 1, joined by commas), the direction (+x, -x, +y, -y, +z, -z)
+// line, from 1, joined by commas), the direction (+x, -x, +y, -y, +z, -z; on
+// prisms also +u, -u, +v, -v)
 // and the distance in cells, or "*" for a removal; with its line feed.
 std::string moves_line(const disassembly_result& result);
 

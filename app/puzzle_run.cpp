@@ -1,5 +1,7 @@
 #include "app/puzzle_run.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +14,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/puzzle_disassembly.h"
@@ -41,6 +44,7 @@ struct puzzle_run {
     bool console_on_terminal;  // the console may share the progress line's screen
     std::vector<char> names;   // per entry
     placement_scratch scratch;
+    std::string lines;  // a solution's picture and placements, its room kept from one to the next
     progress_line progress;
     // A part of a split search: its solutions' keys, from the unit each was
     // found in and how many that unit gave before it.
@@ -109,17 +113,22 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
 void print_solution_with(puzzle_run& run, const packing_solution& solution, int64_t number,
                          const disassembly_result* apart) {
     const puzzle_definition& puzzle = run.puzzle;
-    // The file first: once the console shows the solution, the file holds it.
-    std::FILE* file = run.file.stream;
     std::string key;
     if (run.part) {
         run.key = {solution.unit, solution.unit == run.key.unit ? run.key.rank + 1 : 0};
         key = part_key_line(run.key);
-        std::fputs(key.c_str(), file);
     }
-    std::fprintf(file, "Solution %" PRId64 "\n", number);
-    print_puzzle_picture(file, puzzle.size, solution.entry_of_cell, run.names);
-    print_placements(file, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    std::array<char, 32> title{};
+    std::snprintf(title.data(), title.size(), "Solution %" PRId64 "\n", number);
+    std::string& lines = run.lines;
+    lines.clear();
+    append_puzzle_picture(lines, puzzle.size, solution.entry_of_cell, run.names);
+    const size_t picture_size = lines.size();
+    append_placements(lines, solution.entry_of_cell, solution.copy_of_cell, run.names, run.scratch);
+    // The file first: once the console shows the solution, the file holds it.
+    write_record(run.file, key);
+    write_record(run.file, title.data());
+    write_record(run.file, lines);
     if (apart != nullptr) {
         write_record(run.file, disassembly_line(*apart));
         if (apart->verdict == disassembly_verdict::comes_apart) write_record(run.file, moves_line(*apart));
@@ -129,8 +138,8 @@ void print_solution_with(puzzle_run& run, const packing_solution& solution, int6
     // On a screen of its own the line stays; sharing the screen, it makes room.
     if (run.console_on_terminal) clear_progress_line(run.progress);
     std::fputs(key.c_str(), stdout);
-    std::printf("Solution %" PRId64 "\n", number);
-    print_puzzle_picture(stdout, puzzle.size, solution.entry_of_cell, run.names);
+    std::fputs(title.data(), stdout);
+    std::fwrite(lines.data(), 1, picture_size, stdout);
     if (apart != nullptr) std::fputs(disassembly_line(*apart).c_str(), stdout);
     std::fflush(stdout);
 }
@@ -225,9 +234,30 @@ void print_part_end(puzzle_run& run, const search_share& share, const packing_re
     summary.walk_nodes = searched ? share.split.units.walk_nodes : 0;
     summary.run_ms = elapsed.count();
     summary.nodes = result.nodes;
-    const std::string line = part_end_line(share.header, summary);
+    const std::string line = part_end_line(share.header, summary, *run.file.content);
     std::fputs(line.c_str(), stdout);
     write_record(run.file, line);
+}
+
+// Whether the file at `path` may take a part's record, which replaces what
+// it holds: a file that is absent or empty, or not a regular one (a FIFO, a
+// device), or that holds a part's record (a part run again). Anything else,
+// a whole run's records say, is kept, after the line that says so.
+bool may_hold_part(const char* path, const part_header& header) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return true;  // absent, or a fault the opening reports
+    struct stat status {};
+    std::array<char, 64> start{};
+    ssize_t got = 0;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        got = read(fd, start.data(), start.size());
+    }
+    close(fd);
+    if (got <= 0 || std::string_view(start.data(), static_cast<size_t>(got)).starts_with(PART_LINE_START))
+        return true;
+    std::fprintf(stderr, "pellatro: cannot write part %d of %d to %s: it holds something other than a part\n",
+                 header.part, header.parts, quoted_name(path).c_str());
+    return false;
 }
 
 }  // namespace
@@ -252,7 +282,16 @@ int run_puzzle_program(const puzzle_run_request& request) {
         report_puzzle_file_error(request.puzzle_path, fault);
         return EXIT_PUZZLE_FILE;
     }
-    if (request.convert_path != nullptr) return write_converted_puzzle(*puzzle, request.convert_path);
+    if (request.convert_path != nullptr) {
+        // Renamed over the puzzle file, the conversion would put out what it
+        // holds beyond this puzzle: other problems, solutions, comments.
+        if (same_file(request.convert_path, request.puzzle_path)) {
+            std::fprintf(stderr, "pellatro: cannot convert to %s: it is the puzzle file\n",
+                         quoted_name(request.convert_path).c_str());
+            return EXIT_PUZZLE_FILE;
+        }
+        return write_converted_puzzle(*puzzle, request.convert_path);
+    }
     std::vector<packing_piece_facts> facts;
     progress_line preparing{};
     if (isatty(STDERR_FILENO) == 1) preparing = {stderr, start_ms, start_ms, 0};
@@ -278,13 +317,14 @@ int run_puzzle_program(const puzzle_run_request& request) {
 
     if (record_is_input(request.solutions_path, request.puzzle_path, "the puzzle file"))
         return EXIT_SOLUTIONS_FILE;
+    if (share.part && !may_hold_part(request.solutions_path, share.header)) return EXIT_SOLUTIONS_FILE;
     solutions_file_t file;
     if (!open_record_file(file, request.solutions_path, share.part ? open_part_file : open_solutions_file)) {
         return EXIT_SOLUTIONS_FILE;
     }
-    puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {},
-                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,
-                   0,       nullptr};
+    puzzle_run run{*puzzle, file,       !request.quiet, isatty(STDOUT_FILENO) == 1, {}, {}, {},
+                   {},      share.part, {-1, 0},        request.apart_only,         0,  0,  0,
+                   nullptr};
     disassembly_pipeline disassembly;
     if (request.disassemble) {
         start_disassembly(disassembly, *puzzle, request.jobs, int64_t{request.disassembly_memory_mib} << 20,
@@ -294,7 +334,13 @@ int run_puzzle_program(const puzzle_run_request& request) {
     for (const puzzle_piece& piece : puzzle->pieces) run.names.push_back(piece.name);
     if (isatty(STDERR_FILENO) == 1) run.progress = {stderr, start_ms, start_ms, 0};
 
-    if (share.part) print_line(run, part_header_line(share.header));
+    // A part's record carries the checksum of all it holds, so that the merge
+    // knows it as it was written.
+    checksum_state content;
+    if (share.part) {
+        file.content = &content;
+        print_line(run, part_header_line(share.header));
+    }
     packing_result result{0, 0, 0};
     bool searched = false;
     try {

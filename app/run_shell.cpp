@@ -16,11 +16,15 @@ bool open_record_file(solutions_file_t& file, const char* path, record_opener op
     return false;
 }
 
+bool same_file(const char* a, const char* b) {
+    struct stat first {};
+    struct stat second {};
+    if (stat(a, &first) != 0 || stat(b, &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool record_is_input(const char* record_path, const char* input, const char* what) {
-    struct stat record {};
-    struct stat read {};
-    if (stat(record_path, &record) != 0 || stat(input, &read) != 0) return false;
-    if (record.st_dev != read.st_dev || record.st_ino != read.st_ino) return false;
+    if (!same_file(record_path, input)) return false;
     std::fprintf(stderr, "pellatro: cannot append the record to %s: it is %s\n",
                  quoted_name(record_path).c_str(), what);
     return true;

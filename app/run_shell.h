@@ -16,6 +16,10 @@ using record_opener = bool (*)(solutions_file_t& file, const char* path);
 // cannot open NAME: REASON", when it cannot.
 bool open_record_file(solutions_file_t& file, const char* path, record_opener open = open_solutions_file);
 
+// Whether the files at `a` and `b` are one (one device and inode, through
+// links of either kind); false when either cannot be found.
+bool same_file(const char* a, const char* b);
+
 // Whether the record's file at `record_path` is the file at `input` (one
 // device and inode, through links of either kind), after the line "pellatro:
 // cannot append the record to NAME: it is WHAT" when it is: appending would

@@ -144,6 +144,7 @@ bool open_part_file(solutions_file_t& file, const char* path) {
 
 void write_record(solutions_file_t& file, std::string_view text, bool on_console) {
     if (on_console) std::fwrite(text.data(), 1, text.size(), stdout);
+    if (file.content != nullptr) add_to_checksum(*file.content, text.data(), text.size());
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) note_failure(file);
 }

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <string_view>
 
+#include "parts/part_checksum.h"
 #include "process/solutions_record.h"
 
 struct solutions_file_t {
     std::FILE* stream = nullptr;
-    int first_error = 0;      // errno of the first failed write or flush, 0 if none
-    off_t record_start = -1;  // the size of a regular file before this run's record; -1 otherwise
+    int first_error = 0;                // errno of the first failed write or flush, 0 if none
+    off_t record_start = -1;            // the size of a regular file before this run's record; -1 otherwise
+    checksum_state* content = nullptr;  // where set, write_record adds to it all it writes
 };
 
 // Opens the file at `path` for appending only, created when absent, and

@@ -21,16 +21,30 @@ struct assembly_piece {
     int32_t kind = -1;            // its shape, for group_choices; -1: none given
 };
 
-// The six directions of a move, +x first; direction d and d ^ 1 are opposite.
-enum class move_direction : uint8_t { plus_x, minus_x, plus_y, minus_y, plus_z, minus_z };
-
+// The directions of a move, +x first; direction d and d ^ 1 are opposite.
+// Cubes move along the first six; prisms along x, z and the triangles' two
+// other edge directions, u and v (grid/grid_moves.h, whose axes these follow).
+enum class move_direction : uint8_t {
+    plus_x,
+    minus_x,
+    plus_y,
+    minus_y,
+    plus_z,
+    minus_z,
+    plus_u,
+    minus_u,
+    plus_v,
+    minus_v
+};
+// The cube's directions, and those of every grid.
 constexpr int32_t MOVE_DIRECTIONS = 6;
+constexpr int32_t ALL_MOVE_DIRECTIONS = 10;
 
 constexpr move_direction opposite(move_direction d) {
     return static_cast<move_direction>(static_cast<uint8_t>(d) ^ 1U);
 }
 
-// The axis of a direction: 0 for x, 1 for y, 2 for z.
+// The axis of a direction: 0 for x, 1 for y, 2 for z, 3 for u, 4 for v.
 constexpr int32_t axis_of(move_direction d) { return static_cast<int32_t>(d) / 2; }
 
 // +1 or -1 along the axis.

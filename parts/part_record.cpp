@@ -1,5 +1,9 @@
 #include "parts/part_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -55,7 +59,7 @@ class line_scanner {
 
 bool read_header(std::string_view line, part_header& header) {
     return line_scanner(line)
-               .text("Pellatro part ")
+               .text(PART_LINE_START)
                .number(header.part)
                .text(" of ")
                .number(header.parts)
@@ -75,7 +79,11 @@ bool read_key(std::string_view line, part_key& key) {
     return line_scanner(line).text("Key ").number(key.unit).text(".").number(key.rank).done();
 }
 
-bool read_end(std::string_view line, const part_header& header, part_summary& summary) {
+// ", checksum HEX" at the end of the last line.
+constexpr std::string_view CHECKSUM_FIELD = ", checksum ";
+
+// The last line but its checksum; as an older build wrote it, it is all of it.
+bool read_end_fields(std::string_view line, const part_header& header, part_summary& summary) {
     int32_t part = 0;
     int32_t parts = 0;
     return line_scanner(line)
@@ -96,20 +104,64 @@ bool read_end(std::string_view line, const part_header& header, part_summary& su
            part == header.part && parts == header.parts;
 }
 
+// The last line: its fields, then the checksum; `fields` is the text the
+// checksum ends with.
+bool read_end(std::string_view line, const part_header& header, part_summary& summary,
+              std::string_view& fields) {
+    const size_t at = line.rfind(CHECKSUM_FIELD);
+    if (at == std::string_view::npos) return false;
+    fields = line.substr(0, at);
+    return read_end_fields(fields, header, summary) &&
+           line_scanner(line.substr(at)).text(CHECKSUM_FIELD).number(summary.content_checksum, 16).done();
+}
+
+// The file at `path` opened for reading when it is a regular file; nullptr
+// with errno set when it cannot be opened, or with errno 0 when it is
+// something else (a FIFO would wait here for a writer). `status` is its.
+std::FILE* open_regular(const char* path, struct stat& status) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(fd);
+        errno = 0;
+        return nullptr;
+    }
+    std::FILE* in = fdopen(fd, "rb");
+    if (in == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return in;
+}
+
 // Reads a part file line by line, each line without its line end; a last
-// line without one counts as cut short.
+// line without one counts as cut short. The checksum of the lines before
+// the current one is kept.
 class line_reader {
   public:
     ~line_reader() {
         std::free(buffer_);
         if (in_ != nullptr) std::fclose(in_);
     }
+    // False with errno set, or 0 for a file that is not a regular one.
     bool open(const char* path) {
-        in_ = std::fopen(path, "rb");
+        struct stat status {};
+        in_ = open_regular(path, status);
         return in_ != nullptr;
     }
     // False at the end of the file, at a cut line, or on a read error.
     bool next() {
+        add_to_checksum(sum_, line_.data(), line_.size());
+        if (number_ > 0) add_to_checksum(sum_, "\n", 1);
+        line_ = {};
         const ssize_t got = getline(&buffer_, &capacity_, in_);
         if (got <= 0 || buffer_[got - 1] != '\n') {
             if (got < 0 && std::ferror(in_) != 0) error_ = errno != 0 ? errno : EIO;
@@ -122,6 +174,8 @@ class line_reader {
     std::string_view line() const { return line_; }
     int64_t number() const { return number_; }
     int error() const { return error_; }
+    // Of every line before the current one, line ends included.
+    const checksum_state& sum_before() const { return sum_; }
 
   private:
     std::FILE* in_ = nullptr;
@@ -130,25 +184,29 @@ class line_reader {
     std::string_view line_;
     int64_t number_ = 0;
     int error_ = 0;
+    checksum_state sum_;
 };
 
 }  // namespace
 
 std::string part_header_line(const part_header& header) {
-    return "Pellatro part " + std::to_string(header.part) + " of " + std::to_string(header.parts) +
-           ", puzzle file checksum " + checksum_text(header.puzzle_checksum) + ", split checksum " +
-           checksum_text(header.split_checksum) + "\n";
+    return std::string(PART_LINE_START) + std::to_string(header.part) + " of " +
+           std::to_string(header.parts) + ", puzzle file checksum " + checksum_text(header.puzzle_checksum) +
+           ", split checksum " + checksum_text(header.split_checksum) + "\n";
 }
 
 std::string part_key_line(const part_key& key) {
     return "Key " + std::to_string(key.unit) + "." + std::to_string(key.rank) + "\n";
 }
 
-std::string part_end_line(const part_header& header, const part_summary& summary) {
-    return "Part " + std::to_string(header.part) + " of " + std::to_string(header.parts) + " done, " +
-           std::to_string(summary.units) + " of " + std::to_string(summary.total_units) + " units, " +
-           std::to_string(summary.walk_nodes) + " walk nodes, run time " + std::to_string(summary.run_ms) +
-           " ms\n";
+std::string part_end_line(const part_header& header, const part_summary& summary, checksum_state content) {
+    const std::string fields = "Part " + std::to_string(header.part) + " of " + std::to_string(header.parts) +
+                               " done, " + std::to_string(summary.units) + " of " +
+                               std::to_string(summary.total_units) + " units, " +
+                               std::to_string(summary.walk_nodes) + " walk nodes, run time " +
+                               std::to_string(summary.run_ms) + " ms";
+    add_to_checksum(content, fields.data(), fields.size());
+    return fields + std::string(CHECKSUM_FIELD) + checksum_text(content.value) + "\n";
 }
 
 bool read_part_file(const char* path, part_facts& facts, std::string& message) {
@@ -157,7 +215,8 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
     const std::string name = quoted_name(path);
     line_reader in;
     if (!in.open(path)) {
-        message = "cannot read " + name + ": " + std::strerror(errno);
+        message = errno != 0 ? "cannot read " + name + ": " + std::strerror(errno)
+                             : name + " is not a regular file: a part file is read twice, so it must be one";
         return false;
     }
     // Any failure after the first line: a read error, a cut, or a line out of place.
@@ -190,7 +249,12 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
     part_key last{-1, 0};
     for (;;) {
         if (!in.next()) return fault(true);
-        if (in.line().empty()) break;
+        if (in.line().empty()) {
+            checksum_state through = in.sum_before();
+            add_to_checksum(through, "\n", 1);
+            facts.solutions_checksum = through.value;
+            break;
+        }
         part_key key;
         if (!read_key(in.line(), key) || (solutions > 0 && !(last < key))) return fault(false);
         last = key;
@@ -228,7 +292,22 @@ bool read_part_file(const char* path, part_facts& facts, std::string& message) {
              .done())
         return fault(false);
     if (!in.next()) return fault(true);
-    if (!read_end(in.line(), facts.header, summary)) return fault(false);
+    std::string_view fields;
+    if (!read_end(in.line(), facts.header, summary, fields)) {
+        if (read_end_fields(in.line(), facts.header, summary)) {
+            message = name + " has no checksum: an older pellatro wrote it; run part " +
+                      std::to_string(facts.header.part) + " of " + std::to_string(facts.header.parts) +
+                      " again";
+            return false;
+        }
+        return fault(false);
+    }
+    checksum_state content = in.sum_before();
+    add_to_checksum(content, fields.data(), fields.size());
+    if (content.value != summary.content_checksum) {
+        message = name + " was changed after its part wrote it: its content does not match its checksum";
+        return false;
+    }
     if (in.next()) return fault(false);
     if (in.error() != 0) return fault(true);
     return true;
@@ -239,49 +318,72 @@ part_solution_reader::~part_solution_reader() {
     if (in_ != nullptr) std::fclose(in_);
 }
 
+bool part_solution_reader::fail() {
+    failed_ = true;
+    return false;
+}
+
 bool part_solution_reader::read_line() {
     const ssize_t got = getline(&buffer_, &capacity_, in_);
-    if (got <= 0 || buffer_[got - 1] != '\n') return false;
+    if (got <= 0 || buffer_[got - 1] != '\n') {
+        if (got < 0 && std::ferror(in_) != 0) error_ = errno != 0 ? errno : EIO;
+        return false;
+    }
     line_ = std::string_view(buffer_, static_cast<size_t>(got));
+    add_to_checksum(sum_, line_.data(), line_.size());
     return true;
 }
 
-bool part_solution_reader::open(const char* path) {
-    in_ = std::fopen(path, "rb");
-    if (in_ == nullptr) return false;
-    // The part line, then the listing up to its empty line.
-    if (!read_line()) {
-        failed_ = true;
+void part_solution_reader::pause() {
+    if (in_ == nullptr) return;
+    offset_ = ftello(in_);
+    std::fclose(in_);
+    in_ = nullptr;
+    if (offset_ < 0) failed_ = true;
+}
+
+// The file opened again where it was paused: the same file, or a failure.
+bool part_solution_reader::reopen() {
+    struct stat status {};
+    in_ = open_regular(facts_.path.c_str(), status);
+    if (in_ == nullptr) {
+        error_ = errno;
+        return fail();
+    }
+    if (opened_ ? status.st_dev != device_ || status.st_ino != inode_ : false) return fail();
+    if (!opened_) {
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+        opened_ = true;
+        // The part line, then the listing up to its empty line.
+        if (!read_line()) return fail();
+        do {
+            if (!read_line()) return fail();
+        } while (line_ != "\n");
         return true;
     }
-    do {
-        if (!read_line()) {
-            failed_ = true;
-            return true;
-        }
-    } while (line_ != "\n");
+    if (fseeko(in_, offset_, SEEK_SET) != 0) {
+        error_ = errno;
+        return fail();
+    }
     return true;
 }
 
 bool part_solution_reader::next(part_solution& solution) {
-    if (failed_) return false;
-    if (!read_line()) {
-        failed_ = true;
+    if (failed_ || error_ != 0) return false;
+    if (in_ == nullptr && !reopen()) return false;
+    if (!read_line()) return fail();
+    if (line_ == "\n") {
+        // The summary follows: what was merged is what was checked.
+        if (sum_.value != facts_.solutions_checksum) failed_ = true;
         return false;
     }
-    if (line_ == "\n") return false;  // the summary follows
     std::string_view key_line = line_;
     key_line.remove_suffix(1);
-    if (!read_key(key_line, solution.key) || !read_line() || !line_.starts_with("Solution ")) {
-        failed_ = true;
-        return false;
-    }
+    if (!read_key(key_line, solution.key) || !read_line() || !line_.starts_with("Solution ")) return fail();
     solution.picture.clear();
     for (;;) {
-        if (!read_line()) {
-            failed_ = true;
-            return false;
-        }
+        if (!read_line()) return fail();
         if (is_placed_line(line_.substr(0, line_.size() - 1))) break;
         solution.picture.append(line_);
     }

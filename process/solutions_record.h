@@ -14,6 +14,9 @@ constexpr std::string_view RECORD_BANNER_START = "Pellatro Solver, ";
 constexpr std::string_view RECORD_BANNER = "Pellatro Solver, exhaustive 5x5x5 packing search\n\n";
 // A puzzle run's banner begins so, then the puzzle's name.
 constexpr std::string_view PUZZLE_BANNER_START = "Pellatro Solver, puzzle ";
+// A part file of a split search (pellatro --part) starts with a line that
+// begins so; it holds a record only once merged (pellatro --merge).
+constexpr std::string_view PART_LINE_START = "Pellatro part ";
 static_assert(RECORD_BANNER.starts_with(RECORD_BANNER_START) &&
               PUZZLE_BANNER_START.starts_with(RECORD_BANNER_START));
 // On a grid other than cubes, the line after a puzzle run's banner begins so,

@@ -1,6 +1,9 @@
 #include "report/puzzle_picture.h"
 
+#include <array>
+#include <charconv>
 #include <cstddef>
+#include <string>
 
 #include "geometry/puzzle.h"
 
@@ -21,29 +24,43 @@ char entry_char(const void* context, const cube_pos& cell) {
 
 }  // namespace
 
-void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
-                       const void* context) {
+void append_box_picture(std::string& out, const cube_pos& size, picture_cell_char cell_char,
+                        const void* context) {
     for (int32_t y = size.y - 1; y >= 0; --y) {
         for (int32_t z = size.z - 1; z >= 0; --z) {
             for (int32_t x = 0; x < size.x; ++x) {
-                std::fputc(' ', out);
-                std::fputc(cell_char(context, {x, y, z}), out);
+                out += ' ';
+                out += cell_char(context, {x, y, z});
             }
-            std::fputs(z > 0 ? "   " : "  ", out);
+            out += z > 0 ? "   " : "  ";
         }
-        std::fputc('\n', out);
+        out += '\n';
     }
+}
+
+void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
+                       const void* context) {
+    std::string text;
+    append_box_picture(text, size, cell_char, context);
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
+void append_puzzle_picture(std::string& out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
+                           const std::vector<char>& names) {
+    const filled_box box{size, entry_of_cell, names};
+    append_box_picture(out, size, entry_char, &box);
 }
 
 void print_puzzle_picture(std::FILE* out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
                           const std::vector<char>& names) {
-    const filled_box box{size, entry_of_cell, names};
-    print_box_picture(out, size, entry_char, &box);
+    std::string text;
+    append_puzzle_picture(text, size, entry_of_cell, names);
+    std::fwrite(text.data(), 1, text.size(), out);
 }
 
-void print_placements(std::FILE* out, const std::vector<int32_t>& entry_of_cell,
-                      const std::vector<int32_t>& copy_of_cell, const std::vector<char>& names,
-                      placement_scratch& scratch) {
+void append_placements(std::string& out, const std::vector<int32_t>& entry_of_cell,
+                       const std::vector<int32_t>& copy_of_cell, const std::vector<char>& names,
+                       placement_scratch& scratch) {
     // A counting sort by copy: cells in ascending order within each copy, and
     // the copies in the order in which their first cells come.
     const size_t cell_count = copy_of_cell.size();
@@ -64,16 +81,30 @@ void print_placements(std::FILE* out, const std::vector<int32_t>& entry_of_cell,
         scratch.cells[static_cast<size_t>(scratch.first_slot[static_cast<size_t>(copy)]++)] =
             static_cast<int32_t>(cell);
     }
-    std::fputs("Placed", out);
+    out += "Placed";
+    std::array<char, 16> digits{};
     for (const int32_t copy : scratch.order) {
         // The copy's cells end at first_slot[copy] and begin where the copy before it in number ends.
         const int32_t end = scratch.first_slot[static_cast<size_t>(copy)];
         const int32_t begin = copy == 0 ? 0 : scratch.first_slot[static_cast<size_t>(copy) - 1];
         const int32_t first = scratch.cells[static_cast<size_t>(begin)];
-        std::fprintf(out, " %c:", names[static_cast<size_t>(entry_of_cell[static_cast<size_t>(first)])]);
+        out += ' ';
+        out += names[static_cast<size_t>(entry_of_cell[static_cast<size_t>(first)])];
+        out += ':';
         for (int32_t slot = begin; slot < end; ++slot) {
-            std::fprintf(out, slot == begin ? "%d" : ",%d", scratch.cells[static_cast<size_t>(slot)]);
+            if (slot != begin) out += ',';
+            const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                               scratch.cells[static_cast<size_t>(slot)]);
+            out.append(digits.data(), written.ptr);
         }
     }
-    std::fputc('\n', out);
+    out += '\n';
+}
+
+void print_placements(std::FILE* out, const std::vector<int32_t>& entry_of_cell,
+                      const std::vector<int32_t>& copy_of_cell, const std::vector<char>& names,
+                      placement_scratch& scratch) {
+    std::string text;
+    append_placements(text, entry_of_cell, copy_of_cell, names, scratch);
+    std::fwrite(text.data(), 1, text.size(), out);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "geometry/piece_record.h"
@@ -16,6 +17,9 @@
 using picture_cell_char = char (*)(const void* context, const cube_pos& cell);
 void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char cell_char,
                        const void* context);
+// The same picture appended to `out`.
+void append_box_picture(std::string& out, const cube_pos& size, picture_cell_char cell_char,
+                        const void* context);
 
 // A puzzle's box: `entry_of_cell` names the entry covering each cell of the
 // bounding cuboid (x fastest, then y, then z), -1 for a hole, drawn '.',
@@ -23,6 +27,8 @@ void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char c
 // `names` holds each entry's name.
 void print_puzzle_picture(std::FILE* out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
                           const std::vector<char>& names);
+void append_puzzle_picture(std::string& out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
+                           const std::vector<char>& names);
 
 // The room print_placements sorts the cells in, kept from one solution to
 // the next.
@@ -39,3 +45,6 @@ struct placement_scratch {
 void print_placements(std::FILE* out, const std::vector<int32_t>& entry_of_cell,
                       const std::vector<int32_t>& copy_of_cell, const std::vector<char>& names,
                       placement_scratch& scratch);
+void append_placements(std::string& out, const std::vector<int32_t>& entry_of_cell,
+                       const std::vector<int32_t>& copy_of_cell, const std::vector<char>& names,
+                       placement_scratch& scratch);

@@ -40,6 +40,8 @@ struct grid_design {
 const grid_design DESIGNS[] = {
     {"prisms-hexagon.xmpuzzle", "prisms", "All branches exhausted, 6 solutions, 20 fillings\n"},
     {"prisms-block.xmpuzzle", "prisms", "All branches exhausted, 901 solutions, 1802 fillings\n"},
+    {"prisms-frame.xmpuzzle", "prisms", "All branches exhausted, 8 solutions, 8 fillings\n"},
+    {"prisms-tray.xmpuzzle", "prisms", "All branches exhausted, 1 solutions, 1 fillings\n"},
     {"spheres-triangle.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 2 fillings\n"},
     {"spheres-tetrahedron.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 24 fillings\n"},
     {"spheres-stack.xmpuzzle", "spheres", "All branches exhausted, 366 solutions, 1464 fillings\n"},
@@ -166,6 +168,51 @@ TEST(GridSearch, ThreadsAndPartsGiveTheWholeRunsRecord) {
         EXPECT_EQ(without_times(read_file(folder / "three.txt")), one) << file;
         EXPECT_EQ(without_times(read_file(folder / "merged.txt")), one) << file;
     }
+}
+
+// The lines of a record that start so, in order.
+std::vector<std::string> lines_starting(const std::string& text, const std::string& start) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at) + 1;
+        if (text.compare(at, start.size(), start) == 0) out.push_back(text.substr(at, end - at - 1));
+        at = end;
+    }
+    return out;
+}
+
+// Prisms come apart along their edge directions: a diamond in a tray slides
+// one edge along x, then leaves along u; four pieces in a frame with one
+// opening leave one after another, some after a step along u or v, and the
+// least level counts where several separations are as short.
+TEST(GridDisassembly, PrismsComeApartAlongTheirEdges) {
+    scratch_folder folder;
+    fs::copy_file(FIXTURES / "prisms-tray.xmpuzzle", folder / "tray.xmpuzzle");
+    fs::copy_file(FIXTURES / "prisms-frame.xmpuzzle", folder / "frame.xmpuzzle");
+    const run_result tray =
+        run_in(folder.path(), {"--puzzle", "tray.xmpuzzle", "-d", "--solutions", "tray.txt"});
+    EXPECT_EQ(tray.status, 0) << tray.err;
+    EXPECT_NE(tray.out.find("\nComes apart, level 2\n"), std::string::npos) << tray.out;
+    EXPECT_EQ(lines_starting(read_file(folder / "tray.txt"), "Moves"),
+              std::vector<std::string>{"Moves 2+x1 2+u*"});
+    const run_result frame =
+        run_in(folder.path(), {"--puzzle", "frame.xmpuzzle", "-d", "--solutions", "frame.txt"});
+    EXPECT_EQ(frame.status, 0) << frame.err;
+    EXPECT_NE(frame.out.find("All branches exhausted, 8 solutions, 8 fillings, 8 come apart\n"),
+              std::string::npos)
+        << frame.out;
+    const std::string record = read_file(folder / "frame.txt");
+    EXPECT_EQ(lines_starting(record, "Comes apart"),
+              (std::vector<std::string>{"Comes apart, level 1.1.1.2", "Comes apart, level 1.1.2",
+                                        "Comes apart, level 1.1.2", "Comes apart, level 1.1.1.2",
+                                        "Comes apart, level 1.1.1.2", "Comes apart, level 1.1.1.2",
+                                        "Comes apart, level 1.1.1.2", "Comes apart, level 1.1.1.2"}));
+    // The frame turns along +v to free the last two, one of which could also turn first (1.1.2.2).
+    EXPECT_EQ(lines_starting(record, "Moves")[2], "Moves 2-x* 3-x* 1+v1 1+x* 5+x*");
+    // The same on three threads.
+    const run_result threads =
+        run_in(folder.path(), {"--puzzle", "frame.xmpuzzle", "-d", "-j", "3", "--solutions", "three.txt"});
+    EXPECT_EQ(threads.out, frame.out);
 }
 
 TEST(GridDisassembly, NoMovesOnSpheres) {

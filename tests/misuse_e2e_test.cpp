@@ -86,6 +86,20 @@ int puzzle_and_hard_link(const fs::path& folder) {
     return -1;
 }
 
+// The puzzle and a folder beside it, to spell its name another way.
+int puzzle_and_folder(const fs::path& folder) {
+    puzzle_only(folder);
+    fs::create_directory(folder / "sub");
+    return -1;
+}
+
+// The puzzle and a file of the user's.
+int puzzle_and_notes(const fs::path& folder) {
+    puzzle_only(folder);
+    write_file(folder / "notes.txt", "the user's notes\n");
+    return -1;
+}
+
 // Both parts of the Soma cube split in two, and a link to the second.
 int parts_and_symbolic_link(const fs::path& folder) {
     for (const char* part : {"1/2", "2/2"}) {
@@ -95,6 +109,13 @@ int parts_and_symbolic_link(const fs::path& folder) {
         EXPECT_EQ(run.status, 0) << run.err;
     }
     fs::create_symlink("pellatro-part-2-of-2.txt", folder / "link.txt");
+    return -1;
+}
+
+// Both parts, the second also given as a FIFO.
+int parts_and_fifo(const fs::path& folder) {
+    parts_and_symbolic_link(folder);
+    if (mkfifo((folder / "ff").c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo: " << std::strerror(errno);
     return -1;
 }
 
@@ -122,8 +143,9 @@ struct file_case {
     file_setup setup;
     launch how;
     int status;
-    const char* err;                     // all of standard error
-    std::vector<const char*> unchanged;  // files of the folder left as they were
+    const char* err;                       // all of standard error
+    std::vector<const char*> unchanged;    // files of the folder left as they were
+    std::vector<const char*> absent = {};  // files the run must not make
 };
 
 const file_case FILE_CASES[] = {
@@ -163,6 +185,49 @@ const file_case FILE_CASES[] = {
      .status = 1,
      .err = "pellatro: cannot append the record to link.txt: it is one of the parts\n",
      .unchanged = {"pellatro-part-1-of-2.txt", "pellatro-part-2-of-2.txt"}},
+    // The conversion was renamed over its own puzzle file, whose other
+    // problems, solutions and comments were lost.
+    {.name = "ConvertedOverThePuzzleFileNamedAnotherWay",
+     .setup = puzzle_and_folder,
+     .how = {program::solver, {"--puzzle", "my.toml", "--convert", "./sub/../my.toml"}},
+     .status = 1,
+     .err = "pellatro: cannot convert to ./sub/../my.toml: it is the puzzle file\n",
+     .unchanged = {"my.toml"}},
+    {.name = "ConvertedOverAHardLinkToThePuzzleFile",
+     .setup = puzzle_and_hard_link,
+     .how = {program::solver, {"--puzzle", "my.toml", "--convert", "hard.toml"}},
+     .status = 1,
+     .err = "pellatro: cannot convert to hard.toml: it is the puzzle file\n",
+     .unchanged = {"my.toml", "hard.toml"}},
+    // A part's record replaced whatever the file held.
+    {.name = "PartOverAWholeRunsRecord",
+     .setup = record_only,
+     .how = {program::solver, {"-q", "--puzzle", "my.toml", "--part", "1/2", "--solutions", "r.txt"}},
+     .status = 1,
+     .err = "pellatro: cannot write part 1 of 2 to r.txt: it holds something other than a part\n",
+     .unchanged = {"r.txt", "my.toml"}},
+    {.name = "PartOverAFileOfTheUsers",
+     .setup = puzzle_and_notes,
+     .how = {program::solver, {"-q", "--puzzle", "my.toml", "--part", "2/2", "--solutions", "notes.txt"}},
+     .status = 1,
+     .err = "pellatro: cannot write part 2 of 2 to notes.txt: it holds something other than a part\n",
+     .unchanged = {"notes.txt", "my.toml"}},
+    // A part is read twice: a FIFO waited for a writer (or, filled once, read
+    // as changed) and left a new empty solutions file.
+    {.name = "MergedPartIsAFifo",
+     .setup = parts_and_fifo,
+     .how = {program::solver, {"-q", "--merge", "pellatro-part-1-of-2.txt", "ff"}},
+     .status = 1,
+     .err = "pellatro: ff is not a regular file: a part file is read twice, so it must be one\n",
+     .unchanged = {"pellatro-part-1-of-2.txt"},
+     .absent = {"PellatroSolutions.txt"}},
+    {.name = "MergedPartIsADevice",
+     .setup = parts_and_symbolic_link,
+     .how = {program::solver, {"-q", "--merge", "pellatro-part-1-of-2.txt", "/dev/null"}},
+     .status = 1,
+     .err = "pellatro: /dev/null is not a regular file: a part file is read twice, so it must be one\n",
+     .unchanged = {"pellatro-part-1-of-2.txt"},
+     .absent = {"PellatroSolutions.txt"}},
     // A device is written without the lock: no waiting behind another run.
     {.name = "RunOnDevNullThatAnotherRunHolds",
      .setup = dev_null_held,
@@ -204,6 +269,7 @@ TEST_P(GivenFile, WrittenOrRefusedWithoutWaiting) {
     for (size_t i = 0; i < c.unchanged.size(); ++i) {
         EXPECT_EQ(read_file(folder / c.unchanged[i]), before[i]) << c.unchanged[i];
     }
+    for (const char* name : c.absent) EXPECT_FALSE(fs::exists(folder / name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Misuse, GivenFile, testing::ValuesIn(FILE_CASES),
@@ -253,6 +319,35 @@ TEST(GivenFile, FifoMeetsItsViewerInEitherOrder) {
 
 // ---------------------------------------------------------------------------
 // Limits
+
+// Every part was open at once: under `ulimit -n 24` a merge of 64 parts
+// failed, naming whichever part came first past the limit.
+TEST(OpenFilesLimit, MergeOfMorePartsThanMayBeOpenAtOnce) {
+    scratch_folder folder;
+    const std::string soma = (PUZZLES / "soma-cube.toml").string();
+    const run_result whole =
+        run_in(folder.path(), {program::solver, {"--puzzle", soma, "--solutions", "w.txt"}});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    std::vector<std::string> merge{"--merge"};
+    for (int k = 1; k <= 64; ++k) {
+        const std::string part = std::to_string(k) + "/64";
+        ASSERT_EQ(run_in(folder.path(), {program::solver, {"-q", "--puzzle", soma, "--part", part}}).status,
+                  0);
+        merge.push_back("pellatro-part-" + std::to_string(k) + "-of-64.txt");
+    }
+    merge.insert(merge.end(), {"--solutions", "m.txt"});
+    launch limited{program::solver, merge};
+    limited.open_files = 24;
+    const run_result merged = run_in(folder.path(), limited);
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.err, "");
+    const auto masked = [](std::string text) {
+        const size_t at = text.rfind("total run time = ");
+        return at == std::string::npos ? text : text.substr(0, at);
+    };
+    EXPECT_EQ(masked(merged.out), masked(whole.out));
+    EXPECT_EQ(masked(read_file(folder / "m.txt")), masked(read_file(folder / "w.txt")));
+}
 
 // A puzzle of `entries` unit cubes in a row, each an entry of its own.
 std::string row_of_unit_cubes(int entries, const std::string& name) {

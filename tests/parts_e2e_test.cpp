@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -274,6 +276,29 @@ TEST(PartRun, KilledPartRunAgainReplacesTheRecordOfItsFile) {
     EXPECT_EQ(mask_times(read_file(folder / "merged.txt")), mask_times(read_file(folder / "whole.txt")));
 }
 
+// A part's text with the checksum on its last line made anew: FNV-1a, 64
+// bits, of every byte before ", checksum ".
+std::string resealed(const std::string& part) {
+    const size_t at = part.rfind(", checksum ");
+    if (at == std::string::npos) return part;
+    uint64_t sum = 0xcbf29ce484222325ULL;
+    for (size_t i = 0; i < at; ++i) {
+        sum ^= static_cast<unsigned char>(part[i]);
+        sum *= 0x100000001b3ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(sum));
+    return part.substr(0, at) + ", checksum " + hex + "\n";
+}
+
+// `text` with the first `from` after `after` replaced by `to`.
+std::string replaced(std::string text, const std::string& after, const std::string& from,
+                     const std::string& to) {
+    const size_t at = text.find(from, text.find(after));
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 // Sets of files that are not one whole split: each one line, status 1,
 // nothing on standard output and no solutions file.
 TEST(BadMerge, OneLineStatusOneNothingWritten) {
@@ -298,6 +323,24 @@ TEST(BadMerge, OneLineStatusOneNothingWritten) {
     std::string other = whole;
     other.replace(other.find("Solution 2\n"), 11, "Solution 9\n");
     write_file(folder / "renumbered", other);
+    ASSERT_EQ(resealed(whole), whole);  // the checksum is as the format says
+    // Damage a line check cannot see: a piece's letter in a picture, the count of fillings.
+    const std::string picture = whole.substr(whole.find("\nSolution 1\n") + 12, 3);
+    write_file(folder / "damaged-picture", replaced(whole, "\nSolution 1\n", picture,
+                                                    std::string(1, picture[0]) + picture[2] + picture[1]));
+    write_file(folder / "damaged-fillings", replaced(whole, "All branches", " fillings", "0 fillings"));
+    std::string older = whole;
+    older.erase(older.rfind(", checksum "), 27);
+    write_file(folder / "older", older);
+    // Figures that add up past 64 bits, each part's own checksum right.
+    for (const char* k : {"1-2", "2-2"}) {
+        const std::string text = read_file(folder / ("soma-" + std::string(k)).c_str());
+        const size_t at = text.find(" fillings\n");
+        const size_t start = text.rfind(' ', at - 1) + 1;
+        std::string huge = text;
+        huge.replace(start, at - start, "5000000000000000000");
+        write_file(folder / ("huge-" + std::string(k)).c_str(), resealed(huge));
+    }
     struct bad_case {
         const char* name;
         std::vector<std::string> files;
@@ -327,6 +370,20 @@ TEST(BadMerge, OneLineStatusOneNothingWritten) {
         {"EmptyFile", {"empty"}, "pellatro: empty is not a part file of pellatro --part\n"},
         {"WholeRunRecord", {"whole.txt"}, "pellatro: whole.txt is not a part file of pellatro --part\n"},
         {"BadLine", {"soma-1-2", "renumbered"}, "pellatro: renumbered:"},
+        {"DamagedPicture",
+         {"soma-1-2", "damaged-picture"},
+         "pellatro: damaged-picture was changed after its part wrote it: its content does not match its "
+         "checksum\n"},
+        {"DamagedFillings",
+         {"damaged-fillings", "soma-1-2"},
+         "pellatro: damaged-fillings was changed after its part wrote it: its content does not match its "
+         "checksum\n"},
+        {"NoChecksum",
+         {"soma-1-2", "older"},
+         "pellatro: older has no checksum: an older pellatro wrote it; run part 2 of 2 again\n"},
+        {"SumsPast64Bits",
+         {"huge-1-2", "huge-2-2"},
+         "pellatro: the parts' summaries add up to more than a count can hold: a part is damaged\n"},
         {"Absent", {"soma-1-2", "absent"}, "pellatro: cannot read absent: No such file or directory\n"},
     };
     ASSERT_EQ(run_in(folder.path(), {"--puzzle", soma, "--solutions", "whole.txt", "-q"}).status, 0);

@@ -46,6 +46,7 @@ pid_t start(const fs::path& folder, const launch& how, const fs::path& out, cons
     const std::string folder_text = folder.string();
     const rlimit limit{how.memory_kib * 1024, how.memory_kib * 1024};
     const rlimit size_limit{how.file_size, how.file_size};
+    const rlimit files_limit{how.open_files, how.open_files};
     const int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out_fd = console_descriptor(how.out, out);
     const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -57,6 +58,7 @@ pid_t start(const fs::path& folder, const launch& how, const fs::path& out, cons
         }
         if (how.memory_kib != RLIM_INFINITY && setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         if (how.file_size != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &size_limit) != 0) _exit(126);
+        if (how.open_files != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &files_limit) != 0) _exit(126);
         signal(SIGPIPE, SIG_DFL);
         dup2(in_fd, STDIN_FILENO);
         if (how.out == console::closed) {

@@ -28,7 +28,8 @@ struct launch {
     rlim_t memory_kib = RLIM_INFINITY;  // as `ulimit -v` counts it
     console out = console::captured;
     bool error_closed = false;
-    rlim_t file_size = RLIM_INFINITY;  // bytes, as `ulimit -f` sets it in blocks
+    rlim_t file_size = RLIM_INFINITY;   // bytes, as `ulimit -f` sets it in blocks
+    rlim_t open_files = RLIM_INFINITY;  // descriptors, as `ulimit -n` sets them (soft and hard)
 };
 
 struct run_result {

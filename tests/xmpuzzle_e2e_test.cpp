@@ -423,6 +423,23 @@ const usage_case USAGE_CASES[] = {
     {"ConvertWithoutAPuzzle",
      {"--convert", "room.toml"},
      "pellatro: option '--convert' works with --puzzle only (see pellatro --help)\n"},
+    // A conversion searches nothing and writes no record: these were ignored.
+    {"ConvertWithDisassemble",
+     {"--puzzle", "room.toml", "--convert", "room.xmpuzzle", "-d"},
+     "pellatro: option '--disassemble' has nothing to do with '--convert', which searches nothing (see "
+     "pellatro --help)\n"},
+    {"ConvertWithQuiet",
+     {"-q", "--puzzle", "room.toml", "--convert", "room.xmpuzzle"},
+     "pellatro: option '--quiet' has nothing to do with '--convert', which searches nothing (see pellatro "
+     "--help)\n"},
+    {"ConvertWithJobs",
+     {"--puzzle", "room.toml", "--convert", "room.xmpuzzle", "-j", "1"},
+     "pellatro: option '--jobs' has nothing to do with '--convert', which searches nothing (see pellatro "
+     "--help)\n"},
+    {"ConvertWithSolutions",
+     {"--puzzle", "room.toml", "--solutions", "s.txt", "--convert", "room.xmpuzzle"},
+     "pellatro: option '--solutions' has nothing to do with '--convert', which searches nothing (see "
+     "pellatro --help)\n"},
     {"ProblemWithoutAPuzzle",
      {"--problem", "1"},
      "pellatro: option '--problem' works with --puzzle only (see pellatro --help)\n"},

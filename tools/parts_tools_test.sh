@@ -2,8 +2,10 @@
 # Tests the two ways tools/ ships to run a split search, each against one
 # run of the whole puzzle (console and record byte for byte, run times
 # masked):
-# - tools/parts-parallel.sh, and the README's line that it runs, with GNU
-#   parallel on local job slots ("2/:");
+# - tools/parts-parallel.sh, and the README's line, with GNU parallel on
+#   local job slots ("2/:") and on a stand-in host over a stand-in ssh that
+#   shares the working folder (the user's files must survive), with names
+#   that a shell would take for commands or for two words;
 # - tools/parts-slurm.sh on a single-node Slurm (slurmctld, slurmd and munged
 #   started here as root, on 127.0.0.1, and stopped at the end) when one
 #   starts within a minute; otherwise it says why and runs the same command
@@ -43,26 +45,78 @@ same_as_whole() { # WHAT CONSOLE RECORD
     cmp -s <(mask "$3") <(mask "$scratch/whole/record") || fail "$1: the record differs from one run's"
 }
 
-# --- GNU parallel, two local job slots.
+# A stand-in for ssh: a host that shares this machine's folders, which logs
+# in to $HOME, as a cluster with NFS homes does. Run with HOME the working
+# folder, whatever a job leaves or removes in its login folder is the user's.
+mkdir -p "$scratch/ssh"
+cat >"$scratch/ssh/ssh-here" <<'SSH'
+#!/usr/bin/env bash
+while [[ $# -gt 0 && "$1" == -* ]]; do
+    case "$1" in -l | -p | -o | -i | -S) shift 2 ;; *) shift ;; esac
+done
+shift # the host
+[[ "${1:-}" == -- ]] && shift
+cd "$HOME" && exec bash -c "$*"
+SSH
+chmod +x "$scratch/ssh/ssh-here"
+shared_host="$scratch/ssh/ssh-here node1"
+# The working folder's files but the parts, the record and parallel's own
+# folder: the user's, which must come out of a run as they went in.
+users_files() { (cd "$1" && find . -path ./.parallel -prune -o -type f ! -name 'pellatro-part-*' \
+    ! -name PellatroSolutions.txt ! -name console ! -name log -print0 | sort -z | xargs -0 -r sha1sum); }
+# Nothing is left of the jobs' own folders in parallel's ~/.parallel/tmp.
+no_job_folders() { # WHAT FOLDER
+    local left
+    left="$(find "$2/.parallel/tmp" -mindepth 1 -maxdepth 1 ! -name sshlogin 2>/dev/null)"
+    [[ -z "$left" ]] || fail "$1: job folders left: $left"
+}
+# Runs parts-parallel.sh in a fresh folder with the puzzle (under NAME) and
+# a file of the user's beside it, HOME the folder itself.
+parts_parallel() { # WHAT PUZZLE-FILE NAME PARTS LOGINS
+    local what="$1"
+    run="$scratch/parallel-$((++parallel_runs))" && mkdir -p "$run"
+    cp "$puzzles/$2" "$run/$3" && echo "the user's notes" >"$run/notes.txt"
+    local before
+    before="$(users_files "$run")"
+    if (cd "$run" && HOME="$run" bash "$here/parts-parallel.sh" "$3" "$4" "$5" >console 2>log); then
+        same_as_whole "$what" "$run/console" "$run/PellatroSolutions.txt"
+        [[ $(ls "$run"/pellatro-part-*-of-"$4".txt | wc -l) -eq $4 ]] || fail "$what: not $4 part files"
+    else
+        fail "$what failed: $(tail -3 "$run/log")"
+    fi
+    [[ "$(users_files "$run")" == "$before" ]] || fail "$what: the user's files did not survive: $(ls -A "$run")"
+    no_job_folders "$what" "$run"
+}
+parallel_runs=0
+
+# --- GNU parallel: two local job slots; two slots of a host that shares the
+# working folder, also mixed with one local slot; names a shell would read
+# as commands or as two words.
 whole soma-cube.toml
-run="$scratch/parallel" && mkdir -p "$run" && cp "$puzzles/soma-cube.toml" "$run/"
-if (cd "$run" && bash "$here/parts-parallel.sh" soma-cube.toml 7 2/: >console 2>log); then
-    same_as_whole "parts-parallel.sh" "$run/console" "$run/PellatroSolutions.txt"
-    [[ $(ls "$run"/pellatro-part-*-of-7.txt | wc -l) -eq 7 ]] || fail "parts-parallel.sh: not 7 part files"
-else
-    fail "parts-parallel.sh failed: $(tail -3 "$run/log")"
-fi
-# The README's line word for word, but for its hosts: two local job slots.
+parts_parallel "parts-parallel.sh" soma-cube.toml soma-cube.toml 7 2/:
+parts_parallel "parts-parallel.sh on a host sharing the folder" soma-cube.toml soma-cube.toml 7 "2/$shared_host"
+mkdir -p "$scratch/a b" && ln -sf "$PELLATRO" "$scratch/a b/pellatro"
+program="$PELLATRO" PELLATRO="$scratch/a b/pellatro"
+for logins in 2/: "1/:,2/$shared_host"; do
+    parts_parallel "parts-parallel.sh with a hostile name on $logins" soma-cube.toml \
+        'soma $(touch PWNED) `touch PWNED2`.toml' 5 "$logins"
+    [[ -z "$(find "$run" -name 'PWNED*')" ]] || fail "parts-parallel.sh ran a command of the puzzle's name"
+done
+PELLATRO="$program"
+# The README's line word for word, but for its hosts: two slots of a host
+# that shares the working folder.
 rm -rf "$scratch/whole"
 whole conway.toml
 line="$(grep -m1 '^ *seq 16 | parallel --sshlogin 8/node1,8/node2 ' "$here/../README.md")"
-line="${line//8\/node1,8\/node2/2/:}"
+line="${line//8\/node1,8\/node2/\"2/$shared_host\"}"
 run="$scratch/readme" && mkdir -p "$run" && cp "$puzzles/conway.toml" "$run/"
 mkdir -p "$scratch/path" && ln -sf "$PELLATRO" "$scratch/path/pellatro"
 if [[ -z "$line" ]]; then
     fail "the README has no GNU parallel line"
-elif (cd "$run" && PATH="$scratch/path:$PATH" bash -c "$line" >console 2>log); then
+elif (cd "$run" && HOME="$run" PATH="$scratch/path:$PATH" bash -c "$line" >console 2>log); then
     same_as_whole "the README's GNU parallel line" "$run/console" "$run/PellatroSolutions.txt"
+    cmp -s "$run/conway.toml" "$puzzles/conway.toml" || fail "the README's GNU parallel line: conway.toml lost"
+    no_job_folders "the README's GNU parallel line" "$run"
 else
     fail "the README's GNU parallel line failed: $(tail -3 "$run/log")"
 fi

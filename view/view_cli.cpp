@@ -20,6 +20,7 @@
 #include "process/quoting.h"
 #include "process/solutions_record.h"
 #include "process/standard_streams.h"
+#include "view/output/box_piece.h"
 #include "view/output/page_render.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_index.h"
@@ -570,7 +571,9 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     }
     cube_pos size{};
     std::vector<bool> footprint;
-    const bool tray = box_footprint(run, reader, size, footprint);
+    // A piece as large as the box is its frame: no tray for it.
+    const int32_t frame = run.kind == record_kind::puzzle ? box_piece(run.puzzle) : -1;
+    const bool tray = frame < 0 && box_footprint(run, reader, size, footprint);
     if (tray) {
         const std::string stl =
             tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);
@@ -580,8 +583,12 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     }
     const std::string title = run.kind == record_kind::puzzle ? "Pieces of " + run.puzzle.name
                                                               : std::string("Pieces of the built-in puzzle");
-    const std::string list =
+    std::string list =
         pieces_list(title, pieces, options.cell_mm, options.clearance_mm, options.wall_mm, tray);
+    if (frame >= 0) {
+        list += std::string("no tray: piece ") + run.puzzle.entries[static_cast<size_t>(frame)].name +
+                " is as large as the box and holds the other pieces\n";
+    }
     return write_described(join_path(options.stl_dir, "pieces.txt"), list, "what to print, and how many", out,
                            err);
 }

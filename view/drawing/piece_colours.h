@@ -27,9 +27,10 @@ rgb_colour dimmed_face_colour(int32_t piece_number, int32_t face);
 // The colour of entry `entry` (from 0) of a puzzle of `kinds` piece entries:
 // for up to 10 kinds from a palette of ten colours made to stay apart, for
 // up to 20 from Kelly's twenty colours of greatest contrast, each taken in
-// its palette's order so that the first few are the most distinct; beyond
-// that, hues spread round the wheel in three lightnesses. None is near the
-// page's background.
+// its palette's order so that the first few are the most distinct; up to 61
+// (the most kinds a puzzle has) from a palette of 61 whose every two colours
+// are at least 25 apart in CIE76; beyond that, hues spread round the wheel in
+// three lightnesses. None is near the page's background.
 rgb_colour entry_colour(int32_t entry, int32_t kinds);
 
 // Shades that tell copies of one piece apart: level 0 is the colour itself,

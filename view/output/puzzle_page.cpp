@@ -620,9 +620,12 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     const bool built_piece_by_piece = std::none_of(steps.begin(), steps.end(), [](const assembly_step& step) {
         return step.move == step_move::together;
     });
-    page += view3d_section(
-        h, s, copy_colours(h, s), labels,
-        apart_played ? apart_timeline(h, played, labels) : build_timeline(h, s, steps, labels));
+    // The 3-D view plays the build as the steps below draw it, then the
+    // disassembly where there is one.
+    motion_timeline timeline = apart_played && !built_piece_by_piece ? apart_timeline(h, played, labels)
+                                                                     : build_timeline(h, s, steps, labels);
+    if (apart_played && built_piece_by_piece) add_disassembly(timeline, h, played, labels);
+    page += view3d_section(h, s, copy_colours(h, s), labels, timeline);
 
     // Layers of a large box two to a row in a wide window, so that their
     // names stay readable; small ones four or more. A flat box has no more

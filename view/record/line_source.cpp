@@ -168,5 +168,6 @@ opening first_bytes(line_source& s) {
     const std::string_view head = std::string_view(s.buffer).substr(s.start);
     if (head.empty()) return opening::empty;
     if (head.substr(0, RUN_BANNER.size()) == RUN_BANNER) return opening::banner;
+    if (head.starts_with(PART_LINE_START)) return opening::part_file;
     return head.substr(0, 3) == "\xEF\xBB\xBF" ? opening::byte_order_mark : opening::other;
 }

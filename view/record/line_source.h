@@ -70,7 +70,7 @@ void unread_line(line_source& source);
 // Input offset where the line given out last starts.
 uint64_t last_line_offset(const line_source& source);
 
-enum class opening : uint8_t { banner, byte_order_mark, other, empty, fault };
+enum class opening : uint8_t { banner, part_file, byte_order_mark, other, empty, fault };
 
 // How the input starts, looking at no more bytes than the banner's length.
 opening first_bytes(line_source& source);

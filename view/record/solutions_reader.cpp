@@ -251,6 +251,11 @@ bool scan_run_records(line_source& source, std::vector<run_record>& runs, read_e
             error = {1, "not a solutions file: the first line is not a \"" + std::string(RUN_BANNER) +
                             "\" banner"};
             return false;
+        case opening::part_file:
+            error = {1,
+                     "not a solutions file but a part file of a split search: merge the parts first "
+                     "(pellatro --merge PART-FILE...)"};
+            return false;
         case opening::byte_order_mark:
             error = {1, "not a solutions file: it starts with a byte-order mark, not a \"" +
                             std::string(RUN_BANNER) + "\" banner"};

@@ -165,6 +165,13 @@ TEST_F(ViewProgram, RefusesBadInputWithOneLineAndWritesNothing) {
          {"in.txt"},
          "pellatro-view: in.txt:1: not a solutions file: the first line is not a \"Pellatro Solver, \" "
          "banner\n"},
+        // Its first line was taken for any other text.
+        {"part file",
+         "Pellatro part 1 of 2, puzzle file checksum 0123456789abcdef, split checksum 0123456789abcdef\n"
+         "Pellatro Solver, puzzle p\n",
+         {"in.txt"},
+         "pellatro-view: in.txt:1: not a solutions file but a part file of a split search: merge the parts "
+         "first (pellatro --merge PART-FILE...)\n"},
         {"truncated picture",
          truncated.c_str(),
          {"in.txt"},

@@ -4,6 +4,8 @@
 // corners.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <functional>
 #include <set>
@@ -108,6 +110,43 @@ TEST(PuzzlePage, NamesHowEachCopyIsTurned) {
 
 double distance(rgb_colour a, rgb_colour b) {
     return std::sqrt(std::pow(a.r - b.r, 2.0) + std::pow(a.g - b.g, 2.0) + std::pow(a.b - b.b, 2.0));
+}
+
+// CIE76: the distance of two colours in CIE L*a*b* (D65), as the eye tells
+// them apart.
+std::array<double, 3> cie_lab(rgb_colour c) {
+    const auto linear = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(c.r), g = linear(c.g), b = linear(c.b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) {
+        return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+    };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+double cie76(rgb_colour a, rgb_colour b) {
+    const std::array<double, 3> p = cie_lab(a), q = cie_lab(b);
+    return std::sqrt(std::pow(p[0] - q[0], 2.0) + std::pow(p[1] - q[1], 2.0) + std::pow(p[2] - q[2], 2.0));
+}
+
+// More than 20 kinds, up to the 61 a puzzle may have: no two colours nearer
+// than 25 in CIE76 (the colours spread round the wheel were 6 to 10 apart),
+// none near the page's background.
+TEST(PuzzlePage, UpToSixtyOneKindsStayApartToTheEye) {
+    for (const int32_t kinds : {21, 25, 40, 61}) {
+        double nearest = 1e9;
+        for (int32_t a = 0; a < kinds; ++a) {
+            EXPECT_GE(cie76(entry_colour(a, kinds), PAGE_BACKGROUND), 25.0) << kinds << " kinds, " << a;
+            for (int32_t b = a + 1; b < kinds; ++b)
+                nearest = std::min(nearest, cie76(entry_colour(a, kinds), entry_colour(b, kinds)));
+        }
+        EXPECT_GE(nearest, 25.0) << kinds << " kinds";
+    }
 }
 
 // The Soma cube's 7 kinds and the pentominoes' 12 each in colours well apart,

@@ -354,4 +354,33 @@ TEST(PieceStl, WritesAFilePerKindATrayAndTheirCountsThatAdmeshReads) {
     remove_tree(dir);
 }
 
+// A frame as large as the box holds the other pieces: no tray, and the list
+// says why. The Soma cube gets its tray, as the hooks above do, whose
+// pieces span the box but have no whole side.
+TEST(PieceStl, NoTrayWhereAPieceIsTheBox) {
+    const std::string dir = make_temp_dir("pellatro-view-stl-frame");
+    const std::string puzzles = std::string(VIEW_TEST_DATA) + "/dominoes-in-a-frame.toml";
+    ASSERT_EQ(run_program(PELLATRO_EXECUTABLE, {"--puzzle", puzzles, "-q", "-d", "--solutions", "r.txt"}, dir)
+                  .status,
+              0);
+    const program_result r = run_program(VIEW_EXECUTABLE, {"--stl", "frame", "r.txt"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "frame/piece-F.stl: print 1 copy\nframe/piece-d.stl: print 3 copies\nframe/pieces.txt: what to "
+              "print, "
+              "and how many\n");
+    EXPECT_EQ(list_dir(dir + "/frame"),
+              (std::vector<std::string>{"piece-F.stl", "piece-d.stl", "pieces.txt"}));
+    EXPECT_NE(read_text_file(dir + "/frame/pieces.txt")
+                  .find("no tray: piece F is as large as the box and holds the other pieces\n"),
+              std::string::npos);
+    const std::string soma = std::string(PUZZLES_DIR) + "/soma-cube.toml";
+    ASSERT_EQ(run_program(PELLATRO_EXECUTABLE, {"--puzzle", soma, "-q", "--solutions", "s.txt"}, dir).status,
+              0);
+    ASSERT_EQ(run_program(VIEW_EXECUTABLE, {"--stl", "soma", "s.txt"}, dir).status, 0);
+    const std::vector<std::string> files = list_dir(dir + "/soma");
+    EXPECT_NE(std::find(files.begin(), files.end(), "box.stl"), files.end());
+    remove_tree(dir);
+}
+
 }  // namespace
