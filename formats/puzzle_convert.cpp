@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "formats/burr_pieces.h"
 #include "formats/puzzle_file.h"
 #include "formats/xmpuzzle_file.h"
 #include "process/exit_status.h"
@@ -70,6 +71,13 @@ int write_converted_puzzle(const puzzle_definition& puzzle, const char* path) {
     format_of_name(path, format);
     std::string bytes;
     if (format == puzzle_format::toml) {
+        if (mirror_copies_limited(puzzle)) {
+            std::fprintf(stderr,
+                         "pellatro: cannot convert to %s: the BurrTools file leaves some copies without a "
+                         "mirror-image partner by the order of its pieces, which a TOML file cannot say\n",
+                         quoted_name(path).c_str());
+            return EXIT_PUZZLE_FILE;
+        }
         bytes = puzzle_toml_text(puzzle);
     } else {
         std::string why;

@@ -63,6 +63,10 @@ struct packing_plan {
     std::vector<int32_t> placement_local;  // its number among all placements of its class
     std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
     std::vector<int32_t> cell_list;
+    // Where the puzzle has colours, the colour of the piece on each cell of
+    // cell_list (a class may cover one set of cells in several colourings);
+    // else empty.
+    std::vector<uint8_t> cell_colour_list;
 
     // At depths below `choice_depth` the search covers the empty cell with
     // the fewest fitting placements (the first such cell in scan order), not
@@ -108,10 +112,17 @@ struct packing_plan {
     std::vector<int32_t> pattern_placement;
     std::vector<int32_t> pattern_class;
 
-    // Symmetry: the group as it acts on fillings, the identity first.
+    // Symmetry: the group as it acts on fillings, the identity first. The
+    // first `always_symmetries` act on every filling; the reflections after
+    // them only on a filling whose mirror image is a filling as well
+    // (geometry/filling.h), and they break no symmetry in the search.
     int32_t symmetry_count = 1;
+    int32_t always_symmetries = 1;
     std::vector<int32_t> symmetry_cell;   // [g * cells + c]
-    std::vector<int32_t> symmetry_class;  // [g * classes + k]
+    std::vector<int32_t> symmetry_class;  // [g * classes + k], -1: a class with no mirror-image class
+    // By class: the most copies of a filling whose mirror image counts as one
+    // with it (the copies that have a mirror-image partner).
+    std::vector<int32_t> class_mirror_copies;
     // What breaks the symmetry: the class whose one copy is placed only at
     // one placement per orbit under the symmetries that keep its class, or
     // the cell covered only by one placement per orbit under the symmetries
@@ -129,7 +140,15 @@ struct packing_plan {
     packing_class_check check = nullptr;
 
     filling_group symmetries() const {
-        return {symmetry_count, cells, classes, symmetry_cell.data(), symmetry_class.data()};
+        return {symmetry_count,
+                cells,
+                classes,
+                symmetry_cell.data(),
+                symmetry_class.data(),
+                always_symmetries,
+                class_fewest.data(),
+                class_count.data(),
+                class_mirror_copies.data()};
     }
 };
 

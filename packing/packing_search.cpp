@@ -32,10 +32,13 @@ uint64_t searched_images(const searcher& s, int32_t depth) {
         if (plan.restricted_cell >= 0) {
             p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
         } else {
-            for (int32_t d = 0; d < depth && p < 0; ++d) {
+            for (int32_t d = 0; d < depth && p < 0 && probe >= 0; ++d) {
                 const int32_t q = s.chosen[static_cast<size_t>(d)];
                 if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
             }
+            // Without a copy of that class the image is no filling (a
+            // reflection that does not act on this one).
+            if (p < 0) continue;
         }
         const int32_t id =
             plan.class_offset[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] +
@@ -183,9 +186,12 @@ void searcher::count(int32_t depth) {
                 const size_t c = static_cast<size_t>(plan->cell_list[static_cast<size_t>(i)]);
                 class_of_cell[c] = k;
                 piece_of_cell[c] = d;
+                if (!plan->cell_colour_list.empty())
+                    colour_of_cell[c] = plan->cell_colour_list[static_cast<size_t>(i)];
             }
         }
-        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
+        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data(),
+                                    plan->cell_colour_list.empty() ? nullptr : colour_of_cell.data()};
         share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
         if (share == 0) return;
     }

@@ -99,11 +99,11 @@ const bad_burr_case BAD_BURR_FILES[] = {
      GOOD,
      {"--problem", "q"},
      "pellatro: bad.xmpuzzle: there is no problem named 'q'\n"},
-    {"ColourConstraints",
+    {"ColourPairWithoutColours",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES,
                                       "<result id=\"0\"/><bitmap><pair piece=\"1\" result=\"1\"/></bitmap>")),
      {},
-     "pellatro: bad.xmpuzzle:12:31: the problem has colour constraints, which are not solved here\n"},
+     "pellatro: bad.xmpuzzle:12:31: a colour pair, but the file defines no colours\n"},
     {"LimitOnEmptyCells",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<result id=\"0\"/>", "maxHoles=\"1\"")),
      {},
@@ -408,6 +408,19 @@ TEST(BurrToolsFile, ConversionThatCannotSayTheSameWritesNothing) {
               "which a "
               "BurrTools file cannot say: with mirror = true it can be converted\n");
     EXPECT_EQ(entries_of(folder.path()), std::set<std::string>{"room.toml"});
+
+    // A BurrTools file whose mirror pairing the order of its pieces cuts
+    // short: a TOML file pairs kinds whatever their order, and cannot say it.
+    const std::string design =
+        read_file(fs::path(PELLATRO_SOURCE_DIR) / "tests/fixtures/designs/two-screw-pairs.xmpuzzle");
+    ASSERT_FALSE(design.empty());
+    write_file(folder / "pairs.xmpuzzle", design);
+    const run_result pairs = run_in(folder.path(), {"--puzzle", "pairs.xmpuzzle", "--convert", "pairs.toml"});
+    EXPECT_EQ(pairs.status, 1);
+    EXPECT_EQ(pairs.err,
+              "pellatro: cannot convert to pairs.toml: the BurrTools file leaves some copies without a "
+              "mirror-image partner by the order of its pieces, which a TOML file cannot say\n");
+    EXPECT_EQ(entries_of(folder.path()), (std::set<std::string>{"room.toml", "pairs.xmpuzzle"}));
 }
 
 struct usage_case {
