@@ -299,7 +299,7 @@ struct drawn_move {
 };
 
 // The move of step `step` done: its copies go its distance, or for a
-// removal one cell beyond the rest of their part.
+// removal one cell beyond the rest of their subassembly.
 drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apart_step& step,
                      const recorded_move& move) {
     drawn_move d{step.offset, step.offset};
@@ -310,7 +310,7 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
         int64_t high = INT64_MIN;
         const cube_pos& u = move.step;
         for (size_t c = 0; c < s.copies.size(); ++c) {
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             for (const int32_t index : s.copies[c].cells) {
                 const cube_pos p = {index % h.size.x + step.offset[c].x,
                                     (index / h.size.x) % h.size.y + step.offset[c].y,
@@ -336,7 +336,7 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
 // made; else the same played backwards, each drawn once undone. The pieces
 // that move are drawn in their colours with their names, a dashed outline
 // where they stood and an arrow to where they go; the other pieces of their
-// part faded; the pieces of other parts not at all.
+// subassembly faded; the pieces of other subassemblies not at all.
 void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
                       const std::vector<apart_step>& steps, bool forward) {
     const size_t count = steps.size();
@@ -352,7 +352,7 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
     for (size_t k = 0; k < count; ++k) {
         const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
         for (size_t c = 0; c < s.copies.size(); ++c) {
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             for (const cube_pos& o : {drawn[k].from[c], drawn[k].to[c]}) {
                 for (const int32_t index : s.copies[c].cells) {
                     const cube_pos p = {index % h.size.x + o.x, (index / h.size.x) % h.size.y + o.y,
@@ -409,7 +409,7 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
         double moved_cells = 0.0;
         for (size_t c = 0; c < s.copies.size(); ++c) {
             placed.copies.push_back({s.copies[c].entry, {}});
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             looks[c] = moving[c] ? copy_look::full : copy_look::faded;
             for (const int32_t at_frame : cells_in_frame(h, s, c, drawn[k].to[c], low, frame.size)) {
                 placed.copy_at[static_cast<size_t>(at_frame)] = static_cast<int32_t>(c);
