@@ -699,10 +699,6 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     estimate = 0.0;
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
-    if (puzzle.box_is_shape) {
-        const allowed_placements allowed = best.allowed;
-        return finish_plan(std::move(best), allowed, report);
-    }
     report.step("estimating the search", 0, 1);
     index_placements(*best.plan, best.listing, all_placements(best.listing));
     // Fewer probes where each probe tests many placements.
@@ -712,9 +708,16 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     const int64_t per_probe = std::max<int64_t>(1, tried);
     const int32_t probes =
         static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
-    double best_size = estimate_search_size(*best.plan, probes, left_out(*best.plan, best.allowed).data());
+    // A few paths first: a search they put far below SMALL_SEARCH is
+    // planned on them alone, so that a puzzle of milliseconds is not
+    // planned for longer than it is searched.
+    const std::vector<uint8_t> skipped = left_out(*best.plan, best.allowed);
+    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES), skipped.data());
+    if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
+        best_size = estimate_search_size(*best.plan, probes, skipped.data());
     estimate = best_size;
-    if (best_size < SMALL_SEARCH) {
+    // A shaped box keeps its first scan order.
+    if (best_size < SMALL_SEARCH || puzzle.box_is_shape) {
         const allowed_placements allowed = best.allowed;
         return finish_plan(std::move(best), allowed, report);
     }
@@ -812,10 +815,50 @@ void list_live_rows(packing_plan& plan) {
         }
     }
     plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
-    plan.live_piece_cells = 0;
+    // The cells next to each placement, from the cells' places in the box.
+    const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
+    plan.live_neighbours.assign(placements * cell_words, 0);
+    for (size_t p = 0; p < placements; ++p) {
+        uint64_t* next_to = plan.live_neighbours.data() + p * cell_words;
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t index =
+                plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])];
+            const cube_pos at{index % plan.size.x, index / plan.size.x % plan.size.y,
+                              index / plan.size.x / plan.size.y};
+            for (const cube_pos& step : {cube_pos{1, 0, 0}, cube_pos{-1, 0, 0}, cube_pos{0, 1, 0},
+                                         cube_pos{0, -1, 0}, cube_pos{0, 0, 1}, cube_pos{0, 0, -1}}) {
+                const cube_pos n{at.x + step.x, at.y + step.y, at.z + step.z};
+                if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= plan.size.x || n.y >= plan.size.y ||
+                    n.z >= plan.size.z)
+                    continue;
+                const int32_t c =
+                    plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, n))];
+                if (c >= 0 && c < plan.cells) next_to[static_cast<size_t>(c) / 64] |= uint64_t{1} << (c % 64);
+            }
+        }
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t c = plan.cell_list[static_cast<size_t>(i)];
+            next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
+        }
+    }
+    plan.live_cell_words.assign(static_cast<size_t>(2 * plan.cells), 0);
+    for (int32_t c = 0; c < plan.cells; ++c) {
+        const uint64_t* row = plan.cell_placements.data() + static_cast<size_t>(c) * words;
+        int32_t begin = 0;
+        int32_t end = plan.live_words;
+        while (begin < end && row[begin] == 0) ++begin;
+        while (end > begin && row[end - 1] == 0) --end;
+        plan.live_cell_words[static_cast<size_t>(2 * c)] = begin;
+        plan.live_cell_words[static_cast<size_t>(2 * c + 1)] = end;
+    }
+    // Placements of a few cells are padded to the largest (with the spare
+    // count's index), so that a dead placement's cells are a loop of fixed
+    // length; a puzzle with a large piece (a box given as a piece) reads
+    // each placement's own cells from cell_list instead.
+    int32_t largest = 0;
     for (size_t p = 0; p < placements; ++p)
-        plan.live_piece_cells =
-            std::max(plan.live_piece_cells, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+        largest = std::max(largest, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+    plan.live_piece_cells = largest <= LIVE_PADDED_CELLS ? largest : 0;
     const size_t stride = static_cast<size_t>(plan.live_piece_cells);
     plan.live_cells.assign(placements * stride, static_cast<int16_t>(plan.cells + plan.classes + 1));
     plan.live_conflicts.assign(placements * words, 0);
@@ -823,8 +866,9 @@ void list_live_rows(packing_plan& plan) {
         uint64_t* row = plan.live_conflicts.data() + p * words;
         for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
             const size_t c = static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)]);
-            plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
-                static_cast<int16_t>(c);
+            if (stride > 0)
+                plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
+                    static_cast<int16_t>(c);
             for (size_t w = 0; w < words; ++w) row[w] |= plan.cell_placements[c * words + w];
         }
     }
@@ -842,18 +886,57 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
     const int64_t per_probe = static_cast<int64_t>(plan.pieces) * (plan.live_words + 64);
     const int32_t probes = static_cast<int32_t>(
         std::clamp<int64_t>(ESTIMATE_TESTS / std::max<int64_t>(1, per_probe), 64, LIVE_PROBES));
-    double best_cost = plain * LIVE_BETTER_BY;
-    int32_t best_depth = 0;
+    // Each depth is estimated on paths of its own, and judged by its cost
+    // and one standard error more, so that a depth whose few paths happened
+    // to be cheap is not taken on luck alone. The best few are estimated
+    // again on LIVE_RECHECK times as many paths, each pass's paths its own.
+    struct candidate {
+        int32_t depth;
+        double sum;      // of the paths' costs
+        double squares;  // of the paths' costs squared
+        double paths;
+        double score() const {
+            const double mean = sum / paths;
+            const double variance = std::max(0.0, squares / paths - mean * mean);
+            return mean + std::sqrt(variance / paths);
+        }
+    };
+    auto add = [](candidate& c, const live_estimate& e, int32_t n) {
+        const double paths = static_cast<double>(n);
+        c.sum += e.cost * paths;
+        // The paths' squares back from the mean and the standard error.
+        c.squares += (e.cost_error * e.cost_error * paths + e.cost * e.cost) * paths;
+        c.paths += paths;
+    };
+    std::vector<candidate> candidates;
     // Every depth up to LIVE_EVERY_DEPTH, then depths a quarter apart, and
     // the last.
     for (int32_t depth = 1; depth <= plan.pieces;
          depth = depth == plan.pieces ? depth + 1 : std::min(plan.pieces, next_live_depth(depth))) {
         report.step("estimating the branching", depth - 1, plan.pieces);
-        const live_estimate e = estimate_live_search(plan, depth, probes);
-        const double cost = e.live_nodes * LIVE_NODE_COST + e.plain_nodes;
-        if (cost < best_cost) {
-            best_cost = cost;
-            best_depth = depth;
+        candidate c{depth, 0.0, 0.0, 0.0};
+        const live_estimate first = estimate_live_search(plan, depth, probes, static_cast<uint64_t>(depth));
+        add(c, first, probes);
+        candidates.push_back(c);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const candidate& a, const candidate& b) { return a.score() < b.score(); });
+    const size_t rechecked = std::min(candidates.size(), static_cast<size_t>(LIVE_RECHECKED));
+    for (size_t i = 0; i < rechecked; ++i) {
+        report.step("estimating the branching again", static_cast<int32_t>(i),
+                    static_cast<int32_t>(rechecked));
+        candidate& c = candidates[i];
+        const int32_t more = probes * LIVE_RECHECK;
+        add(c, estimate_live_search(plan, c.depth, more, static_cast<uint64_t>(c.depth + plan.pieces + 1)),
+            more);
+    }
+    double best_cost = plain * LIVE_BETTER_BY;
+    int32_t best_depth = 0;
+    for (size_t i = 0; i < rechecked; ++i) {
+        const candidate& c = candidates[i];
+        if (c.score() < best_cost || (c.score() == best_cost && c.depth < best_depth)) {
+            best_cost = c.score();
+            best_depth = c.depth;
         }
     }
     plan.live_depth = best_depth;
@@ -864,6 +947,8 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
         plan.live_counts = {};
         plan.live_conflicts = {};
         plan.live_cells = {};
+        plan.live_cell_words = {};
+        plan.live_neighbours = {};
     }
 }
 
@@ -889,8 +974,11 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         plan->choice_depth = 0;
         list_live_rows(*plan);
         plan->live_depth = plan->pieces;
-    } else if (live_fits && plan->choice_depth == 0 && estimate >= SMALL_SEARCH) {
-        choose_live_depth(*plan, estimate, report);
+    } else if (live_fits && estimate >= SMALL_SEARCH) {
+        // The search that chooses the cell near the root is measured at
+        // CHOICE_SHARE of the plain one's time: the live depths must beat that.
+        choose_live_depth(*plan, estimate * (plan->choice_depth > 0 ? CHOICE_SHARE : 1.0), report);
+        if (plan->live_depth > 0) plan->choice_depth = 0;
     }
     return plan;
 }
