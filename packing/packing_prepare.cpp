@@ -860,15 +860,13 @@ void list_live_rows(packing_plan& plan) {
             next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
-    plan.live_cell_words.assign(static_cast<size_t>(2 * plan.cells), 0);
-    for (int32_t c = 0; c < plan.cells; ++c) {
-        const uint64_t* row = plan.cell_placements.data() + static_cast<size_t>(c) * words;
-        int32_t begin = 0;
-        int32_t end = plan.live_words;
-        while (begin < end && row[begin] == 0) ++begin;
-        while (end > begin && row[end - 1] == 0) --end;
-        plan.live_cell_words[static_cast<size_t>(2 * c)] = begin;
-        plan.live_cell_words[static_cast<size_t>(2 * c + 1)] = end;
+    const size_t mask_words = (words + 63) / 64;
+    plan.live_cell_words.assign(static_cast<size_t>(plan.cells) * mask_words, 0);
+    for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
+        const uint64_t* row = plan.cell_placements.data() + c * words;
+        for (size_t w = 0; w < words; ++w) {
+            if (row[w] != 0) plan.live_cell_words[c * mask_words + w / 64] |= uint64_t{1} << (w % 64);
+        }
     }
     // Placements of a few cells are padded to the largest (with the spare
     // count's index), so that a dead placement's cells are a loop of fixed
