@@ -129,6 +129,20 @@ std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, in
     return out.empty() ? "none placed yet" : "touching " + out;
 }
 
+// The cells straight under a copy that the box leaves empty ('+' cells not
+// filled), which it spans instead of resting on.
+int32_t empty_cells_below(const puzzle_header& h, const puzzle_solution& s, int32_t copy) {
+    const int32_t layer = h.size.x * h.size.y;
+    int32_t open = 0;
+    for (const int32_t index : at(s.copies, copy).cells) {
+        const int32_t below = index - layer;
+        if (below >= 0 && at(s.copy_at, below) != copy &&
+            std::binary_search(s.empty_cells.begin(), s.empty_cells.end(), below))
+            ++open;
+    }
+    return open;
+}
+
 // "L1 to L12" for the `used` copies of a piece that may have more than one:
 // the names its copies go by, in the legend; "" for a piece of one copy.
 std::string numbered_names(const puzzle_entry& entry, int32_t used) {
@@ -295,7 +309,7 @@ struct drawn_move {
 };
 
 // The move of step `step` done: its copies go its distance, or for a
-// removal one cell beyond the rest of their part.
+// removal one cell beyond the rest of their subassembly.
 drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apart_step& step,
                      const recorded_move& move) {
     drawn_move d{step.offset, step.offset};
@@ -304,7 +318,7 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
         int32_t low = INT32_MAX;
         int32_t high = INT32_MIN;
         for (size_t c = 0; c < s.copies.size(); ++c) {
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             for (const int32_t index : s.copies[c].cells) {
                 const std::array<int32_t, 3> p = {index % h.size.x + step.offset[c].x,
                                                   (index / h.size.x) % h.size.y + step.offset[c].y,
@@ -328,7 +342,7 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
 // made; else the same played backwards, each drawn once undone. The pieces
 // that move are drawn in their colours with their names, a dashed outline
 // where they stood and an arrow to where they go; the other pieces of their
-// part faded; the pieces of other parts not at all.
+// subassembly faded; the pieces of other subassemblies not at all.
 void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
                       const std::vector<apart_step>& steps, bool forward) {
     const size_t count = steps.size();
@@ -344,7 +358,7 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
     for (size_t k = 0; k < count; ++k) {
         const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
         for (size_t c = 0; c < s.copies.size(); ++c) {
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             for (const cube_pos& o : {drawn[k].from[c], drawn[k].to[c]}) {
                 for (const int32_t index : s.copies[c].cells) {
                     const cube_pos p = {index % h.size.x + o.x, (index / h.size.x) % h.size.y + o.y,
@@ -393,7 +407,7 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
         double moved_cells = 0.0;
         for (size_t c = 0; c < s.copies.size(); ++c) {
             placed.copies.push_back({s.copies[c].entry, {}});
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             looks[c] = moving[c] ? copy_look::full : copy_look::faded;
             for (const int32_t at_frame : cells_in_frame(h, s, c, drawn[k].to[c], low, frame.size)) {
                 placed.copy_at[static_cast<size_t>(at_frame)] = static_cast<int32_t>(c);
@@ -492,9 +506,14 @@ void write_build_steps(std::string& page, const puzzle_header& h, const puzzle_s
         appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
                 static_cast<int32_t>(step.move));
         page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        const std::string around = step.move == step_move::together
-                                       ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
-                                       : "";
+        std::string around = step.move == step_move::together
+                                 ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
+                                 : "";
+        const int32_t open_below = h.grid == grid_kind::cubes ? empty_cells_below(h, s, step.copy) : 0;
+        if (open_below > 0) {
+            around += open_below == 1 ? std::string(", over a cell that stays empty")
+                                      : ", over " + std::to_string(open_below) + " cells that stay empty";
+        }
         appendf(page,
                 "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
                 "%s.</figcaption>\n</figure>\n</li>\n",

@@ -114,6 +114,8 @@
     var controls = new THREE.OrbitControls(camera, renderer.domElement);
     controls.target.copy(target);
     controls.enableDamping = false;
+    // The arrow keys step the slider, not the model.
+    controls.enableKeys = false;
     controls.minDistance = reach * 0.3;
     controls.maxDistance = reach * 40;
     controls.update();
