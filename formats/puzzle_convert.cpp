@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,10 +21,21 @@ bool ends_with(std::string_view text, std::string_view end) {
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The name of the temporary file beside `path`, for mkstemp: OUT.XXXXXX,
+// or, where OUT's own name leaves no room for the six letters and the dot
+// within the longest name a folder holds, .pellatro-XXXXXX in its folder.
+std::string temporary_name(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+    constexpr std::string_view LETTERS = ".XXXXXX";
+    if (path.size() - base + LETTERS.size() <= NAME_MAX) return std::string(path) + std::string(LETTERS);
+    return std::string(path.substr(0, base)) + ".pellatro-XXXXXX";
+}
+
 // Writes all of `bytes` to a new file beside `path`, then renames it over
 // `path`; errno tells why it failed.
 bool write_whole(const char* path, const std::string& bytes) {
-    std::string temporary = std::string(path) + ".XXXXXX";
+    std::string temporary = temporary_name(path);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
     size_t done = 0;

@@ -948,10 +948,18 @@ bool add_part(pugi::xml_node pieces, const puzzle_definition& puzzle, const std:
     return true;
 }
 
+// Whether the box is one cell thick on the cube grid: a reflection through
+// its layer leaves every filling as it is, so mirror images counted as one
+// or apart give the same counts.
+bool flat_cube_box(const puzzle_definition& puzzle) {
+    return puzzle.grid == grid_kind::cubes &&
+           (puzzle.size.x == 1 || puzzle.size.y == 1 || puzzle.size.z == 1);
+}
+
 }  // namespace
 
 std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
-    if (!puzzle.mirror && reflections_apply(puzzle)) {
+    if (!puzzle.mirror && !flat_cube_box(puzzle) && reflections_apply(puzzle)) {
         why =
             "mirror images are counted apart (mirror = false), which a BurrTools file cannot say: "
             "with mirror = true it can be converted";
