@@ -129,6 +129,20 @@ std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, in
     return out.empty() ? "none placed yet" : "touching " + out;
 }
 
+// The cells straight under a copy that the box leaves empty ('+' cells not
+// filled), which it spans instead of resting on.
+int32_t empty_cells_below(const puzzle_header& h, const puzzle_solution& s, int32_t copy) {
+    const int32_t layer = h.size.x * h.size.y;
+    int32_t open = 0;
+    for (const int32_t index : at(s.copies, copy).cells) {
+        const int32_t below = index - layer;
+        if (below >= 0 && at(s.copy_at, below) != copy &&
+            std::binary_search(s.empty_cells.begin(), s.empty_cells.end(), below))
+            ++open;
+    }
+    return open;
+}
+
 // "L1 to L12" for the `used` copies of a piece that may have more than one:
 // the names its copies go by, in the legend; "" for a piece of one copy.
 std::string numbered_names(const puzzle_entry& entry, int32_t used) {
@@ -492,9 +506,14 @@ void write_build_steps(std::string& page, const puzzle_header& h, const puzzle_s
         appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
                 static_cast<int32_t>(step.move));
         page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        const std::string around = step.move == step_move::together
-                                       ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
-                                       : "";
+        std::string around = step.move == step_move::together
+                                 ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
+                                 : "";
+        const int32_t open_below = h.grid == grid_kind::cubes ? empty_cells_below(h, s, step.copy) : 0;
+        if (open_below > 0) {
+            around += open_below == 1 ? std::string(", over a cell that stays empty")
+                                      : ", over " + std::to_string(open_below) + " cells that stay empty";
+        }
         appendf(page,
                 "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
                 "%s.</figcaption>\n</figure>\n</li>\n",
