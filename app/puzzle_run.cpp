@@ -28,6 +28,7 @@
 #include "parts/part_checksum.h"
 #include "parts/part_record.h"
 #include "parts/part_split.h"
+#include "pieces/coloured_shape.h"
 #include "process/exit_status.h"
 #include "process/quoting.h"
 #include "process/standard_streams.h"
@@ -75,8 +76,9 @@ std::string grid_line(grid_kind grid) {
 }
 
 std::string box_line(const puzzle_definition& puzzle) {
-    const size_t rotations =
-        grid_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, false).size();
+    const size_t rotations = coloured_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells,
+                                                       puzzle.box_colours, false)
+                                 .size();
     const size_t optional = puzzle.optional_cells.size();
     std::string cells = format_text("%zu cells", puzzle.box_cells.size());
     if (optional > 0) {

@@ -5,6 +5,10 @@
 
 namespace {
 
+// The colours a cell may have (0 .. 63): a label of class, piece and colour
+// stays within 61 classes x 4096 cells x 64 colours, far inside 32 bits.
+constexpr int32_t MAX_CELL_COLOURS = 63;
+
 // Labels of the filling's image under symmetry g (the identity for the
 // filling itself) into `labels`, by image cell; `least` is per piece.
 void image_labels(const filling_cells& f, const filling_group& group, int32_t g, int32_t* labels,
@@ -19,8 +23,37 @@ void image_labels(const filling_cells& f, const filling_group& group, int32_t g,
     }
     for (int32_t c = 0; c < f.cells; ++c) {
         const int32_t piece = f.piece_of_cell[c];
-        labels[cell_image[c]] = piece < 0 ? -1 : class_image[f.class_of_cell[c]] * f.cells + least[piece];
+        int32_t label = piece < 0 ? -1 : class_image[f.class_of_cell[c]] * f.cells + least[piece];
+        if (piece >= 0 && f.colour_of_cell != nullptr)
+            label = label * (MAX_CELL_COLOURS + 1) + f.colour_of_cell[c];
+        labels[cell_image[c]] = label;
     }
+}
+
+// Whether the reflections act on the filling: its mirror image, each class
+// placed as the class of its mirror image, is a filling too. `counts` holds
+// group.classes integers.
+bool reflections_act(const filling_cells& f, const filling_group& group, int32_t* counts, int32_t* seen) {
+    for (int32_t k = 0; k < group.classes; ++k) counts[k] = 0;
+    for (int32_t p = 0; p < f.pieces; ++p) seen[p] = 0;
+    for (int32_t c = 0; c < f.cells; ++c) {
+        const int32_t piece = f.piece_of_cell[c];
+        if (piece < 0 || seen[piece] != 0) continue;
+        seen[piece] = 1;
+        ++counts[f.class_of_cell[c]];
+    }
+    // Any reflection gives the classes' images: they are the same for all.
+    const int32_t* image = group.class_image + static_cast<ptrdiff_t>(group.always) * group.classes;
+    for (int32_t k = 0; k < group.classes; ++k) {
+        if (counts[k] == 0) continue;
+        if (image[k] < 0 || counts[k] > group.class_mirror_copies[k]) return false;
+    }
+    for (int32_t k = 0; k < group.classes; ++k) {
+        // The image places as many of class k as the filling of the class mapped onto it.
+        const int32_t placed = image[k] < 0 ? 0 : counts[image[k]];
+        if (placed < group.class_fewest[k] || placed > group.class_most[k]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -43,9 +76,13 @@ int64_t filling_class_share(const filling_cells& filling, const filling_group& g
             break;
         }
     }
+    const int32_t acting =
+        group.always == group.count || !reflections_act(filling, group, least + filling.pieces, least)
+            ? group.always
+            : group.count;
     image_labels(filling, group, identity, own, least);
     int64_t fixing = 0;
-    for (int32_t g = 0; g < group.count; ++g) {
+    for (int32_t g = 0; g < acting; ++g) {
         image_labels(filling, group, g, image, least);
         int32_t c = 0;
         while (c < filling.cells && image[c] == own[c]) ++c;
@@ -55,5 +92,5 @@ int64_t filling_class_share(const filling_cells& filling, const filling_group& g
             return 0;
         }
     }
-    return group.count / fixing;
+    return acting / fixing;
 }

@@ -210,14 +210,16 @@ std::vector<std::pair<uint64_t, move_direction>> removals(const search& s) {
     return out;
 }
 
-separation_candidate candidate_of(const search& s, size_t state, uint64_t removed, move_direction direction) {
-    separation_candidate c;
-    c.offsets = s.here;
-    for (size_t now = state; now != 0; now = s.links[now].parent) c.path.push_back(s.links[now]);
-    std::reverse(c.path.begin(), c.path.end());
-    c.removed = removed;
-    c.direction = direction;
-    return c;
+// The state `state` with the moves that reach it, its offsets moved back by `origin`.
+separation_state state_of(const search& s, size_t state, const piece_offset& origin) {
+    separation_state out;
+    out.offsets = s.here;
+    for (piece_offset& o : out.offsets) {
+        for (size_t a = 0; a < 3; ++a) o[a] += origin[a];
+    }
+    for (size_t now = state; now != 0; now = s.links[now].parent) out.path.push_back(s.links[now]);
+    std::reverse(out.path.begin(), out.path.end());
+    return out;
 }
 
 }  // namespace
@@ -253,13 +255,9 @@ subassembly_separations find_grid_separations(grid_kind grid, const std::vector<
         const std::vector<std::pair<uint64_t, move_direction>> ways = removals(s);
         if (!ways.empty()) {
             found_depth = s.depth[state];
-            for (const auto& [set, direction] : ways) {
-                separation_candidate c = candidate_of(s, state, set, direction);
-                for (piece_offset& o : c.offsets) {
-                    for (size_t a = 0; a < 3; ++a) o[a] += offsets[0][a];
-                }
-                found.candidates.push_back(std::move(c));
-            }
+            const auto number = static_cast<uint32_t>(found.states.size());
+            found.states.push_back(state_of(s, state, offsets[0]));
+            for (const auto& [set, direction] : ways) found.candidates.push_back({number, set, direction});
             continue;
         }
         if (found_depth >= 0) continue;  // states of the same depth are weighed, none further
@@ -272,6 +270,7 @@ subassembly_separations find_grid_separations(grid_kind grid, const std::vector<
             if (!add_moving_sets(e, 0, 0)) {
                 found.outcome = search_outcome::memory_bound;
                 found.candidates.clear();
+                found.states.clear();
                 return found;
             }
         }

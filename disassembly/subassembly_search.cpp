@@ -86,78 +86,82 @@ bool make_room(disassembly_tables& t, std::vector<T>& v, size_t n) {
     return true;
 }
 
-const uint64_t* key_in(const search_front& f, int32_t words, uint32_t at) {
-    return f.keys.data() + static_cast<size_t>(at) * index(words);
+bool same_key(const uint64_t* a, const uint64_t* b, int32_t words) {
+    for (int32_t i = 0; i < words; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
 }
 
-bool in_front(const search_front& f, const uint64_t* key, uint64_t h, int32_t words) {
-    if (f.count == 0) return false;
-    const size_t mask = f.slots.size() - 1;
-    for (size_t slot = static_cast<size_t>(h) & mask; f.slots[slot] != 0; slot = (slot + 1) & mask) {
-        if (std::memcmp(key_in(f, words, f.slots[slot] - 1), key, index(words) * sizeof(uint64_t)) == 0) {
-            return true;
+constexpr uint64_t HIGH_HALF = 0xffffffff00000000ULL;
+
+// The key of state `state` (an index among all states), in whichever front holds it.
+const uint64_t* key_of(const disassembly_tables& t, uint32_t state) {
+    for (const search_front& f : t.fronts) {
+        if (state >= f.first && state - f.first < f.count) {
+            return f.keys.data() + static_cast<size_t>(state - f.first) * static_cast<size_t>(t.words);
         }
     }
-    return false;
+    PELLATRO_CHECK(false);
+    return nullptr;
 }
 
-void place_in_slots(search_front& f, int32_t words, uint32_t at) {
-    const size_t mask = f.slots.size() - 1;
-    size_t slot = static_cast<size_t>(hash_key(key_in(f, words, at), words)) & mask;
-    while (f.slots[slot] != 0) slot = (slot + 1) & mask;
-    f.slots[slot] = at + 1;
+void place_in_slots(disassembly_tables& t, uint64_t h, uint32_t state) {
+    const size_t mask = t.slots.size() - 1;
+    size_t slot = static_cast<size_t>(h) & mask;
+    while (t.slots[slot] != 0) slot = (slot + 1) & mask;
+    t.slots[slot] = (h & HIGH_HALF) | (uint64_t{state} + 1);
 }
 
-// Empties a front for the next depth, keeping its room.
-void clear_front(search_front& f) {
-    const int32_t words = f.words;
-    if (static_cast<size_t>(f.count) * 8 < f.slots.size()) {
+// Slots for `states` states and more, every state of the three fronts placed
+// again. False when the memory does not allow them.
+bool make_slots(disassembly_tables& t, size_t states) {
+    size_t size = FIRST_SLOTS;
+    while (size < 2 * states) size *= 2;
+    if (size > t.slots.capacity() &&
+        bytes_in_use(t) + static_cast<int64_t>((size - t.slots.capacity()) * sizeof(uint64_t)) >
+            t.memory_limit) {
+        return false;
+    }
+    t.slots.assign(size, uint64_t{0});
+    for (const search_front& f : t.fronts) {
         for (uint32_t at = 0; at < f.count; ++at) {
-            const size_t mask = f.slots.size() - 1;
-            size_t slot = static_cast<size_t>(hash_key(key_in(f, words, at), words)) & mask;
-            while (f.slots[slot] != at + 1) slot = (slot + 1) & mask;
-            f.slots[slot] = 0;
+            const uint64_t* key = f.keys.data() + static_cast<size_t>(at) * static_cast<size_t>(t.words);
+            place_in_slots(t, hash_key(key, t.words), f.first + at);
         }
-    } else {
-        std::fill(f.slots.begin(), f.slots.end(), 0U);
     }
-    f.keys.clear();
-    f.count = 0;
+    return true;
 }
 
-// Empties a front and makes it hold keys of `words` words, starting at state `first`.
-void reset_front(search_front& f, int32_t words, uint32_t first) {
-    clear_front(f);
-    f.words = words;
-    f.first = first;
+size_t states_in_fronts(const disassembly_tables& t) {
+    return static_cast<size_t>(t.fronts[0].count) + t.fronts[1].count + t.fronts[2].count;
 }
 
 // Adds the state of `key` to the next front unless one of the three fronts
 // has it. False when the memory runs out.
 bool add_state(search& s, const uint64_t* key, const state_link& link) {
     disassembly_tables& t = *s.tables;
-    const int32_t words = s.layout.words;
+    const int32_t words = t.words;
     const uint64_t h = hash_key(key, words);
-    for (const search_front& f : t.fronts) {
-        if (in_front(f, key, h, words)) return true;
+    const size_t mask = t.slots.size() - 1;
+    for (size_t slot = static_cast<size_t>(h) & mask; t.slots[slot] != 0; slot = (slot + 1) & mask) {
+        const uint64_t value = t.slots[slot];
+        if ((value & HIGH_HALF) == (h & HIGH_HALF) &&
+            same_key(key_of(t, static_cast<uint32_t>(value) - 1), key, words)) {
+            return true;
+        }
     }
     search_front& next = t.fronts[2];
     if (!make_room(t, t.links, t.links.size() + 1) ||
-        !make_room(t, next.keys, next.keys.size() + index(words))) {
+        !make_room(t, next.keys, next.keys.size() + static_cast<size_t>(words))) {
         return false;
     }
-    if (2 * (static_cast<size_t>(next.count) + 1) > next.slots.size()) {
-        const size_t size = std::max<size_t>(FIRST_SLOTS, 2 * next.slots.size());
-        if (bytes_in_use(t) + static_cast<int64_t>((size - next.slots.capacity()) * sizeof(uint32_t)) >
-            t.memory_limit) {
-            return false;
-        }
-        next.slots.assign(size, 0U);
-        for (uint32_t at = 0; at < next.count; ++at) place_in_slots(next, words, at);
-    }
     next.keys.insert(next.keys.end(), key, key + words);
+    const auto state = static_cast<uint32_t>(t.links.size());
     t.links.push_back(link);
-    place_in_slots(next, words, next.count++);
+    ++next.count;
+    if (2 * states_in_fronts(t) > t.slots.size()) return make_slots(t, 2 * states_in_fronts(t));
+    place_in_slots(t, h, state);
     return true;
 }
 
@@ -244,8 +248,8 @@ key_layout layout_for(const std::vector<piece_lines>& lines, int32_t count, cons
 
 void load_state(search& s, uint32_t at) {
     const search_front& f = s.tables->fronts[1];
-    std::memcpy(s.key.data(), key_in(f, s.layout.words, at), index(s.layout.words) * sizeof(uint64_t));
     s.expanding = f.first + at;
+    std::memcpy(s.key.data(), key_of(*s.tables, s.expanding), index(s.layout.words) * sizeof(uint64_t));
     const uint64_t mask = s.layout.bits == 64 ? ~uint64_t{0} : bit(s.layout.bits) - 1;
     s.here[0] = s.start[0];
     for (int32_t i = 1; i < s.count; ++i) {
@@ -287,10 +291,9 @@ void removals_of_state(const search& s, std::vector<std::pair<uint64_t, move_dir
 
 int64_t bytes_in_use(const disassembly_tables& t) {
     int64_t bytes = t.held + static_cast<int64_t>(t.links.capacity() * sizeof(state_link));
-    for (const search_front& f : t.fronts) {
-        bytes += static_cast<int64_t>(f.keys.capacity() * sizeof(uint64_t) +
-                                      f.slots.capacity() * sizeof(uint32_t));
-    }
+    for (const search_front& f : t.fronts)
+        bytes += static_cast<int64_t>(f.keys.capacity() * sizeof(uint64_t));
+    bytes += static_cast<int64_t>(t.slots.capacity() * sizeof(uint64_t));
     return bytes;
 }
 
@@ -298,6 +301,7 @@ void release_separations(disassembly_tables& tables, subassembly_separations& fo
     tables.held -= found.held_bytes;
     found.held_bytes = 0;
     std::vector<separation_candidate>().swap(found.candidates);
+    std::vector<separation_state>().swap(found.states);
 }
 
 subassembly_separations find_separations(disassembly_tables& tables, const std::vector<int32_t>& pieces,
@@ -316,7 +320,16 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
     const int32_t words = s.layout.words;
 
     tables.links.clear();
-    for (search_front& f : tables.fronts) reset_front(f, words, 0);
+    tables.words = words;
+    for (search_front& f : tables.fronts) {
+        f.keys.clear();
+        f.count = 0;
+        f.first = 0;
+    }
+    if (!make_slots(tables, 1)) {
+        result.outcome = search_outcome::memory_bound;
+        return result;
+    }
     // The start: every number 0, stored as its bound.
     std::array<uint64_t, MAX_FIELDS> start{};
     for (int32_t i = 1; i < s.count; ++i) {
@@ -334,7 +347,13 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
         // The next depth becomes the one expanded, the one expanded the one before.
         std::swap(tables.fronts[0], tables.fronts[1]);
         std::swap(tables.fronts[1], tables.fronts[2]);
-        reset_front(tables.fronts[2], words, static_cast<uint32_t>(tables.links.size()));
+        tables.fronts[2].keys.clear();
+        tables.fronts[2].count = 0;
+        tables.fronts[2].first = static_cast<uint32_t>(tables.links.size());
+        if (!make_slots(tables, 2 * (states_in_fronts(tables) + 1))) {
+            result.outcome = search_outcome::memory_bound;
+            return result;
+        }
         const search_front& here = tables.fronts[1];
         if (here.count == 0) return result;  // locked
         bool separated = false;
@@ -344,28 +363,26 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
             removals_of_state(s, removals);
             if (!removals.empty()) {
                 separated = true;
-                std::vector<state_link> path;
-                for (uint32_t on = s.expanding; on != 0; on = tables.links[on].parent)
-                    path.push_back(tables.links[on]);
-                std::reverse(path.begin(), path.end());
-                for (const auto& [side, direction] : removals) {
-                    const auto bytes =
-                        static_cast<int64_t>(index(s.count) * sizeof(piece_offset) +
-                                             path.size() * sizeof(state_link) + sizeof(separation_candidate));
-                    if (bytes_in_use(tables) + bytes > tables.memory_limit) {
-                        release_separations(tables, result);
-                        result.outcome = search_outcome::memory_bound;
-                        return result;
-                    }
-                    separation_candidate c;
-                    c.offsets.assign(s.here.begin(), s.here.begin() + s.count);
-                    c.path = path;
-                    c.removed = side;
-                    c.direction = direction;
-                    result.candidates.push_back(std::move(c));
-                    tables.held += bytes;
-                    result.held_bytes += bytes;
+                separation_state state;
+                for (uint32_t on = s.expanding; on != 0; on = tables.links[on].parent) {
+                    state.path.push_back(tables.links[on]);
                 }
+                std::reverse(state.path.begin(), state.path.end());
+                state.offsets.assign(s.here.begin(), s.here.begin() + s.count);
+                const auto bytes = static_cast<int64_t>(
+                    index(s.count) * sizeof(piece_offset) + state.path.size() * sizeof(state_link) +
+                    sizeof(separation_state) + removals.size() * sizeof(separation_candidate));
+                if (bytes_in_use(tables) + bytes > tables.memory_limit) {
+                    release_separations(tables, result);
+                    result.outcome = search_outcome::memory_bound;
+                    return result;
+                }
+                const auto number = static_cast<uint32_t>(result.states.size());
+                result.states.push_back(std::move(state));
+                for (const auto& [side, direction] : removals)
+                    result.candidates.push_back({number, side, direction});
+                tables.held += bytes;
+                result.held_bytes += bytes;
                 continue;
             }
             if (separated) continue;

@@ -25,9 +25,11 @@ static_assert(sizeof(state_link) == 16, "a link packs into two words");
 
 // The states of one depth: their keys, packed, and open addressing over them.
 struct search_front {
-    std::vector<uint64_t> keys;   // `words` per state
-    std::vector<uint32_t> slots;  // 1 + the state's place in the front, 0 for empty; a power of two
-    uint32_t first = 0;           // the index of its first state among all states of the search
+    std::vector<uint64_t> keys;  // `words` per state
+    // Open addressing, a power of two: the high half of the state's hash
+    // above 1 + its place in the front; 0 for empty.
+    std::vector<uint64_t> slots;
+    uint32_t first = 0;  // the index of its first state among all states of the search
     uint32_t count = 0;
     int32_t words = 1;  // of each key
 };
@@ -36,9 +38,14 @@ struct disassembly_tables {
     // The most bytes the searches of one analysis may hold: the fronts, the
     // links and what the analysis keeps while it takes the sides apart.
     int64_t memory_limit = DISASSEMBLY_DEFAULT_MEMORY_MIB * 1024 * 1024;
-    std::vector<piece_lines> lines;  // of the assembly being analysed
-    subassembly_blocking blocking;   // of the state being expanded
-    std::array<search_front, 3> fronts;
+    std::vector<piece_lines> lines;      // of the assembly being analysed
+    subassembly_blocking blocking;       // of the state being expanded
+    std::array<search_front, 3> fronts;  // the depth before, the one expanded, the next
+    // Open addressing over the three fronts' states, a power of two: the
+    // high half of a state's hash above 1 + its index among all states; 0
+    // for empty. Made again for each depth from the two it keeps.
+    std::vector<uint64_t> slots;
+    int32_t words = 1;              // of each key of the search
     std::vector<state_link> links;  // of every state of the search, in the order found
     int64_t held = 0;               // bytes the analysis holds besides these tables
 };
@@ -46,11 +53,18 @@ struct disassembly_tables {
 // The bytes the tables and what the analysis holds take.
 int64_t bytes_in_use(const disassembly_tables& tables);
 
-// One way to split the subassembly: from a state, the side `removed` (bits of
-// the subassembly's pieces, never its first) goes out along `direction`.
+// A state of the least depth from which a removal goes: where its pieces
+// stand and the moves that reach it.
+struct separation_state {
+    std::vector<piece_offset> offsets;  // per piece of the subassembly
+    std::vector<state_link> path;       // from the start to the state, first first
+};
+
+// One way to split the subassembly: from state `state` (of
+// subassembly_separations::states), the side `removed` (bits of the
+// subassembly's pieces, never its first) goes out along `direction`.
 struct separation_candidate {
-    std::vector<piece_offset> offsets;  // per piece of the subassembly, in that state
-    std::vector<state_link> path;       // the moves from the start to that state, first first
+    uint32_t state = 0;
     uint64_t removed = 0;
     move_direction direction = move_direction::plus_x;
 };
@@ -60,8 +74,9 @@ enum class search_outcome : uint8_t { separated, locked, memory_bound };
 struct subassembly_separations {
     search_outcome outcome = search_outcome::locked;
     int32_t moves = 0;  // separated: the moves of each candidate's separation, its removal included
+    std::vector<separation_state> states;
     std::vector<separation_candidate> candidates;
-    // The bytes the candidates take, counted in tables.held until the
+    // The bytes the states and candidates take, counted in tables.held until the
     // caller lets them go (release_separations).
     int64_t held_bytes = 0;
 };

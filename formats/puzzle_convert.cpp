@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "formats/burr_pieces.h"
 #include "formats/puzzle_file.h"
 #include "formats/xmpuzzle_file.h"
 #include "process/exit_status.h"
@@ -19,10 +21,21 @@ bool ends_with(std::string_view text, std::string_view end) {
     return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The name of the temporary file beside `path`, for mkstemp: OUT.XXXXXX,
+// or, where OUT's own name leaves no room for the six letters and the dot
+// within the longest name a folder holds, .pellatro-XXXXXX in its folder.
+std::string temporary_name(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+    constexpr std::string_view LETTERS = ".XXXXXX";
+    if (path.size() - base + LETTERS.size() <= NAME_MAX) return std::string(path) + std::string(LETTERS);
+    return std::string(path.substr(0, base)) + ".pellatro-XXXXXX";
+}
+
 // Writes all of `bytes` to a new file beside `path`, then renames it over
 // `path`; errno tells why it failed.
 bool write_whole(const char* path, const std::string& bytes) {
-    std::string temporary = std::string(path) + ".XXXXXX";
+    std::string temporary = temporary_name(path);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
     size_t done = 0;
@@ -70,6 +83,13 @@ int write_converted_puzzle(const puzzle_definition& puzzle, const char* path) {
     format_of_name(path, format);
     std::string bytes;
     if (format == puzzle_format::toml) {
+        if (mirror_copies_limited(puzzle)) {
+            std::fprintf(stderr,
+                         "pellatro: cannot convert to %s: the BurrTools file leaves some copies without a "
+                         "mirror-image partner by the order of its pieces, which a TOML file cannot say\n",
+                         quoted_name(path).c_str());
+            return EXIT_PUZZLE_FILE;
+        }
         bytes = puzzle_toml_text(puzzle);
     } else {
         std::string why;

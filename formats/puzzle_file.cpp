@@ -19,6 +19,7 @@
 
 #include "formats/toml_syntax.h"
 #include "grid/grid_cells.h"
+#include "pieces/coloured_shape.h"
 #include "process/quoting.h"
 
 namespace {
@@ -194,6 +195,7 @@ struct shape_cells {
     std::vector<cube_pos> optional;  // those of `cells` drawn '+', in the same order
     cube_pos size;                   // the bounding cuboid
     cube_pos origin{0, 0, 0};        // where the drawing had the cells' least corner
+    std::vector<uint8_t> colours;    // by cell of `cells`; empty where every cell is neutral
 };
 
 // What a shape string may hold: a piece's cells are all filled; a box's may
@@ -225,7 +227,7 @@ std::string beyond_limit(grid_kind grid, const char* what, const std::array<int6
 // stay empty; a line is a row along x, lines go along y, an empty line starts
 // the next layer along z. Empty lines at either end are left out.
 bool read_shape(std::string_view text, grid_kind grid, const toml::node& node, shape_kind kind,
-                shape_cells& shape, puzzle_file_error& error) {
+                int32_t colours_defined, shape_cells& shape, puzzle_file_error& error) {
     const char* what = kind == shape_kind::box ? "the box" : "the piece";
     const std::string_view value = node.as_string()->get();
     size_t begin = 0;
@@ -245,6 +247,7 @@ bool read_shape(std::string_view text, grid_kind grid, const toml::node& node, s
     std::array<int64_t, 3> high{-1, -1, -1};
     shape.cells.clear();
     shape.optional.clear();
+    std::vector<uint8_t> colours;
     for (size_t i = begin; i < end; ++i) {
         const char c = value[i];
         if (c == '\r' && i + 1 < end && value[i + 1] == '\n') continue;
@@ -279,6 +282,24 @@ bool read_shape(std::string_view text, grid_kind grid, const toml::node& node, s
             shape.cells.push_back(
                 {static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)});
             if (optional) shape.optional.push_back(shape.cells.back());
+            // The cell's colour, if any, follows it.
+            int64_t colour = 0;
+            const size_t at = i;
+            while (i + 1 < end && value[i + 1] >= '0' && value[i + 1] <= '9') {
+                colour = std::min<int64_t>(colour * 10 + (value[i + 1] - '0'), 1000);
+                ++i;
+            }
+            // Without `colours` a cell's colour constrains nothing but still
+            // tells a shape's turns apart, as in a BurrTools file.
+            if (colour > (colours_defined > 0 ? colours_defined : MAX_COLOURS)) {
+                return fail_at(
+                    place_in_string(text, node, value, at),
+                    "a cell of colour " + std::to_string(colour) +
+                        (colours_defined == 0 ? std::string(", beyond the limit of 63")
+                                              : ", but the file defines " + std::to_string(colours_defined)),
+                    error);
+            }
+            colours.push_back(static_cast<uint8_t>(colour));
         }
         ++x;
     }
@@ -295,6 +316,8 @@ bool read_shape(std::string_view text, grid_kind grid, const toml::node& node, s
     for (cube_pos& cell : shape.optional) cell = {cell.x - origin.x, cell.y - origin.y, cell.z - origin.z};
     shape.size = {static_cast<int32_t>(high[0] - low[0] + 1), static_cast<int32_t>(high[1] - low[1] + 1),
                   static_cast<int32_t>(high[2] - low[2] + 1)};
+    if (std::any_of(colours.begin(), colours.end(), [](uint8_t c) { return c != 0; }))
+        shape.colours = std::move(colours);
     return true;
 }
 
@@ -316,6 +339,7 @@ bool read_sizes(grid_kind grid, const toml::node& node, const char* what, const 
                   static_cast<int32_t>(sides[2])};
     shape.cells.clear();
     shape.optional.clear();
+    shape.colours.clear();
     for (int32_t z = 0; z < shape.size.z; ++z) {
         for (int32_t y = 0; y < shape.size.y; ++y) {
             for (int32_t x = 0; x < shape.size.x; ++x) {
@@ -416,8 +440,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // The tables
 
-const char* const TOP_KEYS_TEXT = "a puzzle file has name, grid, box, mirror and [[piece]]";
-const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count and group";
+const char* const TOP_KEYS_TEXT =
+    "a puzzle file has name, grid, box, mirror, colours, allow, comment, box_title and [[piece]]";
+const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count, group, kind and title";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
 
@@ -442,6 +467,7 @@ struct read_context {
     std::string_view text;
     puzzle_file_error& error;
     grid_kind grid;
+    int32_t colours;  // the colours the file defines
 };
 
 std::string count_beyond_limit(int64_t copies) {
@@ -482,11 +508,27 @@ bool read_count(const toml::node& count, puzzle_piece& piece, puzzle_file_error&
     return true;
 }
 
+// A shape's own name: one line of printable characters, up to the limit of a
+// puzzle's name.
+bool read_title(const toml::node& node, std::string& title, puzzle_file_error& error) {
+    if (!node.is_string()) return fail_at(node, "a title must be a string", error);
+    title = node.as_string()->get();
+    if (!printable_line(title))
+        return fail_at(node, "a title must be one line of printable characters", error);
+    if (title.size() > static_cast<size_t>(PUZZLE_MAX_NAME_BYTES)) {
+        return fail_at(node,
+                       "the title has " + std::to_string(title.size()) + " bytes, beyond the limit of " +
+                           NAME_LIMIT_TEXT,
+                       error);
+    }
+    return true;
+}
+
 bool read_piece(const read_context& context, const toml::table& table, puzzle_piece& piece,
                 shape_cells& shape) {
     puzzle_file_error& error = context.error;
-    if (!check_keys(table, {"name", "shape", "size", "count", "group"}, " in a piece", PIECE_KEYS_TEXT,
-                    error))
+    if (!check_keys(table, {"name", "shape", "size", "count", "group", "kind", "title"}, " in a piece",
+                    PIECE_KEYS_TEXT, error))
         return false;
     const toml::node* name = table.get("name");
     if (name == nullptr) return fail_at(table, "a piece needs a name", error);
@@ -508,7 +550,8 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
     if (drawn == nullptr && sized == nullptr) return fail_at(table, "a piece needs a shape or a size", error);
     if (drawn != nullptr) {
         if (!drawn->is_string()) return fail_at(*drawn, "shape must be a string", error);
-        if (!read_shape(context.text, context.grid, *drawn, shape_kind::piece, shape, error)) return false;
+        if (!read_shape(context.text, context.grid, *drawn, shape_kind::piece, context.colours, shape, error))
+            return false;
         if (!place_on_grid(context.grid, *drawn, "the piece", shape, error)) return false;
         const bool connected = context.grid == grid_kind::cubes
                                    ? connected_face_to_face(shape.cells, shape.size)
@@ -523,6 +566,7 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
         }
     }
     piece.cells = shape.cells;
+    piece.colours = shape.colours;
 
     piece.count = 1;
     if (const toml::node* count = table.get("count")) {
@@ -538,13 +582,28 @@ bool read_piece(const read_context& context, const toml::table& table, puzzle_pi
         }
         piece.group = static_cast<int32_t>(number);
     }
+
+    piece.kind = 0;
+    if (const toml::node* kind = table.get("kind")) {
+        const int64_t number = kind->is_integer() ? kind->as_integer()->get() : 0;
+        if (number < 1 || number > PUZZLE_MAX_ENTRIES) {
+            return fail_at(*kind, std::string("kind must be a whole number from 1 to ") + ENTRY_LIMIT_TEXT,
+                           error);
+        }
+        piece.kind = static_cast<int32_t>(number);
+    }
+    if (const toml::node* title = table.get("title")) {
+        if (!read_title(*title, piece.title, error)) return false;
+    }
     return true;
 }
 
 bool read_box(const read_context& context, const toml::node& box, puzzle_definition& puzzle) {
     shape_cells shape;
     if (box.is_string()) {
-        if (!read_shape(context.text, context.grid, box, shape_kind::box, shape, context.error)) return false;
+        if (!read_shape(context.text, context.grid, box, shape_kind::box, context.colours, shape,
+                        context.error))
+            return false;
         puzzle.box_is_shape = true;
     } else if (box.is_array()) {
         if (!read_sizes(context.grid, box, "the box", BOX_EXPECTED, shape, context.error)) return false;
@@ -557,6 +616,7 @@ bool read_box(const read_context& context, const toml::node& box, puzzle_definit
     puzzle.size = shape.size;
     puzzle.box_cells = std::move(shape.cells);
     puzzle.optional_cells = std::move(shape.optional);
+    puzzle.box_colours = std::move(shape.colours);
     return true;
 }
 
@@ -589,6 +649,61 @@ bool read_pieces(const read_context& context, const toml::node& pieces, puzzle_d
         seen = clamp_position(table.get("name")->source().begin.line);
         puzzle.pieces.push_back(std::move(piece));
     }
+    return true;
+}
+
+// The colours the file defines (`colours = N`, 1 to 63) and the pairs that
+// let a piece's colour lie on a box colour (`allow = [[P, Q], ...]`).
+bool read_colour_keys(const toml::table& top, puzzle_definition& puzzle, puzzle_file_error& error) {
+    if (const toml::node* colours = top.get("colours")) {
+        const int64_t number = colours->is_integer() ? colours->as_integer()->get() : 0;
+        if (number < 1 || number > MAX_COLOURS)
+            return fail_at(*colours, "colours must be a whole number from 1 to 63", error);
+        puzzle.colours = static_cast<int32_t>(number);
+    }
+    const toml::node* allow = top.get("allow");
+    if (allow == nullptr) return true;
+    if (puzzle.colours == 0)
+        return fail_at(*allow, "allow needs colours = N: the file defines no colours", error);
+    constexpr const char* EXPECTED = "allow must be pairs of colours [[PIECE, BOX], ...]";
+    const toml::array* pairs = allow->as_array();
+    if (pairs == nullptr) return fail_at(*allow, EXPECTED, error);
+    for (const toml::node& pair : *pairs) {
+        const toml::array* two = pair.as_array();
+        if (two == nullptr || two->size() != 2) return fail_at(pair, EXPECTED, error);
+        std::array<int32_t, 2> colour{};
+        for (size_t i = 0; i < 2; ++i) {
+            const toml::node& value = *two->get(i);
+            const int64_t number = value.is_integer() ? value.as_integer()->get() : 0;
+            if (number < 1 || number > puzzle.colours) {
+                return fail_at(
+                    value, "a colour of allow is a whole number from 1 to " + std::to_string(puzzle.colours),
+                    error);
+            }
+            colour[i] = static_cast<int32_t>(number);
+        }
+        const std::pair<int32_t, int32_t> allowed{colour[0], colour[1]};
+        if (std::find(puzzle.colour_pairs.begin(), puzzle.colour_pairs.end(), allowed) ==
+            puzzle.colour_pairs.end())
+            puzzle.colour_pairs.push_back(allowed);
+    }
+    return true;
+}
+
+// The designer's comment and the box's own name, which nothing counts but a
+// conversion keeps.
+bool read_words(const toml::table& top, puzzle_definition& puzzle, puzzle_file_error& error) {
+    if (const toml::node* comment = top.get("comment")) {
+        if (!comment->is_string()) return fail_at(*comment, "comment must be a string", error);
+        puzzle.comment = comment->as_string()->get();
+        if (puzzle.comment.size() > PUZZLE_MAX_COMMENT_BYTES) {
+            return fail_at(*comment,
+                           "the comment has " + std::to_string(puzzle.comment.size()) +
+                               " bytes, beyond the limit of 65536",
+                           error);
+        }
+    }
+    if (const toml::node* title = top.get("box_title")) return read_title(*title, puzzle.box_title, error);
     return true;
 }
 
@@ -646,7 +761,9 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
         return std::nullopt;
     }
     const toml::table& top = parsed.table();
-    if (!check_keys(top, {"name", "grid", "box", "mirror", "piece"}, "", TOP_KEYS_TEXT, error))
+    if (!check_keys(top,
+                    {"name", "grid", "box", "mirror", "colours", "allow", "comment", "box_title", "piece"},
+                    "", TOP_KEYS_TEXT, error))
         return std::nullopt;
 
     puzzle_definition puzzle{};
@@ -657,7 +774,8 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
             return std::nullopt;
         }
     }
-    const read_context context{text, error, puzzle.grid};
+    if (!read_colour_keys(top, puzzle, error)) return std::nullopt;
+    const read_context context{text, error, puzzle.grid, puzzle.colours};
     if (const toml::node* name = top.get("name")) {
         if (!name->is_string()) {
             fail_at(*name, "name must be a string", error);
@@ -699,6 +817,8 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
         }
         puzzle.mirror = mirror->as_boolean()->get();
     }
+
+    if (!read_words(top, puzzle, error)) return std::nullopt;
 
     const toml::node* pieces = top.get("piece");
     if (pieces == nullptr) {
@@ -768,20 +888,57 @@ std::string toml_string(const std::string& text) {
     return out + "\"";
 }
 
+// A TOML multi-line basic string of any text: its own line ends kept, every
+// other control character, backslash and quote escaped.
+std::string toml_long_string(const std::string& text) {
+    std::string out = "\"\"\"\n";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (text[i] == '\n') {
+            out += '\n';
+        } else if (text[i] == '"' || text[i] == '\\') {
+            out += '\\';
+            out += text[i];
+        } else if (c < 0x20 || c == 0x7F) {
+            std::array<char, 8> code{};
+            std::snprintf(code.data(), code.size(), "\\u%04X", static_cast<unsigned>(c));
+            out += code.data();
+        } else {
+            out += text[i];
+        }
+    }
+    return out + "\"\"\"";
+}
+
+// Whether the cells fill their bounding cuboid, which `size` then says.
+bool fills_cuboid(const std::vector<cube_pos>& cells, const cube_pos& size) {
+    return static_cast<int64_t>(cells.size()) == int64_t{size.x} * size.y * size.z;
+}
+
 // A shape string of cells (and, in a box, cells that may stay empty) inside
 // the cuboid `size`: every row of every layer drawn, layers parted by an
-// empty line.
+// empty line, each cell's colour after it where it has one (`colours` by
+// cell of `cells`, empty for none).
 std::string drawing(const cube_pos& size, const std::vector<cube_pos>& cells,
-                    const std::vector<cube_pos>& optional) {
+                    const std::vector<uint8_t>& colours, const std::vector<cube_pos>& optional) {
     std::vector<char> mark(static_cast<size_t>(size.x * size.y * size.z), '.');
+    std::vector<int32_t> colour(mark.size(), 0);
     for (const cube_pos& c : cells) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
     for (const cube_pos& c : optional) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+    for (size_t i = 0; i < colours.size(); ++i)
+        colour[static_cast<size_t>(puzzle_cell_index(size, cells[i]))] = colours[i];
     std::string out;
+    std::array<char, 8> digits{};
     for (int32_t z = 0; z < size.z; ++z) {
         if (z > 0) out += '\n';
         for (int32_t y = 0; y < size.y; ++y) {
-            for (int32_t x = 0; x < size.x; ++x)
-                out += mark[static_cast<size_t>(puzzle_cell_index(size, {x, y, z}))];
+            for (int32_t x = 0; x < size.x; ++x) {
+                const size_t at = static_cast<size_t>(puzzle_cell_index(size, {x, y, z}));
+                out += mark[at];
+                if (colour[at] == 0) continue;
+                std::snprintf(digits.data(), digits.size(), "%d", static_cast<int>(colour[at]));
+                out += digits.data();
+            }
             out += '\n';
         }
     }
@@ -800,18 +957,38 @@ cube_pos extent_of(const std::vector<cube_pos>& cells) {
 std::string puzzle_toml_text(const puzzle_definition& puzzle) {
     std::string out = "name = " + toml_string(puzzle.name) + "\n";
     if (puzzle.grid != grid_kind::cubes) out += "grid = \"" + std::string(grid_word(puzzle.grid)) + "\"\n";
-    const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty();
+    if (!puzzle.comment.empty()) out += "comment = " + toml_long_string(puzzle.comment) + "\n";
+    if (!puzzle.box_title.empty()) out += "box_title = " + toml_string(puzzle.box_title) + "\n";
+    const bool cuboid = !puzzle.box_is_shape && puzzle.optional_cells.empty() && puzzle.box_colours.empty();
     if (cuboid) {
         out += "box = [" + std::to_string(puzzle.size.x) + ", " + std::to_string(puzzle.size.y) + ", " +
                std::to_string(puzzle.size.z) + "]\n";
     } else {
-        out += "box = \"\"\"\n" + drawing(puzzle.size, puzzle.box_cells, puzzle.optional_cells) + "\"\"\"\n";
+        out += "box = \"\"\"\n" +
+               drawing(puzzle.size, puzzle.box_cells, puzzle.box_colours, puzzle.optional_cells) + "\"\"\"\n";
     }
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
+    if (puzzle.colours > 0) out += "colours = " + std::to_string(puzzle.colours) + "\n";
+    if (!puzzle.colour_pairs.empty()) {
+        out += "allow = [";
+        for (size_t i = 0; i < puzzle.colour_pairs.size(); ++i) {
+            out += (i == 0 ? "[" : ", [") + std::to_string(puzzle.colour_pairs[i].first) + ", " +
+                   std::to_string(puzzle.colour_pairs[i].second) + "]";
+        }
+        out += "]\n";
+    }
     for (const puzzle_piece& piece : puzzle.pieces) {
         out += "\n[[piece]]\nname = \"";
         out += piece.name;
-        out += "\"\nshape = \"\"\"\n" + drawing(extent_of(piece.cells), piece.cells, {}) + "\"\"\"\n";
+        out += "\"\n";
+        if (!piece.title.empty()) out += "title = " + toml_string(piece.title) + "\n";
+        const cube_pos extent = extent_of(piece.cells);
+        if (puzzle.grid == grid_kind::cubes && fills_cuboid(piece.cells, extent) && piece.colours.empty()) {
+            out += "size = [" + std::to_string(extent.x) + ", " + std::to_string(extent.y) + ", " +
+                   std::to_string(extent.z) + "]\n";
+        } else {
+            out += "shape = \"\"\"\n" + drawing(extent, piece.cells, piece.colours, {}) + "\"\"\"\n";
+        }
         if (piece.optional_copies > 0) {
             out += "count = [" + std::to_string(piece.count) + ", " + std::to_string(piece.most_copies()) +
                    "]\n";
@@ -819,6 +996,7 @@ std::string puzzle_toml_text(const puzzle_definition& puzzle) {
             out += "count = " + std::to_string(piece.count) + "\n";
         }
         if (piece.group > 0) out += "group = " + std::to_string(piece.group) + "\n";
+        if (piece.kind > 0) out += "kind = " + std::to_string(piece.kind) + "\n";
     }
     return out;
 }

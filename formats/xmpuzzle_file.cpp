@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 #include <set>
 #include <vector>
 
+#include "formats/burr_pieces.h"
 #include "grid/grid_cells.h"
 #include "grid/grid_shapes.h"
+#include "pieces/coloured_shape.h"
 #include "pieces/polycube.h"
 #include "process/quoting.h"
 
@@ -236,6 +239,11 @@ struct voxel_cells {
     std::vector<cube_pos> filled;
     std::vector<cube_pos> optional;
     cube_pos size{0, 0, 0};  // the bounding cuboid of both
+    // The colour of each cell of `filled` and of `optional` (0 neutral), and
+    // the highest colour of any cell (at most 1000: more is as bad).
+    std::vector<uint8_t> filled_colours;
+    std::vector<uint8_t> optional_colours;
+    int64_t highest_colour = 0;
 };
 
 // The cells of a shape of these sides; false when the product would not fit.
@@ -322,6 +330,8 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
     std::array<int64_t, 3> low{INT32_MAX, INT32_MAX, INT32_MAX};
     std::array<int64_t, 3> high{-1, -1, -1};
     std::vector<std::pair<cube_pos, bool>> found;  // cell, may stay empty
+    std::vector<uint8_t> found_colours;
+    int64_t highest_colour = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
@@ -363,6 +373,8 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
             found.push_back(
                 {{static_cast<int32_t>(at[0]), static_cast<int32_t>(at[1]), static_cast<int32_t>(at[2])},
                  c == '+'});
+            found_colours.push_back(static_cast<uint8_t>(std::min<int64_t>(colour, 255)));
+            highest_colour = std::max(highest_colour, colour);
         }
         ++index;
     }
@@ -373,7 +385,78 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
     }
     out = {};
     if (found.empty()) return true;
-    return place_on_grid(source, voxel, label, grid, found, out);
+    if (!place_on_grid(source, voxel, label, grid, found, out)) return false;
+    // place_on_grid keeps the cells' order.
+    for (size_t i = 0; i < found.size(); ++i)
+        (found[i].second ? out.optional_colours : out.filled_colours).push_back(found_colours[i]);
+    out.highest_colour = highest_colour;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Colours
+
+// Sorts the cells in scan order, their colours along into `sorted_colours`
+// (left empty where every cell is neutral).
+void sort_with_colours(std::vector<cube_pos>& cells, const std::vector<uint8_t>& colours,
+                       std::vector<uint8_t>& sorted_colours) {
+    std::vector<std::pair<cube_pos, uint8_t>> both;
+    for (size_t i = 0; i < cells.size(); ++i) both.push_back({cells[i], colours[i]});
+    std::sort(both.begin(), both.end(),
+              [](const auto& a, const auto& b) { return cell_before(a.first, b.first); });
+    sorted_colours.clear();
+    const bool coloured = std::any_of(colours.begin(), colours.end(), [](uint8_t c) { return c != 0; });
+    for (size_t i = 0; i < both.size(); ++i) {
+        cells[i] = both[i].first;
+        if (coloured) sorted_colours.push_back(both[i].second);
+    }
+}
+
+// A shape's cells use only the colours the file defines (any of 1 to 63
+// where it defines none: they then constrain nothing, but still tell a
+// shape's turns apart).
+bool colours_defined(const xml_source& source, const pugi::xml_node& voxel, size_t shape, int64_t highest,
+                     int32_t defined) {
+    if (highest <= (defined > 0 ? defined : MAX_COLOURS)) return true;
+    return fail_at(
+        source, voxel,
+        shape_label(shape) + " has a cell of colour " + std::to_string(highest) + ", but the file " +
+            (defined == 0 ? std::string("allows at most 63") : "defines " + std::to_string(defined)));
+}
+
+// The colours the file defines (<colors>) and the problem's pairs that let a
+// piece's colour lie on a goal colour (<bitmap>, the colours counted from 0
+// there), after the goal shape's colours are checked.
+bool read_colours(const xml_source& source, const pugi::xml_node& root, const pugi::xml_node& problem,
+                  const pugi::xml_node& goal, size_t goal_shape, int64_t goal_highest,
+                  puzzle_definition& puzzle) {
+    int64_t defined = 0;
+    for (const pugi::xml_node& colour : root.child("colors").children("color")) {
+        (void)colour;
+        ++defined;
+    }
+    if (defined > MAX_COLOURS) {
+        return fail_at(source, root.child("colors"),
+                       "the file defines " + std::to_string(defined) + " colours, beyond the limit of 63");
+    }
+    puzzle.colours = static_cast<int32_t>(defined);
+    if (!colours_defined(source, goal, goal_shape, goal_highest, puzzle.colours)) return false;
+    for (const pugi::xml_node& pair : problem.child("bitmap").children("pair")) {
+        if (defined == 0) return fail_at(source, pair, "a colour pair, but the file defines no colours");
+        int64_t piece = -1;
+        int64_t goal_colour = -1;
+        if (!pair.attribute("piece") || !pair.attribute("result"))
+            return fail_at(source, pair, "a <pair> needs a piece and a result colour");
+        if (!read_number(source, pair, "piece", 0, defined - 1, piece) ||
+            !read_number(source, pair, "result", 0, defined - 1, goal_colour))
+            return false;
+        const std::pair<int32_t, int32_t> allowed{static_cast<int32_t>(piece + 1),
+                                                  static_cast<int32_t>(goal_colour + 1)};
+        if (std::find(puzzle.colour_pairs.begin(), puzzle.colour_pairs.end(), allowed) ==
+            puzzle.colour_pairs.end())
+            puzzle.colour_pairs.push_back(allowed);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -441,6 +524,8 @@ bool read_problem_shape(const xml_source& source, const pugi::xml_node& entry, s
     piece.group = static_cast<int32_t>(group);
     // Copies given to groups one by one: an entry for each group, the rest in the entry's own group.
     int64_t left = fewest;
+    size_t given = 0;     // the entries made for groups so far
+    int64_t claimed = 0;  // the copies given to groups so far
     for (const pugi::xml_node& split : entry.children("group")) {
         if (most != fewest) {
             return fail_at(source, split, "copies of a piece with a range (min and max) given to groups");
@@ -449,16 +534,27 @@ bool read_problem_shape(const xml_source& source, const pugi::xml_node& entry, s
         int64_t copies = 0;
         if (!read_number(source, split, "group", 1, PUZZLE_MAX_GROUP, number)) return false;
         if (!read_number(source, split, "count", 0, PUZZLE_MAX_CELLS, copies)) return false;
-        if (copies > left) {
+        if (claimed + copies > fewest) {
             return fail_at(source, split,
                            "more copies given to groups than the piece has (" + std::to_string(fewest) + ")");
         }
+        claimed += copies;
+        // Copies of the entry's own group stay with the rest; copies of a
+        // group named twice make one piece entry.
+        if (copies == 0 || number == group) continue;
         left -= copies;
-        if (copies == 0) continue;
+        const size_t first = out.size() - given;
+        auto same = std::find_if(out.begin() + static_cast<ptrdiff_t>(first), out.end(),
+                                 [&](const auto& e) { return e.second.group == number; });
+        if (same != out.end()) {
+            same->second.count += static_cast<int32_t>(copies);
+            continue;
+        }
         puzzle_piece part = piece;
         part.count = static_cast<int32_t>(copies);
         part.group = static_cast<int32_t>(number);
         out.push_back({static_cast<size_t>(id), part});
+        ++given;
     }
     if (left > 0 || most != fewest) {
         piece.count = static_cast<int32_t>(most == fewest ? left : fewest);
@@ -468,7 +564,8 @@ bool read_problem_shape(const xml_source& source, const pugi::xml_node& entry, s
 }
 
 // Names for the pieces: a shape's own name where it is one character a
-// piece may be named, else the next free one of A-Z, a-z, 1-9.
+// piece may be named, else its first character where that is one and free,
+// else the next free one of A-Z, a-z, 1-9.
 bool name_pieces(const xml_source& source, const pugi::xml_node& problem,
                  const std::vector<std::string>& shape_names, const std::vector<size_t>& shape_of_entry,
                  std::vector<puzzle_piece>& pieces) {
@@ -477,6 +574,12 @@ bool name_pieces(const xml_source& source, const pugi::xml_node& problem,
     for (size_t e = 0; e < pieces.size(); ++e) {
         const std::string& own = shape_names[shape_of_entry[e]];
         if (own.size() == 1 && piece_name_character(own[0]) && taken.insert(own[0]).second) names[e] = own[0];
+    }
+    // A longer name's first character, where it is free.
+    for (size_t e = 0; e < pieces.size(); ++e) {
+        const std::string& own = shape_names[shape_of_entry[e]];
+        if (names[e] == '\0' && !own.empty() && piece_name_character(own[0]) && taken.insert(own[0]).second)
+            names[e] = own[0];
     }
     const std::string free_names = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz123456789";
     size_t next = 0;
@@ -492,6 +595,48 @@ bool name_pieces(const xml_source& source, const pugi::xml_node& problem,
     }
     for (size_t e = 0; e < pieces.size(); ++e) pieces[e].name = names[e];
     return true;
+}
+
+// A name or comment of the file as the puzzle keeps it: whole, where it is
+// UTF-8; else its bytes read as Latin-1, as older files wrote them.
+std::string utf8_text(std::string_view text) {
+    if (valid_utf8(text)) return std::string(text);
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The shapes' own names, where longer than one character (a piece's name
+// says one already), the box's, and the file's comment, kept for a
+// conversion.
+void keep_names_and_comment(const pugi::xml_node& root, const std::vector<pugi::xml_node>& voxels,
+                            size_t box_shape, const std::vector<size_t>& shape_of_entry,
+                            puzzle_definition& puzzle) {
+    auto title_of = [&](size_t shape) {
+        const std::string name = utf8_text(voxels[shape].attribute("name").value());
+        return printable_line(name) && name.size() <= static_cast<size_t>(PUZZLE_MAX_NAME_BYTES)
+                   ? name
+                   : std::string();
+    };
+    puzzle.box_title = title_of(box_shape);
+    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
+        std::string title = title_of(shape_of_entry[e]);
+        if (title.size() > 1) puzzle.pieces[e].title = std::move(title);
+    }
+    puzzle.comment = utf8_text(root.child("comment").text().get());
+    if (puzzle.comment.size() > PUZZLE_MAX_COMMENT_BYTES) {
+        size_t cut = PUZZLE_MAX_COMMENT_BYTES;
+        while (cut > 0 && (static_cast<unsigned char>(puzzle.comment[cut]) & 0xC0U) == 0x80U) --cut;
+        puzzle.comment.resize(cut);
+    }
 }
 
 }  // namespace
@@ -566,11 +711,6 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
                 "the problem limits the cells left empty (maxHoles), which is not solved here");
         return std::nullopt;
     }
-    if (problem.child("bitmap").child("pair")) {
-        fail_at(source, problem.child("bitmap").child("pair"),
-                "the problem has colour constraints, which are not solved here");
-        return std::nullopt;
-    }
 
     puzzle_definition puzzle{};
     puzzle.mirror = true;
@@ -609,7 +749,11 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
     puzzle.size = box.size;
     puzzle.box_cells = box.filled;
     puzzle.box_cells.insert(puzzle.box_cells.end(), box.optional.begin(), box.optional.end());
-    std::sort(puzzle.box_cells.begin(), puzzle.box_cells.end(), cell_before);
+    std::vector<uint8_t> box_colours = box.filled_colours;
+    box_colours.insert(box_colours.end(), box.optional_colours.begin(), box.optional_colours.end());
+    if (!read_colours(source, root, problem, voxels[box_shape], box_shape, box.highest_colour, puzzle))
+        return std::nullopt;
+    sort_with_colours(puzzle.box_cells, box_colours, puzzle.box_colours);
     puzzle.optional_cells = box.optional;
     std::sort(puzzle.optional_cells.begin(), puzzle.optional_cells.end(), cell_before);
     puzzle.box_is_shape = !box.optional.empty() || static_cast<int64_t>(box.filled.size()) !=
@@ -617,8 +761,14 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
 
     // The pieces.
     std::vector<std::pair<size_t, puzzle_piece>> entries;
+    std::vector<int32_t> part_of_entry;
+    int32_t parts = 0;
     for (const pugi::xml_node& entry : problem.child("shapes").children("shape")) {
         if (!read_problem_shape(source, entry, voxels.size(), entries)) return std::nullopt;
+        if (part_of_entry.size() < entries.size()) {
+            part_of_entry.resize(entries.size(), parts);
+            ++parts;
+        }
         if (entries.size() > static_cast<size_t>(PUZZLE_MAX_ENTRIES)) {
             fail_at(
                 source, entry,
@@ -651,12 +801,16 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
             fail_at(source, voxels[shape], shape_label(shape) + ", a piece, is not connected face to face");
             return std::nullopt;
         }
-        std::sort(cells.filled.begin(), cells.filled.end(), cell_before);
+        if (!colours_defined(source, voxels[shape], shape, cells.highest_colour, puzzle.colours))
+            return std::nullopt;
         piece.cells = std::move(cells.filled);
+        sort_with_colours(piece.cells, cells.filled_colours, piece.colours);
         shape_of_entry.push_back(shape);
         puzzle.pieces.push_back(std::move(piece));
     }
     if (!name_pieces(source, problem, shape_names, shape_of_entry, puzzle.pieces)) return std::nullopt;
+    read_burr_parts(puzzle.grid, puzzle.pieces, part_of_entry);
+    keep_names_and_comment(root, voxels, box_shape, shape_of_entry, puzzle);
     std::string mismatch;
     if (!pieces_match_box(puzzle, mismatch)) {
         fail_at(source, result, mismatch);
@@ -673,16 +827,32 @@ struct string_writer : pugi::xml_writer {
 };
 
 // A shape's cells as the format writes them: x fastest, then y, then z.
+// Each cell's colour follows it where it has one (`colours` by cell of
+// `cells`, empty for none).
 std::string voxel_text(const cube_pos& size, const std::vector<cube_pos>& cells,
-                       const std::vector<cube_pos>& optional) {
-    std::string text(static_cast<size_t>(size.x * size.y * size.z), '_');
-    for (const cube_pos& c : cells) text[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
-    for (const cube_pos& c : optional) text[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+                       const std::vector<uint8_t>& colours, const std::vector<cube_pos>& optional) {
+    const size_t count = static_cast<size_t>(size.x * size.y * size.z);
+    std::vector<char> mark(count, '_');
+    std::vector<int32_t> colour(count, 0);
+    for (const cube_pos& c : cells) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '#';
+    for (const cube_pos& c : optional) mark[static_cast<size_t>(puzzle_cell_index(size, c))] = '+';
+    for (size_t i = 0; i < colours.size(); ++i)
+        colour[static_cast<size_t>(puzzle_cell_index(size, cells[i]))] = colours[i];
+    std::string text;
+    text.reserve(count);
+    std::array<char, 8> digits{};
+    for (size_t i = 0; i < count; ++i) {
+        text.push_back(mark[i]);
+        if (colour[i] == 0) continue;
+        std::snprintf(digits.data(), digits.size(), "%d", static_cast<int>(colour[i]));
+        text.append(digits.data());
+    }
     return text;
 }
 
 void add_voxel(pugi::xml_node shapes, grid_kind grid, const std::string& name,
-               const std::vector<cube_pos>& cells, const std::vector<cube_pos>& optional) {
+               const std::vector<cube_pos>& cells, const std::vector<uint8_t>& colours,
+               const std::vector<cube_pos>& optional) {
     cube_pos size{1, 1, 1};
     for (const cube_pos& c : cells)
         size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
@@ -692,74 +862,147 @@ void add_voxel(pugi::xml_node shapes, grid_kind grid, const std::string& name,
     voxel.append_attribute("z") = size.z;
     voxel.append_attribute("type") = static_cast<int>(grid);
     voxel.append_attribute("name") = name.c_str();
-    voxel.text().set(voxel_text(size, cells, optional).c_str());
+    voxel.text().set(voxel_text(size, cells, colours, optional).c_str());
 }
 
-// Whether the puzzle's reflections would count its mirror images as one: its
-// box has reflections and every class has its mirror-image class with the
-// same range of copies.
+// `count` colours, told apart by their hues around the colour wheel.
+void add_colours(pugi::xml_node colours, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const double hue = 6.0 * i / count;
+        const int32_t sector = static_cast<int32_t>(hue);
+        const auto rise = static_cast<int32_t>(255 * (hue - sector));
+        const std::array<std::array<int32_t, 3>, 6> rgb{{{255, rise, 0},
+                                                         {255 - rise, 255, 0},
+                                                         {0, 255, rise},
+                                                         {0, 255 - rise, 255},
+                                                         {rise, 0, 255},
+                                                         {255, 0, 255 - rise}}};
+        pugi::xml_node colour = colours.append_child("color");
+        colour.append_attribute("red") = rgb[static_cast<size_t>(sector)][0];
+        colour.append_attribute("green") = rgb[static_cast<size_t>(sector)][1];
+        colour.append_attribute("blue") = rgb[static_cast<size_t>(sector)][2];
+    }
+}
+
+// Whether the puzzle's reflections could count some mirror images as one:
+// its box has reflections and every kind of piece that every filling places
+// has a mirror-image kind (or is its own mirror image).
 bool reflections_apply(const puzzle_definition& puzzle) {
-    if (grid_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, true).size() ==
-        grid_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, false).size()) {
+    if (coloured_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells, puzzle.box_colours,
+                                  true)
+            .size() == coloured_shape_symmetries(puzzle.grid, puzzle.box_cells, puzzle.optional_cells,
+                                                 puzzle.box_colours, false)
+                           .size()) {
         return false;
     }
-    // By class: its shape and its range of copies.
-    std::vector<std::pair<std::vector<cube_pos>, std::pair<int32_t, int32_t>>> classes;
-    auto class_of = [&](const std::vector<cube_pos>& shape) {
-        return std::find_if(classes.begin(), classes.end(), [&](const auto& k) { return k.first == shape; });
-    };
-    for (const puzzle_piece& piece : puzzle.pieces) {
-        const std::vector<cube_pos> shape = grid_canonical_shape(puzzle.grid, piece.cells);
-        auto found = class_of(shape);
-        if (found == classes.end()) found = classes.insert(classes.end(), {shape, {0, 0}});
-        found->second.first += piece.count;
-        found->second.second += piece.most_copies();
-    }
-    for (const auto& [shape, range] : classes) {
-        const auto image = class_of(grid_mirror_canonical_shape(puzzle.grid, shape));
-        if (image == classes.end() || image->second != range) return false;
+    const puzzle_kinds kinds = kinds_of(puzzle);
+    const burr_mirror_pairs pairs = pair_burr_copies(puzzle.grid, kinds.parts);
+    for (size_t k = 0; k < kinds.parts.size(); ++k) {
+        if (kinds.parts[k].fewest > 0 && pairs.partner[k] == -1) return false;
     }
     return true;
+}
+
+// One kind of piece as a part of the problem: its range of copies summed over
+// its entries, and their groups (the group of its one entry, or of entries
+// of a range that share it; else each entry of fixed copies in a group its
+// own count of copies, those of no group the rest). False, with the reason
+// in `why`, where the format cannot say it.
+bool add_part(pugi::xml_node pieces, const puzzle_definition& puzzle, const std::vector<int32_t>& entries,
+              int32_t shape, std::string& why) {
+    int32_t fewest = 0;
+    int32_t most = 0;
+    bool one_group = true;
+    const int32_t first_group = puzzle.pieces[static_cast<size_t>(entries.front())].group;
+    for (int32_t e : entries) {
+        const puzzle_piece& piece = puzzle.pieces[static_cast<size_t>(e)];
+        fewest += piece.count;
+        most += piece.most_copies();
+        one_group = one_group && piece.group == first_group;
+    }
+    pugi::xml_node entry = pieces.append_child("shape");
+    entry.append_attribute("id") = shape;
+    if (most > fewest) {
+        entry.append_attribute("min") = fewest;
+        entry.append_attribute("max") = most;
+    } else {
+        entry.append_attribute("count") = fewest;
+    }
+    if (entries.size() == 1 || (most > fewest && one_group)) {
+        if (first_group > 0) entry.append_attribute("group") = first_group;
+        return true;
+    }
+    if (most > fewest) {
+        why =
+            "copies of one kind of piece are in several groups and have a range of copies, which a "
+            "BurrTools file cannot say";
+        return false;
+    }
+    for (int32_t e : entries) {
+        const puzzle_piece& piece = puzzle.pieces[static_cast<size_t>(e)];
+        if (piece.group == 0) continue;
+        pugi::xml_node split = entry.append_child("group");
+        split.append_attribute("group") = piece.group;
+        split.append_attribute("count") = piece.count;
+    }
+    return true;
+}
+
+// Whether the box is one cell thick on the cube grid: a reflection through
+// its layer leaves every filling as it is, so mirror images counted as one
+// or apart give the same counts.
+bool flat_cube_box(const puzzle_definition& puzzle) {
+    return puzzle.grid == grid_kind::cubes &&
+           (puzzle.size.x == 1 || puzzle.size.y == 1 || puzzle.size.z == 1);
 }
 
 }  // namespace
 
 std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
-    if (!puzzle.mirror && reflections_apply(puzzle)) {
+    if (!puzzle.mirror && !flat_cube_box(puzzle) && reflections_apply(puzzle)) {
         why =
             "mirror images are counted apart (mirror = false), which a BurrTools file cannot say: "
             "with mirror = true it can be converted";
         return {};
     }
+    // A BurrTools file's entries are pieces of their own: one entry for each
+    // kind, in an order that pairs mirror images as the puzzle does.
+    const puzzle_kinds kinds = kinds_of(puzzle);
+    std::vector<int32_t> order;
+    burr_order_of_kinds(kinds, order);
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     pugi::xml_node root = document.append_child("puzzle");
     root.append_attribute("version") = 2;
     root.append_child("gridType").append_attribute("type") = static_cast<int>(puzzle.grid);
-    root.append_child("colors");
+    add_colours(root.append_child("colors"), puzzle.colours);
     pugi::xml_node shapes = root.append_child("shapes");
-    add_voxel(shapes, puzzle.grid, "Box", puzzle.box_cells, puzzle.optional_cells);
-    for (const puzzle_piece& piece : puzzle.pieces)
-        add_voxel(shapes, puzzle.grid, std::string(1, piece.name), piece.cells, {});
+    add_voxel(shapes, puzzle.grid, puzzle.box_title.empty() ? "Box" : puzzle.box_title, puzzle.box_cells,
+              puzzle.box_colours, puzzle.optional_cells);
+    for (int32_t k : order) {
+        const puzzle_piece& piece =
+            puzzle.pieces[static_cast<size_t>(kinds.entries[static_cast<size_t>(k)].front())];
+        add_voxel(shapes, puzzle.grid, piece.title.empty() ? std::string(1, piece.name) : piece.title,
+                  piece.cells, piece.colours, {});
+    }
     pugi::xml_node problem = root.append_child("problems").append_child("problem");
     problem.append_attribute("name") = puzzle.name.c_str();
     problem.append_attribute("state") = 0;
     pugi::xml_node pieces = problem.append_child("shapes");
-    for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
-        const puzzle_piece& piece = puzzle.pieces[e];
-        pugi::xml_node entry = pieces.append_child("shape");
-        entry.append_attribute("id") = static_cast<int>(e + 1);
-        if (piece.optional_copies > 0) {
-            entry.append_attribute("min") = piece.count;
-            entry.append_attribute("max") = piece.most_copies();
-        } else {
-            entry.append_attribute("count") = piece.count;
-        }
-        if (piece.group > 0) entry.append_attribute("group") = piece.group;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!add_part(pieces, puzzle, kinds.entries[static_cast<size_t>(order[i])],
+                      static_cast<int32_t>(i + 1), why))
+            return {};
     }
     problem.append_child("result").append_attribute("id") = 0;
-    problem.append_child("bitmap");
+    pugi::xml_node bitmap = problem.append_child("bitmap");
+    for (const auto& [piece_colour, box_colour] : puzzle.colour_pairs) {
+        pugi::xml_node pair = bitmap.append_child("pair");
+        pair.append_attribute("piece") = piece_colour - 1;
+        pair.append_attribute("result") = box_colour - 1;
+    }
+    if (!puzzle.comment.empty()) root.append_child("comment").text().set(puzzle.comment.c_str());
     string_writer writer;
     document.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
     std::string packed;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/grid_kind.h"
@@ -26,6 +27,9 @@ constexpr int32_t PUZZLE_MAX_SIDE = 1024;
 // a reader of the record takes lines far longer than this.
 constexpr int32_t PUZZLE_MAX_NAME_BYTES = 1024;
 
+// The longest comment a puzzle keeps, in bytes.
+constexpr size_t PUZZLE_MAX_COMMENT_BYTES = size_t{1} << 16;
+
 // The largest group number a piece may be given.
 constexpr int32_t PUZZLE_MAX_GROUP = 4096;
 
@@ -39,6 +43,20 @@ struct puzzle_piece {
     // The group its copies belong to, from 1, or 0 for none: a part of a
     // disassembly whose pieces all share one group needs no taking apart.
     int32_t group = 0;
+    // Entries whose shapes are rotations of one another are one kind of
+    // piece, their copies interchangeable, unless their kind numbers differ
+    // (0 when the file gives none): a BurrTools file's separate entries.
+    int32_t kind = 0;
+    // The most copies that may be placed in a filling whose mirror image
+    // counts as the same solution, or -1 for no such limit: a BurrTools file
+    // pairs each copy with a mirror-image copy in the order of its entries,
+    // and a copy left without a partner is never mirrored.
+    int32_t mirror_copies = -1;
+    // The shape's own name where the file gives one longer than `name`.
+    std::string title = {};
+    // By cell of `cells`, its colour (0 neutral, else 1 .. the puzzle's
+    // colours); empty for a piece of neutral cells alone.
+    std::vector<uint8_t> colours = {};
 
     int32_t most_copies() const { return count + optional_copies; }
 };
@@ -57,6 +75,19 @@ struct puzzle_definition {
     // (grid/grid_cells.h), and the shapes were moved only by its translations,
     // so a position means what it meant in the puzzle file.
     grid_kind grid = grid_kind::cubes;
+    // The designer's words about the puzzle, and the box's own name, kept
+    // through a conversion (empty for none).
+    std::string comment = {};
+    std::string box_title = {};
+    // Colour constraints: `colours` colours are defined (0: none, and then
+    // any cell may lie anywhere, its colour only telling turns of a shape
+    // apart); by cell of box_cells its colour (empty: all neutral); and the
+    // pairs (piece colour, box colour) allowed. With colours defined, a
+    // piece's cell of colour P may lie on a box cell of colour Q when P or Q
+    // is 0 or the pair (P, Q) is allowed.
+    int32_t colours = 0;
+    std::vector<uint8_t> box_colours = {};
+    std::vector<std::pair<int32_t, int32_t>> colour_pairs = {};
 };
 
 // Index of cell (x, y, z) of the bounding cuboid: x fastest, then y, then z.

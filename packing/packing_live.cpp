@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "packing/packing_plan.h"
@@ -11,6 +12,8 @@ void live_prepare(const packing_plan& plan, live_state& state) {
     state.stride = plan.cells + plan.classes + 2;
     state.live.assign(static_cast<size_t>(state.words) * static_cast<size_t>(plan.pieces + 1), 0);
     state.counts.assign(static_cast<size_t>(state.stride) * static_cast<size_t>(plan.pieces + 1), 0);
+    state.cell_words = (plan.cells + 63) / 64;
+    state.low.assign(static_cast<size_t>(state.cell_words) * static_cast<size_t>(plan.pieces + 1), 0);
     live_reset(plan, state);
 }
 
@@ -24,7 +27,8 @@ void live_reset(const packing_plan& plan, live_state& state) {
 
 namespace {
 
-// live_place for placements of `STRIDE` cells at most (0: any number).
+// live_place for placements of `STRIDE` cells (padded; -1: live_piece_cells
+// of them; 0: any number, read from cell_list).
 template <int32_t STRIDE>
 void place_live(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
     const int32_t words = state.words;
@@ -35,6 +39,8 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
     int32_t* class_counts = counts + plan.cells;
     const int32_t stride = STRIDE > 0 ? STRIDE : plan.live_piece_cells;
     const int16_t* cells = plan.live_cells.data();
+    const int32_t* cell_list = plan.cell_list.data();
+    const int32_t* cell_start = plan.cell_list_start.data();
     const int32_t* classes = plan.placement_class.data();
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
     const uint64_t* class_row = plan.class_placements.data() + static_cast<ptrdiff_t>(classes[p]) * words;
@@ -45,16 +51,25 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
         for (; dead != 0; dead &= dead - 1) {
             const int32_t q = w * 64 + std::countr_zero(dead);
             --class_counts[classes[q]];
-            const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
-            for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+            if constexpr (STRIDE == 0) {
+                for (int32_t i = cell_start[q]; i < cell_start[q + 1]; ++i) --counts[cell_list[i]];
+            } else {
+                const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
+                for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+            }
         }
     }
-    const int16_t* p_cells = cells + static_cast<ptrdiff_t>(p) * stride;
     int32_t covered = 0;
-    for (int32_t i = 0; i < stride; ++i) {
-        if (p_cells[i] >= plan.cells) continue;
-        counts[p_cells[i]] = COVERED_CELL;
+    auto cover = [&](int32_t c) {
+        if (c >= plan.cells) return;
+        counts[c] = COVERED_CELL;
         ++covered;
+    };
+    if constexpr (STRIDE == 0) {
+        for (int32_t i = cell_start[p]; i < cell_start[p + 1]; ++i) cover(cell_list[i]);
+    } else {
+        const int16_t* p_cells = cells + static_cast<ptrdiff_t>(p) * stride;
+        for (int32_t i = 0; i < stride; ++i) cover(p_cells[i]);
     }
     counts[plan.cells + plan.classes] -= covered;
 }
@@ -63,21 +78,35 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
 
 void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
     switch (plan.live_piece_cells) {
+        case 0: place_live<0>(plan, state, depth, p, class_done); break;
         case 4: place_live<4>(plan, state, depth, p, class_done); break;
         case 5: place_live<5>(plan, state, depth, p, class_done); break;
         case 6: place_live<6>(plan, state, depth, p, class_done); break;
-        default: place_live<0>(plan, state, depth, p, class_done); break;
+        default: place_live<-1>(plan, state, depth, p, class_done); break;
     }
 }
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
-                        const int32_t* remaining) {
+                        const int32_t* remaining, uint64_t* low) {
     const int32_t* counts = state.counts_at(depth);
     live_column best{-1, -1, COVERED_CELL};
-    for (int32_t c = 0; c < plan.cells; ++c) {
-        if (counts[c] < best.count) {
-            best = {c, -1, counts[c]};
-            if (best.count == 0) return best;
+    if (low != nullptr) {
+        for (int32_t cw = 0; cw < state.cell_words; ++cw) {
+            uint64_t bits = 0;
+            const int32_t end = std::min(plan.cells, cw * 64 + 64);
+            for (int32_t c = cw * 64; c < end; ++c) {
+                bits |= static_cast<uint64_t>(counts[c] <= LOW_COUNT) << (c - cw * 64);
+                if (counts[c] < best.count) best = {c, -1, counts[c]};
+            }
+            low[cw] = bits;
+        }
+        if (best.count == 0) return best;
+    } else {
+        for (int32_t c = 0; c < plan.cells; ++c) {
+            if (counts[c] < best.count) {
+                best = {c, -1, counts[c]};
+                if (best.count == 0) return best;
+            }
         }
     }
     const int32_t* class_counts = counts + plan.cells;
@@ -88,6 +117,30 @@ live_column live_choose(const packing_plan& plan, const live_state& state, int32
         if (left == 1 && class_counts[k] < best.count) best = {-1, k, class_counts[k]};
     }
     return best;
+}
+
+bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int32_t depth,
+                         const uint64_t* low, int32_t p, bool class_done) {
+    const size_t words = static_cast<size_t>(plan.live_words);
+    const uint64_t* live = state.live_at(depth);
+    const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<size_t>(p) * words;
+    const uint64_t* class_row = plan.class_placements.data() +
+                                static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)]) * words;
+    const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
+    const uint64_t* next_to =
+        plan.live_neighbours.data() + static_cast<size_t>(p) * static_cast<size_t>(state.cell_words);
+    for (int32_t cw = 0; cw < state.cell_words; ++cw) {
+        for (uint64_t risk = low[cw] & next_to[cw]; risk != 0; risk &= risk - 1) {
+            const size_t c = static_cast<size_t>(cw * 64 + std::countr_zero(risk));
+            const uint64_t* row = plan.cell_placements.data() + c * words;
+            uint64_t left = 0;
+            const int32_t end = plan.live_cell_words[2 * c + 1];
+            for (int32_t w = plan.live_cell_words[2 * c]; w < end && left == 0; ++w)
+                left = live[w] & row[w] & ~(conflicts[w] | (class_row[w] & class_mask));
+            if (left == 0) return true;
+        }
+    }
+    return false;
 }
 
 live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth) {
@@ -104,22 +157,31 @@ const uint64_t* live_row(const packing_plan& plan, const live_column& column) {
     return plan.class_placements.data() + static_cast<ptrdiff_t>(column.klass) * plan.live_words;
 }
 
-live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes) {
+live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes,
+                                   uint64_t seed) {
     live_state state;
     live_prepare(plan, state);
     std::vector<int32_t> remaining(static_cast<size_t>(plan.classes));
-    uint64_t random = 0x9e3779b97f4a7c15ULL;  // xorshift64
-    live_estimate total{0.0, 0.0};
+    // xorshift64 from the seed's splitmix64, never 0.
+    uint64_t random = (seed + 1) * 0x9e3779b97f4a7c15ULL;
+    random = (random ^ (random >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    random = (random ^ (random >> 27)) * 0x94d049bb133111ebULL;
+    random = (random ^ (random >> 31)) | 1;
+    live_estimate total{0.0, 0.0, 0.0, 0.0};
+    double squares = 0.0;
     for (int32_t probe = 0; probe < probes; ++probe) {
         std::copy(plan.class_count.begin(), plan.class_count.end(), remaining.begin());
         double weight = 1.0;
+        double live_nodes = 0.0;
+        double plain_nodes = 0.0;
         for (int32_t depth = 0; depth < plan.pieces; ++depth) {
             if (state.counts_at(depth)[plan.cells + plan.classes] == 0) break;
             const live_column column = depth < live_depth ? live_choose(plan, state, depth, remaining.data())
                                                           : live_first_empty(plan, state, depth);
             if (column.count <= 0) break;
             weight *= static_cast<double>(column.count);
-            (depth < live_depth ? total.live_nodes : total.plain_nodes) += weight;
+            // The last live depth's children are made without a live update.
+            (depth + 1 < live_depth ? live_nodes : plain_nodes) += weight;
             random ^= random << 13;
             random ^= random >> 7;
             random ^= random << 17;
@@ -141,8 +203,17 @@ live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth,
             --remaining[static_cast<size_t>(k)];
             live_place(plan, state, depth, p, remaining[static_cast<size_t>(k)] == 0);
         }
+        total.live_nodes += live_nodes;
+        total.plain_nodes += plain_nodes;
+        const double cost = live_nodes * LIVE_NODE_COST + plain_nodes;
+        total.cost += cost;
+        squares += cost * cost;
     }
-    total.live_nodes /= static_cast<double>(probes);
-    total.plain_nodes /= static_cast<double>(probes);
+    const double n = static_cast<double>(std::max(1, probes));
+    total.live_nodes /= n;
+    total.plain_nodes /= n;
+    total.cost /= n;
+    const double variance = std::max(0.0, squares / n - total.cost * total.cost);
+    total.cost_error = std::sqrt(variance / n);
     return total;
 }

@@ -16,6 +16,10 @@ struct packing_plan;
 // A covered cell's count: larger than any count, so never the fewest.
 constexpr int32_t COVERED_CELL = INT32_MAX;
 
+// A child is checked, before its update, against the empty cells next to
+// it that have at most LOW_COUNT live placements.
+constexpr int32_t LOW_COUNT = 30;
+
 // The state at each depth: depth d + 1 is written from depth d, so that
 // taking a placement back costs nothing.
 struct live_state {
@@ -23,6 +27,8 @@ struct live_state {
     int32_t stride = 0;  // counts per depth: cells, classes, the empty cells, a spare
     std::vector<uint64_t> live;
     std::vector<int32_t> counts;
+    int32_t cell_words = 0;     // of a set of cells
+    std::vector<uint64_t> low;  // by depth, cell_words words: the empty cells of few live placements
 
     uint64_t* live_at(int32_t depth) { return live.data() + static_cast<ptrdiff_t>(depth) * words; }
     const uint64_t* live_at(int32_t depth) const {
@@ -32,6 +38,7 @@ struct live_state {
     const int32_t* counts_at(int32_t depth) const {
         return counts.data() + static_cast<ptrdiff_t>(depth) * stride;
     }
+    uint64_t* low_at(int32_t depth) { return low.data() + static_cast<ptrdiff_t>(depth) * cell_words; }
 };
 
 // What to branch on: a cell, or else a class; `count` live placements.
@@ -53,8 +60,15 @@ void live_place(const packing_plan& plan, live_state& state, int32_t depth, int3
 // class): the empty cell with the fewest live placements (the first in scan
 // order), unless a class of one copy left has fewer. Count 0 when some
 // empty cell or some class with copies left has too few to go on.
+// With `low`, the empty cells of at most LOW_COUNT live placements are
+// also set there, as bits (cell_words words).
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
-                        const int32_t* remaining);
+                        const int32_t* remaining, uint64_t* low = nullptr);
+
+// Whether placing p (`class_done`: its class's last copy) leaves one of the
+// low cells next to it with no live placement.
+bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int32_t depth,
+                         const uint64_t* low, int32_t p, bool class_done);
 
 // The first empty cell in scan order as the column, as the search below
 // the live depths branches.
@@ -65,9 +79,16 @@ const uint64_t* live_row(const packing_plan& plan, const live_column& column);
 
 // The expected work of the search when it branches on the most constrained
 // column at depths below `live_depth` and on the first empty cell below
-// them, from `probes` random paths: the nodes of each kind.
+// them, from `probes` random paths (a sequence of pseudo-random numbers of
+// its own for each `seed`): the nodes of each kind, those of the last live
+// depth counted as plain ones since they are made without a live update,
+// and the cost (LIVE_NODE_COST per live node, 1 per plain one) with its
+// standard error.
 struct live_estimate {
     double live_nodes;
     double plain_nodes;
+    double cost;
+    double cost_error;
 };
-live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes);
+live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth, int32_t probes,
+                                   uint64_t seed);

@@ -63,6 +63,10 @@ struct packing_plan {
     std::vector<int32_t> placement_local;  // its number among all placements of its class
     std::vector<int32_t> cell_list_start;  // by placement: where its cells start in cell_list
     std::vector<int32_t> cell_list;
+    // Where the puzzle has colours, the colour of the piece on each cell of
+    // cell_list (a class may cover one set of cells in several colourings);
+    // else empty.
+    std::vector<uint8_t> cell_colour_list;
 
     // At depths below `choice_depth` the search covers the empty cell with
     // the fewest fitting placements (the first such cell in scan order), not
@@ -84,12 +88,17 @@ struct packing_plan {
     int32_t live_depth = 0;
     int32_t live_words = 0;
     std::vector<uint64_t> cell_placements;
+    std::vector<int32_t> live_cell_words;  // by cell c: the words [2c, 2c + 1) where its row has bits
+    // By placement p: the cells next to it (a face apart, not its own), bits
+    // of live_neighbours[p * words ..].
+    std::vector<uint64_t> live_neighbours;
     std::vector<uint64_t> class_placements;
     std::vector<int32_t> live_counts;
     // By placement p: the placements sharing a cell with it (p too), bits of
-    // live_conflicts[p * live_words ..]; and its cells,
-    // live_cells[p * live_piece_cells ..], padded with the spare count's
-    // index, cells + classes + 1.
+    // live_conflicts[p * live_words ..]; and, where no placement has more
+    // than LIVE_PADDED_CELLS cells, its cells, live_cells[p *
+    // live_piece_cells ..], padded with the spare count's index, cells +
+    // classes + 1 (live_piece_cells 0: its cells are those of cell_list).
     std::vector<uint64_t> live_conflicts;
     int32_t live_piece_cells = 0;
     std::vector<int16_t> live_cells;
@@ -108,10 +117,17 @@ struct packing_plan {
     std::vector<int32_t> pattern_placement;
     std::vector<int32_t> pattern_class;
 
-    // Symmetry: the group as it acts on fillings, the identity first.
+    // Symmetry: the group as it acts on fillings, the identity first. The
+    // first `always_symmetries` act on every filling; the reflections after
+    // them only on a filling whose mirror image is a filling as well
+    // (geometry/filling.h), and they break no symmetry in the search.
     int32_t symmetry_count = 1;
+    int32_t always_symmetries = 1;
     std::vector<int32_t> symmetry_cell;   // [g * cells + c]
-    std::vector<int32_t> symmetry_class;  // [g * classes + k]
+    std::vector<int32_t> symmetry_class;  // [g * classes + k], -1: a class with no mirror-image class
+    // By class: the most copies of a filling whose mirror image counts as one
+    // with it (the copies that have a mirror-image partner).
+    std::vector<int32_t> class_mirror_copies;
     // What breaks the symmetry: the class whose one copy is placed only at
     // one placement per orbit under the symmetries that keep its class, or
     // the cell covered only by one placement per orbit under the symmetries
@@ -129,7 +145,15 @@ struct packing_plan {
     packing_class_check check = nullptr;
 
     filling_group symmetries() const {
-        return {symmetry_count, cells, classes, symmetry_cell.data(), symmetry_class.data()};
+        return {symmetry_count,
+                cells,
+                classes,
+                symmetry_cell.data(),
+                symmetry_class.data(),
+                always_symmetries,
+                class_fewest.data(),
+                class_count.data(),
+                class_mirror_copies.data()};
     }
 };
 
@@ -145,6 +169,10 @@ double estimate_search_size(const packing_plan& plan, int32_t probes, const uint
 // kept without trying others, and how much smaller another order's
 // estimate must be to be taken instead.
 constexpr int32_t SIZE_PROBES = 4000;
+// The first estimate's probes, and how far below SMALL_SEARCH it must be
+// for the search to be planned on it alone.
+constexpr int32_t FIRST_PROBES = 200;
+constexpr double FIRST_MARGIN = 0.01;
 // A bound on the work of one estimate: probes times placements (which is
 // about the placements a probe tests, times the pieces' cells).
 constexpr int64_t ESTIMATE_TESTS = int64_t{1} << 25;
@@ -162,11 +190,14 @@ constexpr double BETTER_BY = 0.7;
 // taken must be estimated to cost at most LIVE_BETTER_BY of the plain
 // search.
 constexpr int64_t LIVE_PLACEMENTS = 1 << 14;
+constexpr int32_t LIVE_PADDED_CELLS = 8;
 constexpr int32_t LIVE_CELLS = 512;
 constexpr int32_t LIVE_PROBES = 500;
 constexpr int32_t LIVE_EVERY_DEPTH = 16;
-constexpr double LIVE_NODE_COST = 10.0;
+constexpr double LIVE_NODE_COST = 8.0;
 constexpr double LIVE_BETTER_BY = 0.7;
+constexpr int32_t LIVE_RECHECKED = 3;
+constexpr int32_t LIVE_RECHECK = 4;
 
 // The fewest-placements choice is made at depths below CHOICE_DEPTH, and
 // only in boxes of more than 64 cells where the placements covering a cell
@@ -174,3 +205,4 @@ constexpr double LIVE_BETTER_BY = 0.7;
 // faster at 8 levels; pentominoes, 90 to 190 a cell, slower at any depth).
 constexpr int32_t CHOICE_DEPTH = 8;
 constexpr double FEW_COVERS_PER_CELL = 50.0;
+constexpr double CHOICE_SHARE = 0.43;

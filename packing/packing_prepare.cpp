@@ -13,6 +13,7 @@
 #include "grid/grid_shapes.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
+#include "pieces/coloured_shape.h"
 
 namespace {
 
@@ -45,7 +46,16 @@ struct listed_placement {
     int32_t klass;
     int32_t local;
     std::vector<int32_t> cells;
+    std::vector<uint8_t> colours;  // by cell, where the puzzle has colours
 };
+
+// A placement's cells and colours as one key: two placements of a class
+// are the same exactly when they cover the same cells in the same colours.
+std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours) {
+    std::vector<int32_t> key = cells;
+    key.insert(key.end(), colours.begin(), colours.end());
+    return key;
+}
 
 // Where each box cell goes under a symmetry of the box, in the search's
 // numbering; `image` is the symmetry's image of each cell of `box`.
@@ -141,29 +151,40 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
     return box;
 }
 
-// Groups entries whose shapes are rotations of one another into classes;
+// Groups entries whose shapes are rotations of one another, and whose kind
+// numbers are equal, into classes;
 // returns each class's canonical shape and, by entry, its class.
-std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
-                                                 std::vector<packing_piece_facts>& facts,
-                                                 std::vector<int32_t>& class_of_entry) {
-    std::vector<std::vector<cube_pos>> class_shape;
+std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
+                                          std::vector<packing_piece_facts>& facts,
+                                          std::vector<int32_t>& class_of_entry) {
+    std::vector<coloured_cells> class_shape;
+    std::vector<int32_t> class_kind;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
     class_of_entry.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const std::vector<cube_pos> shape = grid_canonical_shape(puzzle.grid, piece.cells);
-        const auto found = std::find(class_shape.begin(), class_shape.end(), shape);
-        int32_t k = static_cast<int32_t>(found - class_shape.begin());
-        if (found == class_shape.end()) {
+        const coloured_cells shape =
+            canonical_coloured(puzzle.grid, coloured_home(puzzle.grid, piece.cells, piece.colours));
+        int32_t k = 0;
+        while (static_cast<size_t>(k) < class_shape.size() &&
+               (class_shape[static_cast<size_t>(k)] != shape ||
+                class_kind[static_cast<size_t>(k)] != piece.kind))
+            ++k;
+        if (static_cast<size_t>(k) == class_shape.size()) {
             class_shape.push_back(shape);
+            class_kind.push_back(piece.kind);
             plan.class_count.push_back(0);
             plan.class_fewest.push_back(0);
+            plan.class_mirror_copies.push_back(0);
             plan.class_entries.emplace_back();
         } else {
             facts[e].same_shape_as = plan.class_entries[static_cast<size_t>(k)].front();
         }
         plan.class_count[static_cast<size_t>(k)] += piece.most_copies();
         plan.class_fewest[static_cast<size_t>(k)] += piece.count;
+        plan.class_mirror_copies[static_cast<size_t>(k)] +=
+            piece.mirror_copies < 0 ? piece.most_copies()
+                                    : std::min(piece.mirror_copies, piece.most_copies());
         plan.class_entries[static_cast<size_t>(k)].push_back(static_cast<int32_t>(e));
         plan.entry_count.push_back(piece.most_copies());
         plan.entry_fewest.push_back(piece.count);
@@ -175,28 +196,46 @@ std::vector<std::vector<cube_pos>> group_classes(packing_plan& plan, const puzzl
     return class_shape;
 }
 
+// Whether a piece's cell of colour `piece` may lie on a box cell of colour `box`.
+bool colour_fits(const puzzle_definition& puzzle, uint8_t piece, uint8_t box) {
+    if (puzzle.colours == 0 || piece == 0 || box == 0) return true;
+    return std::find(puzzle.colour_pairs.begin(), puzzle.colour_pairs.end(),
+                     std::pair<int32_t, int32_t>{piece, box}) != puzzle.colour_pairs.end();
+}
+
 // Lists every placement of every class: each distinct orientation at every
-// translation that keeps it inside the box. Fills in the entries' counts of
+// translation that keeps it inside the box, each cell on a box cell its
+// colour may lie on. Fills in the entries' counts of
 // orientations and placements.
 placement_listing list_placements(const packing_plan& plan, const puzzle_definition& puzzle,
-                                  const std::vector<std::vector<cube_pos>>& class_shape,
+                                  const std::vector<coloured_cells>& class_shape,
                                   const std::vector<int32_t>& class_of_entry,
                                   std::vector<packing_piece_facts>& facts, const preparing_report& report) {
+    // By puzzle_cell_index: the box's colour there.
+    std::vector<uint8_t> box_colour(static_cast<size_t>(puzzle.size.x * puzzle.size.y * puzzle.size.z), 0);
+    for (size_t i = 0; i < puzzle.box_colours.size(); ++i)
+        box_colour[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] =
+            puzzle.box_colours[i];
+    // Placements keep their colours where some piece has coloured cells: a
+    // class may then cover one set of cells in several colourings.
+    const bool coloured_pieces =
+        std::any_of(puzzle.pieces.begin(), puzzle.pieces.end(),
+                    [](const puzzle_piece& piece) { return !piece.colours.empty(); });
     placement_listing listing;
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
-        const std::vector<std::vector<cube_pos>> orientations =
-            grid_orientations(puzzle.grid, class_shape[static_cast<size_t>(k)]);
+        const std::vector<coloured_cells> orientations =
+            coloured_orientations(puzzle.grid, class_shape[static_cast<size_t>(k)]);
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
-        for (const std::vector<cube_pos>& o : orientations) {
+        for (const coloured_cells& o : orientations) {
             // Every translation of the grid that keeps the orientation inside
             // the bounding cuboid (on cubes, its least corner from 0 on).
             cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};
             cube_pos extent{0, 0, 0};
-            for (const cube_pos& c : o) {
+            for (const cube_pos& c : o.cells) {
                 least = {std::min(least.x, c.x), std::min(least.y, c.y), std::min(least.z, c.z)};
                 extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
             }
@@ -204,19 +243,30 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                 for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
                         if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
-                        std::vector<int32_t> cells;
-                        for (const cube_pos& c : o) {
-                            const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(
-                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz}))];
-                            if (cell < 0) break;
-                            cells.push_back(cell);
+                        std::vector<std::pair<int32_t, uint8_t>> covered;  // cell, the piece's colour there
+                        for (size_t i = 0; i < o.cells.size(); ++i) {
+                            const cube_pos& c = o.cells[i];
+                            const int32_t index =
+                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz});
+                            const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(index)];
+                            if (cell < 0 ||
+                                !colour_fits(puzzle, o.colours[i], box_colour[static_cast<size_t>(index)]))
+                                break;
+                            covered.push_back({cell, o.colours[i]});
                         }
-                        if (cells.size() != o.size()) continue;
-                        std::sort(cells.begin(), cells.end());
+                        if (covered.size() != o.cells.size()) continue;
+                        std::sort(covered.begin(), covered.end());
+                        std::vector<int32_t> cells;
+                        std::vector<uint8_t> colours;
+                        for (const auto& [cell, colour] : covered) {
+                            cells.push_back(cell);
+                            if (coloured_pieces) colours.push_back(colour);
+                        }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        listing.local_of[static_cast<size_t>(k)].emplace(cells, local);
-                        list.push_back({k, local, std::move(cells)});
+                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours),
+                                                                         local);
+                        list.push_back({k, local, std::move(cells), std::move(colours)});
                     }
                 }
             }
@@ -230,37 +280,81 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     return listing;
 }
 
-// The box's symmetries as they act on fillings: each as a permutation of
-// the cells and one of the classes (the identity for rotations, the mirror
-// image's class for reflections).
-void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const std::vector<cube_pos>& box,
-                     const std::vector<std::vector<cube_pos>>& class_shape) {
-    std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
-    for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
-    std::vector<int32_t> mirror_classes(static_cast<size_t>(plan.classes), -1);
-    bool mirror_keeps_counts = puzzle.mirror;
-    for (int32_t k = 0; k < plan.classes && mirror_keeps_counts; ++k) {
-        const auto found =
-            std::find(class_shape.begin(), class_shape.end(),
-                      grid_mirror_canonical_shape(puzzle.grid, class_shape[static_cast<size_t>(k)]));
-        const int32_t image = static_cast<int32_t>(found - class_shape.begin());
-        if (found == class_shape.end() ||
-            plan.class_count[static_cast<size_t>(image)] != plan.class_count[static_cast<size_t>(k)] ||
-            plan.class_fewest[static_cast<size_t>(image)] != plan.class_fewest[static_cast<size_t>(k)]) {
-            mirror_keeps_counts = false;
-        } else {
-            mirror_classes[static_cast<size_t>(k)] = image;
+// Each class's mirror-image class: itself for a shape that is its own mirror
+// image, else the first later class not yet paired whose shape is the
+// mirror image of its own; -1 for none.
+std::vector<int32_t> pair_mirror_classes(grid_kind grid, const std::vector<coloured_cells>& class_shape) {
+    const size_t classes = class_shape.size();
+    std::vector<int32_t> partner(classes, -1);
+    for (size_t k = 0; k < classes; ++k) {
+        if (partner[k] >= 0) continue;
+        const coloured_cells image = mirror_canonical_coloured(grid, class_shape[k]);
+        if (image == class_shape[k]) {
+            partner[k] = static_cast<int32_t>(k);
+            continue;
+        }
+        for (size_t j = k + 1; j < classes; ++j) {
+            if (partner[j] < 0 && class_shape[j] == image) {
+                partner[k] = static_cast<int32_t>(j);
+                partner[j] = static_cast<int32_t>(k);
+                break;
+            }
         }
     }
+    return partner;
+}
+
+// The box's symmetries as they act on fillings: each as a permutation of
+// the cells and one of the classes (the identity for rotations, the mirror
+// image's class for reflections). With `mirror`, the reflections act on
+// every filling where every class has its mirror-image class with the same
+// range of copies, all of them paired; otherwise they come after the
+// rotations and act only on the fillings whose mirror images are fillings.
+void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const std::vector<cube_pos>& box,
+                     const std::vector<coloured_cells>& class_shape) {
+    std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
+    for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
+    const std::vector<int32_t> mirror_classes = pair_mirror_classes(puzzle.grid, class_shape);
+    bool mirror_keeps_counts = puzzle.mirror;
+    bool mirror_may_apply = puzzle.mirror;
+    for (size_t k = 0; k < static_cast<size_t>(plan.classes); ++k) {
+        const int32_t image = mirror_classes[k];
+        const int32_t fewest = plan.class_fewest[k];
+        if (image < 0 || plan.class_mirror_copies[k] < fewest) {
+            mirror_keeps_counts = false;
+            // A class every filling places that is never mirrored: no filling is.
+            if (fewest > 0) mirror_may_apply = false;
+            continue;
+        }
+        const size_t i = static_cast<size_t>(image);
+        if (plan.class_count[i] != plan.class_count[k] || plan.class_fewest[i] != fewest ||
+            plan.class_mirror_copies[k] < plan.class_count[k]) {
+            mirror_keeps_counts = false;
+        }
+    }
+    const bool reflections = mirror_keeps_counts || mirror_may_apply;
     plan.symmetry_count = 0;
+    plan.always_symmetries = 0;
+    // The box's colours in the order of `box`.
+    std::vector<uint8_t> box_colours;
+    if (!puzzle.box_colours.empty()) {
+        std::vector<uint8_t> colour_at(static_cast<size_t>(puzzle.size.x * puzzle.size.y * puzzle.size.z), 0);
+        for (size_t i = 0; i < puzzle.box_cells.size(); ++i)
+            colour_at[static_cast<size_t>(puzzle_cell_index(puzzle.size, puzzle.box_cells[i]))] =
+                puzzle.box_colours[i];
+        for (const cube_pos& c : box)
+            box_colours.push_back(colour_at[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))]);
+    }
     for (const grid_symmetry& g :
-         grid_shape_symmetries(puzzle.grid, box, puzzle.optional_cells, mirror_keeps_counts)) {
+         coloured_shape_symmetries(puzzle.grid, box, puzzle.optional_cells, box_colours, reflections)) {
         std::vector<int32_t> cells = cell_permutation(plan, box, g.image);
         if (cells.empty()) continue;  // cannot happen: the symmetries map the box onto itself
         plan.symmetry_cell.insert(plan.symmetry_cell.end(), cells.begin(), cells.end());
         const std::vector<int32_t>& classes = g.mirror ? mirror_classes : identity_classes;
         plan.symmetry_class.insert(plan.symmetry_class.end(), classes.begin(), classes.end());
         ++plan.symmetry_count;
+        // The rotations come first.
+        if (!g.mirror || mirror_keeps_counts) plan.always_symmetries = plan.symmetry_count;
     }
 }
 
@@ -268,13 +362,21 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
 // number of the image class.
 int32_t image_of(const packing_plan& plan, const placement_listing& listing, int32_t g, int32_t k,
                  int32_t local) {
-    std::vector<int32_t> cells;
-    for (int32_t c : listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)].cells) {
-        cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+    const listed_placement& p = listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)];
+    std::vector<std::pair<int32_t, uint8_t>> moved;
+    for (size_t i = 0; i < p.cells.size(); ++i) {
+        moved.push_back({plan.symmetry_cell[static_cast<size_t>(g * plan.cells + p.cells[i])],
+                         p.colours.empty() ? uint8_t{0} : p.colours[i]});
     }
-    std::sort(cells.begin(), cells.end());
+    std::sort(moved.begin(), moved.end());
+    std::vector<int32_t> cells;
+    std::vector<uint8_t> colours;
+    for (const auto& [cell, colour] : moved) {
+        cells.push_back(cell);
+        if (!p.colours.empty()) colours.push_back(colour);
+    }
     const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-    return listing.local_of[static_cast<size_t>(image_class)].at(cells);
+    return listing.local_of[static_cast<size_t>(image_class)].at(placement_key(cells, colours));
 }
 
 // The representatives of the orbits of `members` (placements as (class,
@@ -317,7 +419,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
     const auto& listed = listing.listed;
     allowed_placements allowed = all_placements(listing);
     candidates.class_representatives.assign(static_cast<size_t>(plan.classes), {});
-    if (plan.check == nullptr || plan.symmetry_count <= 1) return allowed;
+    if (plan.check == nullptr || plan.always_symmetries <= 1) return allowed;
     double best_share = 2.0;
     size_t best_placements = 0;
     std::vector<std::pair<int32_t, int32_t>> best;
@@ -328,7 +430,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
             continue;
         report.step("orbits of placements", k, plan.classes);
         std::vector<int32_t> keep;
-        for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+        for (int32_t g = 0; g < plan.always_symmetries; ++g) {
             if (plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)] == k) keep.push_back(g);
         }
         std::vector<std::pair<int32_t, int32_t>> members;
@@ -350,7 +452,7 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
         candidates.class_representatives[static_cast<size_t>(k)] = std::move(reps);
     }
     std::vector<int32_t> keep_first;
-    for (int32_t g = 0; g < plan.symmetry_count; ++g) {
+    for (int32_t g = 0; g < plan.always_symmetries; ++g) {
         if (plan.symmetry_cell[static_cast<size_t>(g * plan.cells)] == 0) keep_first.push_back(g);
     }
     // Cell 0 is covered in every filling only when it must be filled.
@@ -391,9 +493,13 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
         std::vector<int32_t> searched;
         int32_t probe = 0;
         if (plan.restricted_class >= 0) {
-            while (plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
-                   plan.restricted_class)
+            // A reflection may map no class onto the restricted one: then
+            // every filling's image lacks that class, and it acts on none.
+            while (probe < plan.classes &&
+                   plan.symmetry_class[static_cast<size_t>(g * plan.classes + probe)] !=
+                       plan.restricted_class)
                 ++probe;
+            if (probe == plan.classes) probe = -1;
         } else {
             while (plan.symmetry_cell[static_cast<size_t>(g * plan.cells + probe)] != plan.restricted_cell)
                 ++probe;
@@ -407,6 +513,7 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
                     continue;
                 }
                 const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+                if (image_class < 0) continue;  // such a filling has no mirror image
                 if (allowed[static_cast<size_t>(image_class)]
                            [static_cast<size_t>(image_of(plan, listing, g, k, p.local))] != 0) {
                     searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
@@ -429,6 +536,7 @@ void index_placements(packing_plan& plan, const placement_listing& listing,
     plan.placement_local = {};
     plan.cell_list_start = {};
     plan.cell_list = {};
+    plan.cell_colour_list = {};
     std::vector<const listed_placement*> tried;
     int32_t span_words = 1;
     for (int32_t k = 0; k < plan.classes; ++k) {
@@ -453,6 +561,7 @@ void index_placements(packing_plan& plan, const placement_listing& listing,
         plan.placement_local.push_back(p.local);
         plan.cell_list_start.push_back(static_cast<int32_t>(plan.cell_list.size()));
         const int32_t base = p.cells.front() / 64;
+        plan.cell_colour_list.insert(plan.cell_colour_list.end(), p.colours.begin(), p.colours.end());
         for (int32_t c : p.cells) {
             plan.cell_list.push_back(c);
             plan.masks[i * width + static_cast<size_t>(c / 64 - base)] |= uint64_t{1} << (c % 64);
@@ -547,7 +656,7 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
     report.step("numbering the cells", 0, 1);
     const std::vector<cube_pos> box = number_cells(plan, puzzle, axes);
     std::vector<int32_t> class_of_entry;
-    const std::vector<std::vector<cube_pos>> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
+    const std::vector<coloured_cells> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
     draft.listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts, report);
     report.step("the box's symmetries", 0, 1);
     find_symmetries(plan, puzzle, box, class_shape);
@@ -590,10 +699,6 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     estimate = 0.0;
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
-    if (puzzle.box_is_shape) {
-        const allowed_placements allowed = best.allowed;
-        return finish_plan(std::move(best), allowed, report);
-    }
     report.step("estimating the search", 0, 1);
     index_placements(*best.plan, best.listing, all_placements(best.listing));
     // Fewer probes where each probe tests many placements.
@@ -603,9 +708,16 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     const int64_t per_probe = std::max<int64_t>(1, tried);
     const int32_t probes =
         static_cast<int32_t>(std::clamp<int64_t>(ESTIMATE_TESTS / per_probe, 64, SIZE_PROBES));
-    double best_size = estimate_search_size(*best.plan, probes, left_out(*best.plan, best.allowed).data());
+    // A few paths first: a search they put far below SMALL_SEARCH is
+    // planned on them alone, so that a puzzle of milliseconds is not
+    // planned for longer than it is searched.
+    const std::vector<uint8_t> skipped = left_out(*best.plan, best.allowed);
+    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES), skipped.data());
+    if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
+        best_size = estimate_search_size(*best.plan, probes, skipped.data());
     estimate = best_size;
-    if (best_size < SMALL_SEARCH) {
+    // A shaped box keeps its first scan order.
+    if (best_size < SMALL_SEARCH || puzzle.box_is_shape) {
         const allowed_placements allowed = best.allowed;
         return finish_plan(std::move(best), allowed, report);
     }
@@ -703,10 +815,50 @@ void list_live_rows(packing_plan& plan) {
         }
     }
     plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
-    plan.live_piece_cells = 0;
+    // The cells next to each placement, from the cells' places in the box.
+    const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
+    plan.live_neighbours.assign(placements * cell_words, 0);
+    for (size_t p = 0; p < placements; ++p) {
+        uint64_t* next_to = plan.live_neighbours.data() + p * cell_words;
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t index =
+                plan.puzzle_index[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])];
+            const cube_pos at{index % plan.size.x, index / plan.size.x % plan.size.y,
+                              index / plan.size.x / plan.size.y};
+            for (const cube_pos& step : {cube_pos{1, 0, 0}, cube_pos{-1, 0, 0}, cube_pos{0, 1, 0},
+                                         cube_pos{0, -1, 0}, cube_pos{0, 0, 1}, cube_pos{0, 0, -1}}) {
+                const cube_pos n{at.x + step.x, at.y + step.y, at.z + step.z};
+                if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= plan.size.x || n.y >= plan.size.y ||
+                    n.z >= plan.size.z)
+                    continue;
+                const int32_t c =
+                    plan.cell_of_puzzle_index[static_cast<size_t>(puzzle_cell_index(plan.size, n))];
+                if (c >= 0 && c < plan.cells) next_to[static_cast<size_t>(c) / 64] |= uint64_t{1} << (c % 64);
+            }
+        }
+        for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
+            const int32_t c = plan.cell_list[static_cast<size_t>(i)];
+            next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
+        }
+    }
+    plan.live_cell_words.assign(static_cast<size_t>(2 * plan.cells), 0);
+    for (int32_t c = 0; c < plan.cells; ++c) {
+        const uint64_t* row = plan.cell_placements.data() + static_cast<size_t>(c) * words;
+        int32_t begin = 0;
+        int32_t end = plan.live_words;
+        while (begin < end && row[begin] == 0) ++begin;
+        while (end > begin && row[end - 1] == 0) --end;
+        plan.live_cell_words[static_cast<size_t>(2 * c)] = begin;
+        plan.live_cell_words[static_cast<size_t>(2 * c + 1)] = end;
+    }
+    // Placements of a few cells are padded to the largest (with the spare
+    // count's index), so that a dead placement's cells are a loop of fixed
+    // length; a puzzle with a large piece (a box given as a piece) reads
+    // each placement's own cells from cell_list instead.
+    int32_t largest = 0;
     for (size_t p = 0; p < placements; ++p)
-        plan.live_piece_cells =
-            std::max(plan.live_piece_cells, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+        largest = std::max(largest, plan.cell_list_start[p + 1] - plan.cell_list_start[p]);
+    plan.live_piece_cells = largest <= LIVE_PADDED_CELLS ? largest : 0;
     const size_t stride = static_cast<size_t>(plan.live_piece_cells);
     plan.live_cells.assign(placements * stride, static_cast<int16_t>(plan.cells + plan.classes + 1));
     plan.live_conflicts.assign(placements * words, 0);
@@ -714,8 +866,9 @@ void list_live_rows(packing_plan& plan) {
         uint64_t* row = plan.live_conflicts.data() + p * words;
         for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1]; ++i) {
             const size_t c = static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)]);
-            plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
-                static_cast<int16_t>(c);
+            if (stride > 0)
+                plan.live_cells[p * stride + static_cast<size_t>(i - plan.cell_list_start[p])] =
+                    static_cast<int16_t>(c);
             for (size_t w = 0; w < words; ++w) row[w] |= plan.cell_placements[c * words + w];
         }
     }
@@ -733,18 +886,57 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
     const int64_t per_probe = static_cast<int64_t>(plan.pieces) * (plan.live_words + 64);
     const int32_t probes = static_cast<int32_t>(
         std::clamp<int64_t>(ESTIMATE_TESTS / std::max<int64_t>(1, per_probe), 64, LIVE_PROBES));
-    double best_cost = plain * LIVE_BETTER_BY;
-    int32_t best_depth = 0;
+    // Each depth is estimated on paths of its own, and judged by its cost
+    // and one standard error more, so that a depth whose few paths happened
+    // to be cheap is not taken on luck alone. The best few are estimated
+    // again on LIVE_RECHECK times as many paths, each pass's paths its own.
+    struct candidate {
+        int32_t depth;
+        double sum;      // of the paths' costs
+        double squares;  // of the paths' costs squared
+        double paths;
+        double score() const {
+            const double mean = sum / paths;
+            const double variance = std::max(0.0, squares / paths - mean * mean);
+            return mean + std::sqrt(variance / paths);
+        }
+    };
+    auto add = [](candidate& c, const live_estimate& e, int32_t n) {
+        const double paths = static_cast<double>(n);
+        c.sum += e.cost * paths;
+        // The paths' squares back from the mean and the standard error.
+        c.squares += (e.cost_error * e.cost_error * paths + e.cost * e.cost) * paths;
+        c.paths += paths;
+    };
+    std::vector<candidate> candidates;
     // Every depth up to LIVE_EVERY_DEPTH, then depths a quarter apart, and
     // the last.
     for (int32_t depth = 1; depth <= plan.pieces;
          depth = depth == plan.pieces ? depth + 1 : std::min(plan.pieces, next_live_depth(depth))) {
         report.step("estimating the branching", depth - 1, plan.pieces);
-        const live_estimate e = estimate_live_search(plan, depth, probes);
-        const double cost = e.live_nodes * LIVE_NODE_COST + e.plain_nodes;
-        if (cost < best_cost) {
-            best_cost = cost;
-            best_depth = depth;
+        candidate c{depth, 0.0, 0.0, 0.0};
+        const live_estimate first = estimate_live_search(plan, depth, probes, static_cast<uint64_t>(depth));
+        add(c, first, probes);
+        candidates.push_back(c);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const candidate& a, const candidate& b) { return a.score() < b.score(); });
+    const size_t rechecked = std::min(candidates.size(), static_cast<size_t>(LIVE_RECHECKED));
+    for (size_t i = 0; i < rechecked; ++i) {
+        report.step("estimating the branching again", static_cast<int32_t>(i),
+                    static_cast<int32_t>(rechecked));
+        candidate& c = candidates[i];
+        const int32_t more = probes * LIVE_RECHECK;
+        add(c, estimate_live_search(plan, c.depth, more, static_cast<uint64_t>(c.depth + plan.pieces + 1)),
+            more);
+    }
+    double best_cost = plain * LIVE_BETTER_BY;
+    int32_t best_depth = 0;
+    for (size_t i = 0; i < rechecked; ++i) {
+        const candidate& c = candidates[i];
+        if (c.score() < best_cost || (c.score() == best_cost && c.depth < best_depth)) {
+            best_cost = c.score();
+            best_depth = c.depth;
         }
     }
     plan.live_depth = best_depth;
@@ -755,6 +947,8 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
         plan.live_counts = {};
         plan.live_conflicts = {};
         plan.live_cells = {};
+        plan.live_cell_words = {};
+        plan.live_neighbours = {};
     }
 }
 
@@ -780,8 +974,11 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         plan->choice_depth = 0;
         list_live_rows(*plan);
         plan->live_depth = plan->pieces;
-    } else if (live_fits && plan->choice_depth == 0 && estimate >= SMALL_SEARCH) {
-        choose_live_depth(*plan, estimate, report);
+    } else if (live_fits && estimate >= SMALL_SEARCH) {
+        // The search that chooses the cell near the root is measured at
+        // CHOICE_SHARE of the plain one's time: the live depths must beat that.
+        choose_live_depth(*plan, estimate * (plan->choice_depth > 0 ? CHOICE_SHARE : 1.0), report);
+        if (plan->live_depth > 0) plan->choice_depth = 0;
     }
     return plan;
 }

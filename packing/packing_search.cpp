@@ -32,10 +32,13 @@ uint64_t searched_images(const searcher& s, int32_t depth) {
         if (plan.restricted_cell >= 0) {
             p = s.chosen[static_cast<size_t>(s.piece_of_cell[static_cast<size_t>(probe)])];
         } else {
-            for (int32_t d = 0; d < depth && p < 0; ++d) {
+            for (int32_t d = 0; d < depth && p < 0 && probe >= 0; ++d) {
                 const int32_t q = s.chosen[static_cast<size_t>(d)];
                 if (plan.placement_class[static_cast<size_t>(q)] == probe) p = q;
             }
+            // Without a copy of that class the image is no filling (a
+            // reflection that does not act on this one).
+            if (p < 0) continue;
         }
         const int32_t id =
             plan.class_offset[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] +
@@ -183,9 +186,12 @@ void searcher::count(int32_t depth) {
                 const size_t c = static_cast<size_t>(plan->cell_list[static_cast<size_t>(i)]);
                 class_of_cell[c] = k;
                 piece_of_cell[c] = d;
+                if (!plan->cell_colour_list.empty())
+                    colour_of_cell[c] = plan->cell_colour_list[static_cast<size_t>(i)];
             }
         }
-        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data()};
+        const filling_cells filling{plan->cells, depth, class_of_cell.data(), piece_of_cell.data(),
+                                    plan->cell_colour_list.empty() ? nullptr : colour_of_cell.data()};
         share = plan->check(filling, plan->symmetries(), searched_images(*this, depth), scratch.data());
         if (share == 0) return;
     }
@@ -339,10 +345,19 @@ void descend(searcher& s, int32_t depth, int32_t word) {
 // At the live depths: covers the most constrained column (an empty cell or
 // a class of one copy left) by each of its live placements in turn, in the
 // order of their numbers; a column with none ends the branch. Below them
-// the first empty cell, as ever.
+// the first empty cell, as ever: the last live depth's children are made
+// on the board alone, since nothing below reads their live sets. Most
+// children end their branch at once, a cell next to them left with no live
+// placement: a child is first checked against the empty cells next to it
+// that have few (live_kills_low_cell), and one that fails is a node as
+// before, with no update and nothing below it.
 template <int32_t W>
 void descend_live(searcher& s, int32_t depth) {
     const packing_plan& plan = *s.plan;
+    if (depth >= plan.live_depth) {
+        descend<W>(s, depth, 0);
+        return;
+    }
     live_state& live = s.live;
     if (live.counts_at(depth)[plan.cells + plan.classes] == 0) {
         s.complete(depth);
@@ -352,11 +367,12 @@ void descend_live(searcher& s, int32_t depth) {
         s.keep_unit(depth);
         return;
     }
-    if (depth >= plan.live_depth) {
-        descend<W>(s, depth, 0);
-        return;
-    }
-    const live_column column = live_choose(plan, live, depth, s.remaining.data());
+    // A child at the last live depth needs no live set; one at the walk's
+    // stop is kept as a unit as it is, dead or not.
+    const bool child_live = depth + 1 < plan.live_depth;
+    const bool stop_short = child_live && depth + 1 != s.stop_depth;
+    uint64_t* low = live.low_at(depth);
+    const live_column column = live_choose(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr);
     if (column.count == 0) return;
     const uint64_t* row = live_row(plan, column);
     const uint64_t* now = live.live_at(depth);
@@ -364,18 +380,27 @@ void descend_live(searcher& s, int32_t depth) {
         for (uint64_t bits = now[w] & row[w]; bits != 0; bits &= bits - 1) {
             const int32_t p = w * 64 + std::countr_zero(bits);
             const int32_t k = plan.placement_class[static_cast<size_t>(p)];
-            const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
-            uint64_t* at =
-                s.occupancy.data() +
-                plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
             --s.remaining[static_cast<size_t>(k)];
-            live_place(plan, live, depth, p, s.remaining[static_cast<size_t>(k)] == 0);
-            for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
+            const bool class_done = s.remaining[static_cast<size_t>(k)] == 0;
+            bool alive = true;
+            if (stop_short) {
+                alive = !live_kills_low_cell(plan, live, depth, low, p, class_done);
+                if (alive) live_place(plan, live, depth, p, class_done);
+            } else if (child_live) {
+                live_place(plan, live, depth, p, class_done);
+            }
             s.chosen[static_cast<size_t>(depth)] = p;
             ++s.nodes;
             if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
-            descend_live<W>(s, depth + 1);
-            for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
+            if (alive) {
+                const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
+                uint64_t* at =
+                    s.occupancy.data() +
+                    plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
+                for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
+                descend_live<W>(s, depth + 1);
+                for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
+            }
             ++s.remaining[static_cast<size_t>(k)];
         }
     }
@@ -436,7 +461,7 @@ int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
         const int32_t p = units.store[at_unit + 1 + static_cast<size_t>(d)];
         s.chosen[static_cast<size_t>(d)] = p;
         s.place(p);
-        if (s.plan->live_depth > 0) {
+        if (d + 1 < s.plan->live_depth) {
             const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
             live_place(*s.plan, s.live, d, p, s.remaining[static_cast<size_t>(k)] == 0);
         }

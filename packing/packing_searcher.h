@@ -51,6 +51,7 @@ struct searcher {
     std::vector<int32_t> remaining;
     std::vector<int32_t> chosen;
     std::vector<int32_t> class_of_cell;
+    std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
     int64_t nodes = 0;
@@ -108,8 +109,9 @@ struct searcher {
         remaining.assign(static_cast<size_t>(p.classes), 0);
         chosen.assign(static_cast<size_t>(p.pieces + 1), -1);
         class_of_cell.assign(static_cast<size_t>(p.cells), 0);
+        colour_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
-        scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces)), 0);
+        scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
         set_stop(-1);

@@ -63,13 +63,13 @@ std::array<int32_t, 3> step_of(move_direction d) {
     return step;
 }
 
-// Plays the recorded moves on the cells: every move of pieces of one part,
-// free of overlaps at every cell of its way; a removal splits the part. At
-// the end every part is one piece or one group. Returns the moves of the
+// Plays the recorded moves on the cells: every move of pieces of one subassembly,
+// free of overlaps at every cell of its way; a removal splits the subassembly. At
+// the end every subassembly is one piece or one group. Returns the moves of the
 // first separation, or -1 when the moves do not take the assembly apart.
 int32_t replay(const std::vector<assembly_piece>& pieces, const std::vector<disassembly_move>& moves) {
     std::vector<std::array<int32_t, 3>> offset(pieces.size(), {0, 0, 0});
-    std::vector<uint64_t> parts{(uint64_t{1} << pieces.size()) - 1};
+    std::vector<uint64_t> subassemblies{(uint64_t{1} << pieces.size()) - 1};
     auto cells_of = [&](uint64_t set) {
         cell_set cells;
         for (size_t p = 0; p < pieces.size(); ++p) {
@@ -85,10 +85,10 @@ int32_t replay(const std::vector<assembly_piece>& pieces, const std::vector<disa
     for (const disassembly_move& recorded : moves) {
         ++made;
         const disassembly_move_mask move = mask_of(recorded);
-        auto part = std::find_if(parts.begin(), parts.end(),
-                                 [&](uint64_t p) { return (p & move.pieces) == move.pieces; });
-        if (move.pieces == 0 || part == parts.end() || *part == move.pieces) return -1;
-        const uint64_t held = *part & ~move.pieces;
+        auto subassembly = std::find_if(subassemblies.begin(), subassemblies.end(),
+                                        [&](uint64_t p) { return (p & move.pieces) == move.pieces; });
+        if (move.pieces == 0 || subassembly == subassemblies.end() || *subassembly == move.pieces) return -1;
+        const uint64_t held = *subassembly & ~move.pieces;
         const cell_set still = cells_of(held);
         const int32_t distance = move.removal ? 40 : move.distance;
         const std::array<int32_t, 3> step = step_of(move.direction);
@@ -103,20 +103,20 @@ int32_t replay(const std::vector<assembly_piece>& pieces, const std::vector<disa
         }
         if (move.removal) {
             if (first_separation < 0) first_separation = made;
-            *part = held;
-            parts.push_back(move.pieces);
-            // Back where it was: a part is taken apart on its own.
+            *subassembly = held;
+            subassemblies.push_back(move.pieces);
+            // Back where it was: a subassembly is taken apart on its own.
             for (size_t p = 0; p < pieces.size(); ++p) {
                 if ((move.pieces >> p & 1) == 0) continue;
                 for (size_t a = 0; a < 3; ++a) offset[p][a] -= 40 * step[a];
             }
         }
     }
-    for (uint64_t part : parts) {
-        if (std::popcount(part) == 1) continue;
-        const int32_t group = pieces[static_cast<size_t>(std::countr_zero(part))].group;
+    for (uint64_t subassembly : subassemblies) {
+        if (std::popcount(subassembly) == 1) continue;
+        const int32_t group = pieces[static_cast<size_t>(std::countr_zero(subassembly))].group;
         for (size_t p = 0; p < pieces.size(); ++p) {
-            if ((part >> p & 1) != 0 && (group == 0 || pieces[p].group != group)) return -1;
+            if ((subassembly >> p & 1) != 0 && (group == 0 || pieces[p].group != group)) return -1;
         }
     }
     return first_separation < 0 ? 0 : first_separation;
@@ -137,10 +137,10 @@ struct moved_side {
     bool operator==(const moved_side&) const = default;
 };
 
-moved_side side_without_first(const disassembly_move& recorded, uint64_t part) {
+moved_side side_without_first(const disassembly_move& recorded, uint64_t subassembly) {
     const disassembly_move_mask move = mask_of(recorded);
     if ((move.pieces & 1) == 0) return {move.pieces, move.direction, move.distance};
-    return {part & ~move.pieces, opposite(move.direction), move.distance};
+    return {subassembly & ~move.pieces, opposite(move.direction), move.distance};
 }
 
 // A cup holding a cube: the cube lifts out.
@@ -434,7 +434,7 @@ struct oracle {
                                          [&](size_t m) { return (*pieces)[m].group == group; });
     }
 
-    // The least level of the part, "" for a part that needs nothing; none
+    // The least level of the subassembly, "" for a subassembly that needs nothing; none
     // when it does not come apart. Of the separations with the fewest moves
     // (a set that nothing ahead of it stops, and that is a piece with every
     // piece in its way: every set that can go along that direction and holds
@@ -478,14 +478,14 @@ struct oracle {
                         std::array<std::vector<int32_t>, 2> sides;
                         for (size_t s = 0; s < 2; ++s) {
                             const uint64_t side = s == 0 ? set : all & ~set;
-                            std::vector<size_t> part;
+                            std::vector<size_t> side_pieces;
                             std::vector<std::array<int32_t, 3>> where;
                             for (size_t m = 0; m < n; ++m) {
                                 if ((side >> m & 1) == 0) continue;
-                                part.push_back(members[m]);
+                                side_pieces.push_back(members[m]);
                                 where.push_back(at[m]);
                             }
-                            const std::optional<std::string> found = least(part, where);
+                            const std::optional<std::string> found = least(side_pieces, where);
                             if (!found) return std::nullopt;  // a side locked: all of it locked
                             sides[s] = numbers(*found == "1" ? "" : *found);
                         }

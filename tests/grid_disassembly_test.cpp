@@ -380,7 +380,8 @@ TEST(GridDisassembly, CubeSearchAlongLinesFindsTheCubeSearchsSplits) {
         multi_move += cube.moves > 1 ? 1 : 0;
         const auto splits = [](const subassembly_separations& found) {
             std::set<std::pair<std::vector<piece_offset>, uint64_t>> out;
-            for (const separation_candidate& c : found.candidates) out.insert({c.offsets, c.removed});
+            for (const separation_candidate& c : found.candidates)
+                out.insert({found.states[c.state].offsets, c.removed});
             return out;
         };
         EXPECT_EQ(splits(lines), splits(cube)) << "trial " << t;

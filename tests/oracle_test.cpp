@@ -28,8 +28,9 @@ struct counted_case {
 };
 
 // The Soma cube with its left-handed screw allowed a second copy: no filling
-// has room for it, but the two screws' ranges differ, so mirror images no
-// longer count as one.
+// has room for it, so every filling's mirror image (one screw of each hand)
+// is a filling too, and mirror images still count as one, though the two
+// screws' ranges differ.
 std::string soma_with_unequal_screws() {
     std::string text = puzzle_file("soma-cube-mirror.toml");
     const size_t screw = text.find("name = \"B\"\nshape = \"\"\"\n");
@@ -45,7 +46,7 @@ const counted_case CASES[] = {
     // taking the 4 symmetries of the rectangle).
     {"Soma cube", puzzle_file("soma-cube.toml"), 11520, 480},
     {"Soma cube, mirror", puzzle_file("soma-cube-mirror.toml"), 11520, 240},
-    {"Soma cube, mirror, the screws' ranges unequal", soma_with_unequal_screws(), 11520, 480},
+    {"Soma cube, mirror, the screws' ranges unequal", soma_with_unequal_screws(), 11520, 240},
     {"Slothouber-Graatsma", puzzle_file("slothouber-graatsma.toml"), 8, 1},
     {"pentominoes 3x20", puzzle_file("pentominoes-3x20.toml"), 8, 2},
     // A row '+#+' of unit cubes, 1 to 3 of them: the middle one always, each

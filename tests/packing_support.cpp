@@ -101,22 +101,31 @@ std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_ke
     std::set<int32_t> optional;
     for (const cube_pos& c : puzzle.optional_cells) optional.insert(puzzle_cell_index(puzzle.size, c));
     shape_classifier class_of_shape(puzzle);
-    // Reflections count only where every class has its mirror-image class
-    // with the same range of copies.
+    // A reflection counts only where the filling's mirror image is a filling
+    // too: every piece's mirror image of some class, each class within its
+    // range of copies.
     std::map<int32_t, std::pair<int32_t, int32_t>> range_of_class;
     for (const puzzle_piece& piece : puzzle.pieces) {
         auto& range = range_of_class[class_of_shape(piece.cells)];
         range.first += piece.count;
         range.second += piece.most_copies();
     }
-    bool reflections = puzzle.mirror;
-    for (const puzzle_piece& piece : puzzle.pieces) {
+    auto mirror_image_fills = [&](const filling_key& f) {
+        std::map<int32_t, int32_t> copies;
         const cube_matrix flip_x{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        const int32_t image = class_of_shape(transform_cells(flip_x, piece.cells));
-        reflections =
-            reflections && image >= 0 && range_of_class[image] == range_of_class[class_of_shape(piece.cells)];
-    }
-    if (!reflections) matrices.resize(cube_rotations().size());
+        for (const auto& [klass, cells] : f) {
+            std::vector<cube_pos> shape;
+            for (int32_t c : cells) shape.push_back(cell_at(puzzle.size, c));
+            const int32_t image = class_of_shape(transform_cells(flip_x, shape));
+            if (image < 0) return false;
+            ++copies[image];
+        }
+        for (const auto& [klass, range] : range_of_class) {
+            if (copies[klass] < range.first || copies[klass] > range.second) return false;
+        }
+        return true;
+    };
+    if (!puzzle.mirror || !mirror_image_fills(filling)) matrices.resize(cube_rotations().size());
     std::set<filling_key> orbit;
     for (const cube_matrix& m : matrices) {
         cube_pos least{INT32_MAX, INT32_MAX, INT32_MAX};

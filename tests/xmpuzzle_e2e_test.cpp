@@ -22,6 +22,8 @@ using e2e::run_result;
 using e2e::scratch_folder;
 using e2e::write_file;
 
+const fs::path PUZZLES = fs::path(PELLATRO_SOURCE_DIR) / "puzzles";
+
 std::set<std::string> entries_of(const fs::path& folder) {
     std::set<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
@@ -99,11 +101,11 @@ const bad_burr_case BAD_BURR_FILES[] = {
      GOOD,
      {"--problem", "q"},
      "pellatro: bad.xmpuzzle: there is no problem named 'q'\n"},
-    {"ColourConstraints",
+    {"ColourPairWithoutColours",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES,
                                       "<result id=\"0\"/><bitmap><pair piece=\"1\" result=\"1\"/></bitmap>")),
      {},
-     "pellatro: bad.xmpuzzle:12:31: the problem has colour constraints, which are not solved here\n"},
+     "pellatro: bad.xmpuzzle:12:31: a colour pair, but the file defines no colours\n"},
     {"LimitOnEmptyCells",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<result id=\"0\"/>", "maxHoles=\"1\"")),
      {},
@@ -400,14 +402,69 @@ TEST(BurrToolsFile, ConvertedBothWaysGivesTheSameSummary) {
 
 TEST(BurrToolsFile, ConversionThatCannotSayTheSameWritesNothing) {
     scratch_folder folder;
-    write_file(folder / "room.toml", TINY_ROOM);  // mirror images apart; every piece is its own mirror image
-    const run_result result = run_in(folder.path(), {"--puzzle", "room.toml", "--convert", "room.xmpuzzle"});
+    // Mirror images apart in a cube, where the two screw pieces are each
+    // other's mirror image: a BurrTools file would count them as one.
+    write_file(folder / "soma.toml", read_file(PUZZLES / "soma-cube.toml"));
+    const run_result result = run_in(folder.path(), {"--puzzle", "soma.toml", "--convert", "soma.xmpuzzle"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err,
-              "pellatro: cannot convert to room.xmpuzzle: mirror images are counted apart (mirror = false), "
+              "pellatro: cannot convert to soma.xmpuzzle: mirror images are counted apart (mirror = false), "
               "which a "
               "BurrTools file cannot say: with mirror = true it can be converted\n");
-    EXPECT_EQ(entries_of(folder.path()), std::set<std::string>{"room.toml"});
+    EXPECT_EQ(entries_of(folder.path()), std::set<std::string>{"soma.toml"});
+
+    // A BurrTools file whose mirror pairing the order of its pieces cuts
+    // short: a TOML file pairs kinds whatever their order, and cannot say it.
+    const std::string design =
+        read_file(fs::path(PELLATRO_SOURCE_DIR) / "tests/fixtures/designs/two-screw-pairs.xmpuzzle");
+    ASSERT_FALSE(design.empty());
+    write_file(folder / "pairs.xmpuzzle", design);
+    const run_result pairs = run_in(folder.path(), {"--puzzle", "pairs.xmpuzzle", "--convert", "pairs.toml"});
+    EXPECT_EQ(pairs.status, 1);
+    EXPECT_EQ(pairs.err,
+              "pellatro: cannot convert to pairs.toml: the BurrTools file leaves some copies without a "
+              "mirror-image partner by the order of its pieces, which a TOML file cannot say\n");
+    EXPECT_EQ(entries_of(folder.path()), (std::set<std::string>{"soma.toml", "pairs.xmpuzzle"}));
+}
+
+// In a box one cell thick a reflection through its layer changes no
+// filling, so mirror images counted apart or as one give the same counts:
+// every flat puzzle of puzzles/ converts, and counts the same from the file.
+TEST(BurrToolsFile, FlatPuzzleWithMirrorImagesApartConvertsToTheSameCounts) {
+    for (const char* name :
+         {"pentominoes-6x10", "pentominoes-5x12", "pentominoes-4x15", "pentominoes-3x20"}) {
+        SCOPED_TRACE(name);
+        scratch_folder folder;
+        write_file(folder / "flat.toml", read_file(PUZZLES / (std::string(name) + ".toml")));
+        ASSERT_EQ(read_file(folder / "flat.toml").find("mirror = true"), std::string::npos);  // apart
+        const run_result convert =
+            run_in(folder.path(), {"--puzzle", "flat.toml", "--convert", "flat.xmpuzzle"});
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        std::vector<std::string> summaries;
+        for (const char* file : {"flat.toml", "flat.xmpuzzle"}) {
+            const run_result run = run_in(folder.path(), {"--puzzle", file, "-q", "--solutions", "s.txt"});
+            EXPECT_EQ(run.status, 0) << run.err;
+            summaries.push_back(run.out.substr(0, run.out.find("Total")));
+        }
+        EXPECT_EQ(summaries[1], summaries[0]);
+        EXPECT_NE(summaries[0].find(" solutions, "), std::string::npos) << summaries[0];
+    }
+}
+
+// The temporary file beside OUT took OUT's name and 7 bytes more, past the
+// longest name a folder holds.
+TEST(BurrToolsFile, ConvertsToTheLongestNames) {
+    for (const size_t length : {248U, 249U, 255U}) {
+        SCOPED_TRACE(length);
+        scratch_folder folder;
+        write_file(folder / "room.toml", TINY_ROOM);
+        const std::string out = std::string(length - 5, 'n') + ".toml";
+        const run_result result = run_in(folder.path(), {"--puzzle", "room.toml", "--convert", out});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(entries_of(folder.path()), (std::set<std::string>{"room.toml", out}));
+        EXPECT_NE(read_file(folder / out.c_str()).find("[[piece]]"), std::string::npos);
+    }
 }
 
 struct usage_case {

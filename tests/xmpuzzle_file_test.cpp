@@ -115,9 +115,12 @@ TEST(XmpuzzleFile, GoalShapeAndPiecesWithCountsRangesGroupsAndNames) {
     EXPECT_EQ(tray.box_cells.size(), 9U);
     EXPECT_EQ(sorted(tray.optional_cells), (std::vector<cube_pos>{{1, 1, 0}, {2, 2, 0}}));
     ASSERT_EQ(tray.pieces.size(), 4U);  // the shape of no copies is left out
-    // One-character shape names are kept; "domino" gets the first free letter.
+    // One-character shape names are kept; "domino" is 'd', its first
+    // character, and keeps its whole name as the title.
     EXPECT_EQ(tray.pieces[0].name, 'I');
-    EXPECT_EQ(tray.pieces[1].name, 'A');
+    EXPECT_EQ(tray.pieces[1].name, 'd');
+    EXPECT_EQ(tray.pieces[1].title, "domino");
+    EXPECT_EQ(tray.pieces[0].title, "");
     EXPECT_EQ(tray.pieces[2].name, 'u');
     EXPECT_EQ(tray.pieces[3].name, 'L');
     EXPECT_EQ(tray.pieces[0].group, 2);
@@ -147,9 +150,35 @@ TEST(XmpuzzleFile, ProblemByNumberOrNameAndCopiesGivenToGroups) {
         EXPECT_EQ(pairs.pieces[0].group, 1);
         EXPECT_EQ(pairs.pieces[1].count, 1);
         EXPECT_EQ(pairs.pieces[1].group, 0);
-        EXPECT_EQ(pairs.pieces[0].name, 'A');
-        EXPECT_EQ(pairs.pieces[1].name, 'B');
+        // Two entries of one shape: its first character, then the first free letter.
+        EXPECT_EQ(pairs.pieces[0].name, 'd');
+        EXPECT_EQ(pairs.pieces[1].name, 'A');
     }
+}
+
+// Copies given to the entry's own group stay with the rest, and a group
+// named twice is one piece entry: the same copies in the same groups read as
+// the same entries however the file spells them.
+TEST(XmpuzzleFile, CopiesOfTheOwnGroupOrOfOneGroupTwiceAreOneEntry) {
+    std::string text = TRAY;
+    const std::string plain = "<group group=\"1\" count=\"1\"/>";
+    const size_t at = text.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, plain.size(),
+                 "<group count=\"0\"/><group group=\"1\" count=\"1\"/><group count=\"1\"/>");
+    const puzzle_definition pairs = parsed(text, "2");
+    ASSERT_EQ(pairs.pieces.size(), 2U);
+    EXPECT_EQ(pairs.pieces[0].group, 1);
+    EXPECT_EQ(pairs.pieces[0].count, 1);
+    EXPECT_EQ(pairs.pieces[1].group, 0);
+    EXPECT_EQ(pairs.pieces[1].count, 1);
+    text = TRAY;
+    text.replace(text.find(plain), plain.size(),
+                 "<group group=\"3\" count=\"1\"/><group group=\"3\" count=\"1\"/>");
+    const puzzle_definition twice = parsed(text, "2");
+    ASSERT_EQ(twice.pieces.size(), 1U);
+    EXPECT_EQ(twice.pieces[0].group, 3);
+    EXPECT_EQ(twice.pieces[0].count, 2);
 }
 
 // The puzzle read back from a file of the other format.

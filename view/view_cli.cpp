@@ -21,6 +21,7 @@
 #include "process/solutions_record.h"
 #include "process/standard_streams.h"
 #include "view/output/box_piece.h"
+#include "view/output/grid_stl.h"
 #include "view/output/page_render.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_index.h"
@@ -553,15 +554,27 @@ bool box_footprint(const run_record& run, solution_reader& reader, cube_pos& siz
     return true;
 }
 
+// The stored positions (x, y, 0) of a footprint, per position x + X y.
+std::vector<cube_pos> footprint_cells(const cube_pos& size, const std::vector<bool>& footprint) {
+    std::vector<cube_pos> cells;
+    for (int32_t i = 0; i < static_cast<int32_t>(footprint.size()); ++i) {
+        if (footprint[static_cast<size_t>(i)]) cells.push_back({i % size.x, i / size.x, 0});
+    }
+    return cells;
+}
+
 // One STL file per kind of piece of the newest record, the tray for its box,
 // and pieces.txt saying how many of each to print.
 bool write_piece_files(const view_options& options, const run_record& run, solution_reader& reader,
                        std::FILE* out, std::FILE* err) {
     if (!make_stl_folder(options.stl_dir, err)) return false;
     const std::vector<stl_piece> pieces = record_pieces(run);
+    const grid_kind grid = run.kind == record_kind::puzzle ? run.puzzle.grid : grid_kind::cubes;
     for (const stl_piece& piece : pieces) {
         const std::string path = join_path(options.stl_dir, piece.file);
-        const std::string stl = options.clearance_mm > 0.0
+        const std::string stl = grid != grid_kind::cubes
+                                    ? grid_piece_stl(grid, piece.cells, options.cell_mm, options.clearance_mm)
+                                : options.clearance_mm > 0.0
                                     ? shrunk_piece_stl(piece.cells, options.cell_mm, options.clearance_mm)
                                     : piece_stl(piece.cells, options.cell_mm);
         std::string copies = std::to_string(piece.copies) + (piece.copies == 1 ? " copy" : " copies");
@@ -573,10 +586,13 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     std::vector<bool> footprint;
     // A piece as large as the box is its frame: no tray for it.
     const int32_t frame = run.kind == record_kind::puzzle ? box_piece(run.puzzle) : -1;
-    const bool tray = frame < 0 && box_footprint(run, reader, size, footprint);
+    const bool tray = grid_has_tray(grid) && frame < 0 && box_footprint(run, reader, size, footprint);
     if (tray) {
         const std::string stl =
-            tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);
+            grid == grid_kind::prisms
+                ? prism_tray_stl(footprint_cells(size, footprint), size.z, options.cell_mm,
+                                 options.clearance_mm, options.wall_mm)
+                : tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);
         if (!write_described(join_path(options.stl_dir, "box.stl"), stl, "print 1, the tray for the box", out,
                              err))
             return false;
@@ -584,7 +600,7 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     const std::string title = run.kind == record_kind::puzzle ? "Pieces of " + run.puzzle.name
                                                               : std::string("Pieces of the built-in puzzle");
     std::string list =
-        pieces_list(title, pieces, options.cell_mm, options.clearance_mm, options.wall_mm, tray);
+        pieces_list(title, pieces, options.cell_mm, options.clearance_mm, options.wall_mm, tray, grid);
     if (frame >= 0) {
         list += std::string("no tray: piece ") + run.puzzle.entries[static_cast<size_t>(frame)].name +
                 " is as large as the box and holds the other pieces\n";

@@ -30,7 +30,8 @@ bool same_puzzle(const puzzle_definition& a, const puzzle_definition& b) {
         const puzzle_piece& p = a.pieces[e];
         const puzzle_piece& q = b.pieces[e];
         if (p.name != q.name || sorted(p.cells) != sorted(q.cells) || p.count != q.count ||
-            p.optional_copies != q.optional_copies || p.group != q.group) {
+            p.optional_copies != q.optional_copies || p.group != q.group || p.kind != q.kind ||
+            p.title != q.title) {
             return false;
         }
     }

@@ -12,12 +12,14 @@
 // turns of one another; their counts added up) used within its range, as a set
 // of (class, cells) pairs. A solution is a class of fillings under the
 // rotations of the box that map '#' cells onto '#' and '+' onto '+', and with
-// `mirror = true` under its reflections too, but only where every class has a
-// mirror-image class with the same range.
+// `mirror = true` under its reflections too, for a filling whose mirror image
+// is a filling as well (mirror_image_is_filling). Entries of different `kind`
+// numbers are different classes, congruent or not.
 #include <toml++/toml.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -32,7 +34,7 @@
 namespace {
 
 using point = std::array<int64_t, 3>;
-using shape = std::set<point>;  // cells, any position
+using shape = std::map<point, int64_t>;  // cells, any position, and their colours (0 neutral)
 
 struct bad_file : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -84,14 +86,14 @@ const std::vector<frame>& rotations() {
 template <typename Move>
 shape moved(const shape& cells, Move move) {
     shape out;
-    for (const point& p : cells) out.insert(move(p));
+    for (const auto& [p, colour] : cells) out[move(p)] = colour;
     return out;
 }
 
 // The shape shifted so that its least x, y and z are 0.
 shape at_origin(const shape& cells) {
-    point least = *cells.begin();
-    for (const point& p : cells)
+    point least = cells.begin()->first;
+    for (const auto& [p, colour] : cells)
         for (size_t i = 0; i < 3; ++i) least[i] = std::min(least[i], p[i]);
     return moved(cells, [&](const point& p) {
         return point{p[0] - least[0], p[1] - least[1], p[2] - least[2]};
@@ -105,14 +107,18 @@ std::set<shape> orientations(const shape& cells) {
     return out;
 }
 
-// One name for all turns of a shape: the least of its orientations.
+// One name for all turns of a shape, colours and all: the least of its orientations.
 shape canonical(const shape& cells) { return *orientations(cells).begin(); }
 
 // --- Reading the file ------------------------------------------------------
 
+// A cell's mark ('#' or '+') and its colour: the number written after the
+// mark in a drawing, 0 without one.
+using marked = std::pair<char, int64_t>;
+
 // A drawing: rows along x, lines along y, an empty line before each next layer
 // along z. Returns each cell with its mark.
-std::map<point, char> drawing_cells(const std::string& text, const std::string& marks) {
+std::map<point, marked> drawing_cells(const std::string& text, const std::string& marks) {
     std::vector<std::string> lines;
     std::string line;
     for (char c : text) {
@@ -126,7 +132,7 @@ std::map<point, char> drawing_cells(const std::string& text, const std::string& 
     lines.push_back(line);
     while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    std::map<point, char> out;
+    std::map<point, marked> out;
     int64_t y = 0;
     int64_t z = 0;
     for (const std::string& row : lines) {
@@ -135,11 +141,16 @@ std::map<point, char> drawing_cells(const std::string& text, const std::string& 
             y = 0;
             continue;
         }
-        for (size_t x = 0; x < row.size(); ++x) {
-            if (marks.find(row[x]) != std::string::npos) {
-                out[{static_cast<int64_t>(x), y, z}] = row[x];
-            } else if (row[x] != '.') {
-                throw bad_file(std::string("a drawing holds '") + row[x] + "'");
+        int64_t x = 0;
+        for (size_t i = 0; i < row.size(); ++i, ++x) {
+            if (marks.find(row[i]) != std::string::npos) {
+                const char mark = row[i];
+                int64_t colour = 0;
+                for (; i + 1 < row.size() && std::isdigit(static_cast<unsigned char>(row[i + 1])) != 0; ++i)
+                    colour = colour * 10 + (row[i + 1] - '0');
+                out[{x, y, z}] = {mark, colour};
+            } else if (row[i] != '.') {
+                throw bad_file(std::string("a drawing holds '") + row[i] + "'");
             }
         }
         ++y;
@@ -160,11 +171,11 @@ std::array<int64_t, 3> three_sizes(const toml::node& node, const char* what) {
     return out;
 }
 
-std::map<point, char> block(const std::array<int64_t, 3>& size, char mark) {
-    std::map<point, char> out;
+std::map<point, marked> block(const std::array<int64_t, 3>& size, char mark) {
+    std::map<point, marked> out;
     for (int64_t x = 0; x < size[0]; ++x)
         for (int64_t y = 0; y < size[1]; ++y)
-            for (int64_t z = 0; z < size[2]; ++z) out[{x, y, z}] = mark;
+            for (int64_t z = 0; z < size[2]; ++z) out[{x, y, z}] = {mark, 0};
     return out;
 }
 
@@ -172,12 +183,26 @@ struct piece_class {
     shape name_shape;  // canonical
     int64_t least = 0;
     int64_t most = 0;
+    int64_t kind = 0;  // the entries' kind number: congruent classes of different kinds are apart
+    // The class its mirror image is counted as: itself for a shape that is its
+    // own mirror image, else the first later class not yet taken whose shape
+    // is the mirror image; none where there is no such class.
+    std::optional<size_t> mirror;
 };
 
 struct puzzle {
     std::map<point, char> box;  // '#' or '+', at the origin
     bool mirror = false;
     std::vector<piece_class> classes;
+    std::map<point, int64_t> box_colour;  // at the origin, as the box
+    // `colours = N`: with colours defined, a piece's cell of colour P lies on
+    // a box cell of colour Q only where P or Q is 0 or [P, Q] is in `allow`.
+    int64_t colours = 0;
+    std::set<std::pair<int64_t, int64_t>> allow;
+
+    bool colour_fits(int64_t piece, int64_t goal) const {
+        return colours == 0 || piece == 0 || goal == 0 || allow.count({piece, goal}) != 0;
+    }
 };
 
 puzzle read_puzzle(const char* path) {
@@ -188,21 +213,30 @@ puzzle read_puzzle(const char* path) {
         throw bad_file(std::string(e.description()));
     }
     puzzle p;
+    p.colours = file["colours"].value_or(int64_t{0});
+    if (const toml::array* allow = file["allow"].as_array()) {
+        for (const toml::node& pair : *allow) {
+            const toml::array* two = pair.as_array();
+            if (two == nullptr || two->size() != 2 || !(*two)[0].value<int64_t>() ||
+                !(*two)[1].value<int64_t>())
+                throw bad_file("allow is not [[P, Q], ...]");
+            p.allow.insert({*(*two)[0].value<int64_t>(), *(*two)[1].value<int64_t>()});
+        }
+    }
     const toml::node* box = file.get("box");
     if (box == nullptr) throw bad_file("no box");
-    if (box->is_string()) {
-        p.box = drawing_cells(*box->value<std::string>(), "#+");
-    } else {
-        p.box = block(three_sizes(*box, "box"), '#');
-    }
+    const std::map<point, marked> drawn_box = box->is_string()
+                                                  ? drawing_cells(*box->value<std::string>(), "#+")
+                                                  : block(three_sizes(*box, "box"), '#');
     // The box moved to the origin, as its turned images will be.
-    point corner = p.box.begin()->first;
-    for (const auto& [cell, mark] : p.box)
+    point corner = drawn_box.begin()->first;
+    for (const auto& [cell, mark] : drawn_box)
         for (size_t i = 0; i < 3; ++i) corner[i] = std::min(corner[i], cell[i]);
-    std::map<point, char> shifted;
-    for (const auto& [cell, mark] : p.box)
-        shifted[{cell[0] - corner[0], cell[1] - corner[1], cell[2] - corner[2]}] = mark;
-    p.box = shifted;
+    for (const auto& [cell, mark] : drawn_box) {
+        const point at{cell[0] - corner[0], cell[1] - corner[1], cell[2] - corner[2]};
+        p.box[at] = mark.first;
+        p.box_colour[at] = mark.second;
+    }
     p.mirror = file["mirror"].value_or(false);
 
     const toml::array* pieces = file["piece"].as_array();
@@ -212,10 +246,9 @@ puzzle read_puzzle(const char* path) {
         if (piece == nullptr) throw bad_file("a piece is not a table");
         shape cells;
         if (const toml::node* size = piece->get("size")) {
-            for (const auto& [cell, mark] : block(three_sizes(*size, "a piece's size"), '#'))
-                cells.insert(cell);
+            for (const auto& [cell, mark] : block(three_sizes(*size, "a piece's size"), '#')) cells[cell] = 0;
         } else if (const std::optional<std::string> drawn = (*piece)["shape"].value<std::string>()) {
-            for (const auto& [cell, mark] : drawing_cells(*drawn, "#")) cells.insert(cell);
+            for (const auto& [cell, mark] : drawing_cells(*drawn, "#")) cells[cell] = mark.second;
         } else {
             throw bad_file("a piece has neither size nor shape");
         }
@@ -237,14 +270,31 @@ puzzle read_puzzle(const char* path) {
             }
         }
         if (least < 0 || most < least) throw bad_file("a count is out of order");
+        const int64_t kind = (*piece)["kind"].value_or(int64_t{0});
         const shape name_shape = canonical(cells);
-        auto same = std::find_if(p.classes.begin(), p.classes.end(),
-                                 [&](const piece_class& c) { return c.name_shape == name_shape; });
+        auto same = std::find_if(p.classes.begin(), p.classes.end(), [&](const piece_class& c) {
+            return c.name_shape == name_shape && c.kind == kind;
+        });
         if (same == p.classes.end()) {
-            p.classes.push_back({name_shape, least, most});
+            p.classes.push_back({name_shape, least, most, kind, std::nullopt});
         } else {
             same->least += least;
             same->most += most;
+        }
+    }
+    for (size_t k = 0; k < p.classes.size(); ++k) {
+        if (p.classes[k].mirror) continue;
+        const shape image = canonical(moved(p.classes[k].name_shape, mirror_x));
+        if (image == p.classes[k].name_shape) {
+            p.classes[k].mirror = k;
+            continue;
+        }
+        for (size_t j = k + 1; j < p.classes.size(); ++j) {
+            if (!p.classes[j].mirror && p.classes[j].name_shape == image) {
+                p.classes[k].mirror = j;
+                p.classes[j].mirror = k;
+                break;
+            }
         }
     }
     return p;
@@ -257,16 +307,29 @@ puzzle read_puzzle(const char* path) {
 struct placement {
     size_t klass;
     std::vector<size_t> cells;
+    std::vector<int64_t> colours;  // the piece's colour on each of `cells`
     bool operator<(const placement& other) const {
-        return std::tie(klass, cells) < std::tie(other.klass, other.cells);
+        return std::tie(klass, cells, colours) < std::tie(other.klass, other.cells, other.colours);
     }
 };
+
+// A placement of class k on the given (box cell, colour) pairs.
+placement placement_on(size_t k, std::vector<std::pair<size_t, int64_t>> covered) {
+    std::sort(covered.begin(), covered.end());
+    placement row{k, {}, {}};
+    for (const auto& [cell, colour] : covered) {
+        row.cells.push_back(cell);
+        row.colours.push_back(colour);
+    }
+    return row;
+}
 using filling = std::set<placement>;
 
 struct counter {
     const puzzle& p;
     std::vector<point> cells;     // the box's cells, sorted
     std::vector<bool> must;       // '#' rather than '+'
+    std::vector<int64_t> colour;  // the box's colour there
     std::vector<placement> rows;  // every placement, sorted
     std::vector<std::vector<size_t>> rows_of_cell;
     std::vector<size_t> optional_only;  // rows on '+' cells alone
@@ -281,27 +344,27 @@ struct counter {
             index[cell] = cells.size();
             cells.push_back(cell);
             must.push_back(mark == '#');
+            colour.push_back(p.box_colour.at(cell));
         }
         std::set<placement> unique;
         for (size_t k = 0; k < p.classes.size(); ++k) {
             for (const shape& o : orientations(p.classes[k].name_shape)) {
-                const point anchor = *o.begin();
+                const point anchor = o.begin()->first;
                 for (const point& target : cells) {
-                    placement row{k, {}};
+                    std::vector<std::pair<size_t, int64_t>> on;
                     bool inside = true;
-                    for (const point& c : o) {
+                    for (const auto& [c, piece_colour] : o) {
                         const point at{c[0] - anchor[0] + target[0], c[1] - anchor[1] + target[1],
                                        c[2] - anchor[2] + target[2]};
                         const auto found = index.find(at);
-                        if (found == index.end()) {
+                        if (found == index.end() || !p.colour_fits(piece_colour, colour[found->second])) {
                             inside = false;
                             break;
                         }
-                        row.cells.push_back(found->second);
+                        on.push_back({found->second, piece_colour});
                     }
                     if (!inside) continue;
-                    std::sort(row.cells.begin(), row.cells.end());
-                    unique.insert(row);
+                    unique.insert(placement_on(k, on));
                 }
             }
         }
@@ -372,50 +435,35 @@ struct counter {
 
 // --- Classes of fillings ---------------------------------------------------
 
-// The class of a piece's cells, if they are one of the puzzle's shapes.
-std::optional<size_t> class_of(const puzzle& p, const shape& cells) {
-    const shape name_shape = canonical(cells);
-    for (size_t k = 0; k < p.classes.size(); ++k)
-        if (p.classes[k].name_shape == name_shape) return k;
-    return std::nullopt;
-}
-
-bool mirrors_count(const puzzle& p) {
-    if (!p.mirror) return false;
-    for (const piece_class& c : p.classes) {
-        const std::optional<size_t> image = class_of(p, moved(c.name_shape, mirror_x));
-        if (!image || p.classes[*image].least != c.least || p.classes[*image].most != c.most) return false;
-    }
-    return true;
-}
-
 struct motion {
     std::vector<size_t> image_of_cell;  // box cell index to box cell index
+    bool reflection;
 };
 
-// The rotations (and reflections) that take the box onto itself, each cell's
+// The rotations and reflections that take the box onto itself, each cell's
 // mark kept.
-std::vector<motion> box_motions(const puzzle& p, const counter& search) {
-    std::vector<std::function<point(const point&)>> moves;
+std::vector<motion> box_motions(const counter& search) {
+    std::vector<std::pair<std::function<point(const point&)>, bool>> moves;
     for (const frame& f : rotations()) {
-        moves.push_back([f](const point& q) { return frame_image(f, q); });
-        if (mirrors_count(p)) moves.push_back([f](const point& q) { return frame_image(f, mirror_x(q)); });
+        moves.push_back({[f](const point& q) { return frame_image(f, q); }, false});
+        moves.push_back({[f](const point& q) { return frame_image(f, mirror_x(q)); }, true});
     }
     std::map<point, size_t> index;
     for (size_t i = 0; i < search.cells.size(); ++i) index[search.cells[i]] = i;
     std::vector<motion> out;
-    for (const auto& move : moves) {
-        shape images;
+    for (const auto& [move, reflection] : moves) {
+        std::set<point> images;
         for (const point& c : search.cells) images.insert(move(c));
         point least = *images.begin();
         for (const point& q : images)
             for (size_t i = 0; i < 3; ++i) least[i] = std::min(least[i], q[i]);
-        motion m;
+        motion m{{}, reflection};
         bool keeps_box = true;
         for (size_t i = 0; i < search.cells.size() && keeps_box; ++i) {
             const point q = move(search.cells[i]);
             const auto found = index.find({q[0] - least[0], q[1] - least[1], q[2] - least[2]});
-            keeps_box = found != index.end() && search.must[found->second] == search.must[i];
+            keeps_box = found != index.end() && search.must[found->second] == search.must[i] &&
+                        search.colour[found->second] == search.colour[i];
             if (keeps_box) m.image_of_cell.push_back(found->second);
         }
         if (keeps_box) out.push_back(m);
@@ -423,27 +471,40 @@ std::vector<motion> box_motions(const puzzle& p, const counter& search) {
     return out;
 }
 
+// With `mirror = true`, a filling and its mirror image are one solution
+// where the mirror image, each piece counted as the class of its mirror
+// image, is a filling too: every piece has such a class, and each class
+// keeps within its range.
+bool mirror_image_is_filling(const puzzle& p, const filling& f) {
+    if (!p.mirror) return false;
+    std::vector<int64_t> copies(p.classes.size(), 0);
+    for (const placement& piece : f) {
+        if (!p.classes[piece.klass].mirror) return false;
+        ++copies[*p.classes[piece.klass].mirror];
+    }
+    for (size_t k = 0; k < p.classes.size(); ++k) {
+        if (copies[k] < p.classes[k].least || copies[k] > p.classes[k].most) return false;
+    }
+    return true;
+}
+
 int64_t count_classes(const puzzle& p, const counter& search) {
-    const std::vector<motion> motions = box_motions(p, search);
+    const std::vector<motion> motions = box_motions(search);
     std::set<filling> seen;
     int64_t classes = 0;
     for (const filling& f : search.fillings) {
         if (seen.count(f) != 0) continue;
         ++classes;
+        const bool mirrored = mirror_image_is_filling(p, f);
         for (const motion& m : motions) {
+            if (m.reflection && !mirrored) continue;
             filling image;
             for (const placement& piece : f) {
-                placement moved_piece{0, {}};
-                shape cells;
-                for (size_t c : piece.cells) {
-                    moved_piece.cells.push_back(m.image_of_cell[c]);
-                    cells.insert(search.cells[m.image_of_cell[c]]);
-                }
-                const std::optional<size_t> k = class_of(p, cells);
-                if (!k) throw std::logic_error("a motion of the box made a piece of no class");
-                moved_piece.klass = *k;
-                std::sort(moved_piece.cells.begin(), moved_piece.cells.end());
-                image.insert(moved_piece);
+                std::vector<std::pair<size_t, int64_t>> covered;
+                for (size_t i = 0; i < piece.cells.size(); ++i)
+                    covered.push_back({m.image_of_cell[piece.cells[i]], piece.colours[i]});
+                image.insert(
+                    placement_on(m.reflection ? *p.classes[piece.klass].mirror : piece.klass, covered));
             }
             if (search.fillings.count(image) == 0) throw std::logic_error("a motion of a filling is none");
             seen.insert(image);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "geometry/index.h"
+#include "view/drawing/grid_drawing.h"
 #include "view/drawing/iso_geometry.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"
@@ -265,6 +266,8 @@ cube_pos board_from_view(const cube_pos& size, const cube_pos& view, int32_t tur
 
 view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
                       const std::vector<copy_look>& looks, const drawing_request& request, double margin) {
+    if (header.grid != grid_kind::cubes)
+        return draw_grid_filling(svg, header, solution, looks, request, margin);
     const cube_pos size = header.size;
     const cube_pos view_size = turned_size(size, request.turn);
     shown_cells shown{view_size, std::vector<int32_t>(static_cast<size_t>(cuboid_cells(size)), -1)};
@@ -339,6 +342,7 @@ view_box draw_filling(std::string& svg, const puzzle_header& header, const puzzl
 
 view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_solution& solution,
                   const std::vector<copy_look>& looks, const drawing_request& request, double margin) {
+    if (header.grid != grid_kind::cubes) return draw_grid_map(svg, header, solution, looks, request, margin);
     const cube_pos size = header.size;
     const double cell = request.cell;
     const std::vector<rgb_colour> colours = copy_colours(header, solution);
@@ -436,7 +440,8 @@ view_box draw_cells_alone(std::string& svg, const std::vector<cube_pos>& cells, 
 }  // namespace
 
 view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, int32_t kinds,
-                    double cell, double margin) {
+                    double cell, double margin, grid_kind grid) {
+    if (grid != grid_kind::cubes) return draw_grid_piece(svg, grid, entry, entry_index, kinds, cell, margin);
     const view_box near = draw_cells_alone(svg, entry.cells, entry.name, entry_index, kinds, cell, margin);
     // From the opposite corner (back left, below): the half turn about the
     // diagonal x = y of the floor, (x, y, z) to (y, x, -z), brings that

@@ -54,9 +54,9 @@ std::vector<rgb_colour> copy_colours(const puzzle_header& header, const puzzle_s
 // Draws one piece entry of a puzzle of `kinds` entries on its own, as its
 // record lists its cells, twice side by side: seen from the front right
 // above, as every drawing is, and from the opposite corner (back left,
-// below), so that no cell stays hidden in both.
+// below), so that no cell stays hidden in both, its cells on `grid`.
 view_box draw_piece(std::string& svg, const puzzle_entry& entry, int32_t entry_index, int32_t kinds,
-                    double cell, double margin);
+                    double cell, double margin, grid_kind grid = grid_kind::cubes);
 
 // The board cell (0-based) shown at cell `view` of a drawing after `turn`
 // quarter turns of a box of size `size`, and the size of the turned box.

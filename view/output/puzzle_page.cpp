@@ -129,13 +129,23 @@ std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, in
     return out.empty() ? "none placed yet" : "touching " + out;
 }
 
-// "L1 to L12" for the copies of a piece that has more than one: the names
-// its copies go by, in the legend; "" for a piece of one copy.
-std::string numbered_names(const puzzle_entry& entry) {
-    if (entry.copies <= 1) return "";
+// "L1 to L12" for the `used` copies of a piece that may have more than one:
+// the names its copies go by, in the legend; "" for a piece of one copy.
+std::string numbered_names(const puzzle_entry& entry, int32_t used) {
+    if (entry.copies <= 1 || used < 1) return "";
     const std::string name(1, entry.name);
-    return entry.copies == 2 ? name + "1 and " + name + "2"
-                             : name + "1 to " + name + std::to_string(entry.copies);
+    if (used == 1) return name + "1";
+    return used == 2 ? name + "1 and " + name + "2" : name + "1 to " + name + std::to_string(used);
+}
+
+// What the legend says of a piece's copies: "12 copies, L1 to L12"; with a
+// range, what this solution uses of it too: "0 to 4 copies, here 3: I1 to I3".
+std::string legend_copies(const puzzle_entry& entry, int32_t used) {
+    const std::string numbered = numbered_names(entry, used);
+    if (entry.fewest_copies == entry.copies)
+        return copies_text(entry) + (numbered.empty() ? "" : ", " + numbered);
+    if (used == 0) return copies_text(entry) + ", here none";
+    return copies_text(entry) + ", here " + std::to_string(used) + (numbered.empty() ? "" : ": " + numbered);
 }
 
 // With counts that are ranges: what this solution uses of each piece, for
@@ -202,7 +212,8 @@ void draw_layers(std::string& page, const puzzle_header& h, const puzzle_solutio
             "<section>\n<h2>The layers, lifted apart</h2>\n<div class=\"layers\" "
             "style=\"grid-template-columns:repeat(auto-fill,minmax(%.0fpx,1fr))\">\n",
             std::clamp(layer_width * 0.55, 150.0, 440.0));
-    for (int32_t z = size.z - 1; z >= 0; --z) {
+    const int32_t layers = layer_count(h.grid, size);
+    for (int32_t z = layers - 1; z >= 0; --z) {
         drawing_request r;
         r.view = "layers";
         r.cell = layer_cell;
@@ -213,8 +224,9 @@ void draw_layers(std::string& page, const puzzle_header& h, const puzzle_solutio
         appendf(page, "<figure>\n");
         page +=
             wrap_drawing("layer-" + std::to_string(z + 1), box, "Layer z = " + std::to_string(z + 1), body);
-        appendf(page, "<figcaption>z = %d%s</figcaption>\n</figure>\n", z + 1,
-                z == size.z - 1 ? " (top)"
+        appendf(page, "<figcaption>%s %d%s</figcaption>\n</figure>\n",
+                h.grid == grid_kind::rhombic || h.grid == grid_kind::tetra_octa ? "cube layer" : "z =", z + 1,
+                z == layers - 1 ? " (top)"
                 : z == 0        ? " (bottom)"
                                 : "");
     }
@@ -283,7 +295,7 @@ struct drawn_move {
 };
 
 // The move of step `step` done: its copies go its distance, or for a
-// removal one cell beyond the rest of their part.
+// removal one cell beyond the rest of their subassembly.
 drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apart_step& step,
                      const recorded_move& move) {
     drawn_move d{step.offset, step.offset};
@@ -292,7 +304,7 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
         int32_t low = INT32_MAX;
         int32_t high = INT32_MIN;
         for (size_t c = 0; c < s.copies.size(); ++c) {
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             for (const int32_t index : s.copies[c].cells) {
                 const std::array<int32_t, 3> p = {index % h.size.x + step.offset[c].x,
                                                   (index / h.size.x) % h.size.y + step.offset[c].y,
@@ -316,7 +328,7 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
 // made; else the same played backwards, each drawn once undone. The pieces
 // that move are drawn in their colours with their names, a dashed outline
 // where they stood and an arrow to where they go; the other pieces of their
-// part faded; the pieces of other parts not at all.
+// subassembly faded; the pieces of other subassemblies not at all.
 void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_solution& s,
                       const std::vector<apart_step>& steps, bool forward) {
     const size_t count = steps.size();
@@ -332,7 +344,7 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
     for (size_t k = 0; k < count; ++k) {
         const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
         for (size_t c = 0; c < s.copies.size(); ++c) {
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             for (const cube_pos& o : {drawn[k].from[c], drawn[k].to[c]}) {
                 for (const int32_t index : s.copies[c].cells) {
                     const cube_pos p = {index % h.size.x + o.x, (index / h.size.x) % h.size.y + o.y,
@@ -381,7 +393,7 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
         double moved_cells = 0.0;
         for (size_t c = 0; c < s.copies.size(); ++c) {
             placed.copies.push_back({s.copies[c].entry, {}});
-            if (!step.in_part[c]) continue;
+            if (!step.in_subassembly[c]) continue;
             looks[c] = moving[c] ? copy_look::full : copy_look::faded;
             for (const int32_t at_frame : cells_in_frame(h, s, c, drawn[k].to[c], low, frame.size)) {
                 placed.copy_at[static_cast<size_t>(at_frame)] = static_cast<int32_t>(c);
@@ -486,7 +498,8 @@ void write_build_steps(std::string& page, const puzzle_header& h, const puzzle_s
         appendf(page,
                 "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
                 "%s.</figcaption>\n</figure>\n</li>\n",
-                title, move_words(step.move), around.c_str(), turn_words(h, s, step.copy).c_str(),
+                title, move_words(step.move), around.c_str(),
+                h.grid == grid_kind::cubes ? turn_words(h, s, step.copy).c_str() : "as the drawing shows it",
                 copy_extent(size, copy).c_str());
     }
     page += "</ol>\n</section>\n";
@@ -589,17 +602,17 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         "<div class=\"legend\" id=\"legend\">\n<p class=\"legend-note\">Each piece seen from the front right "
         "above and, beside it, from the back left below.</p>\n";
     const auto kinds = static_cast<int32_t>(h.entries.size());
+    const std::vector<int32_t> used = copies_used(h, s);
     for (size_t e = 0; e < h.entries.size(); ++e) {
         const puzzle_entry& entry = h.entries[e];
         std::string body;
-        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), kinds, 16.0, 4.0);
+        const view_box box = draw_piece(body, entry, static_cast<int32_t>(e), kinds, 16.0, 4.0, h.grid);
         appendf(page, "<figure class=\"legend-piece\" data-piece=\"%c\">\n", entry.name);
         page +=
             wrap_drawing(std::string("piece-") + entry.name, box, std::string("Piece ") + entry.name, body);
-        const std::string numbered = numbered_names(entry);
-        appendf(page, "<figcaption><b>%c</b>: %s, %s%s</figcaption>\n</figure>\n", entry.name,
+        appendf(page, "<figcaption><b>%c</b>: %s, %s</figcaption>\n</figure>\n", entry.name,
                 counted(static_cast<int32_t>(entry.cells.size()), "cell", "cells").c_str(),
-                copies_text(entry).c_str(), numbered.empty() ? "" : (", " + numbered).c_str());
+                legend_copies(entry, at(used, e)).c_str());
     }
     page += "</div>\n</section>\n";
 
@@ -620,9 +633,12 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     const bool built_piece_by_piece = std::none_of(steps.begin(), steps.end(), [](const assembly_step& step) {
         return step.move == step_move::together;
     });
-    page += view3d_section(
-        h, s, copy_colours(h, s), labels,
-        apart_played ? apart_timeline(h, played, labels) : build_timeline(h, s, steps, labels));
+    // The 3-D view plays the build as the steps below draw it, then the
+    // disassembly where there is one.
+    motion_timeline timeline = apart_played && !built_piece_by_piece ? apart_timeline(h, played, labels)
+                                                                     : build_timeline(h, s, steps, labels);
+    if (apart_played && built_piece_by_piece) add_disassembly(timeline, h, played, labels);
+    page += view3d_section(h, s, copy_colours(h, s), labels, timeline);
 
     // Layers of a large box two to a row in a wide window, so that their
     // names stay readable; small ones four or more. A flat box has no more

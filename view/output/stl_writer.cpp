@@ -10,6 +10,7 @@
 
 #include "builtin/pieces/catalogue.h"
 #include "geometry/picture_charset.h"
+#include "view/output/grid_stl.h"
 #include "view/output/stl_mesh.h"
 #include "view/record/piece_shapes.h"
 
@@ -223,11 +224,35 @@ std::string tray_stl(const cube_pos& size, const std::vector<bool>& footprint, d
 }
 
 std::string pieces_list(const std::string& title, const std::vector<stl_piece>& pieces, double cell_mm,
-                        double clearance_mm, double wall_mm, bool tray) {
+                        double clearance_mm, double wall_mm, bool tray, grid_kind grid) {
     std::string out;
-    char line[256];
-    std::snprintf(line, sizeof line, "%s: cells of %g mm, each piece %g mm smaller on every outer face\n\n",
-                  title.c_str(), cell_mm, clearance_mm);
+    char line[256] = "";
+    switch (grid) {
+        case grid_kind::cubes:
+            std::snprintf(line, sizeof line,
+                          "%s: cells of %g mm, each piece %g mm smaller on every outer face\n\n",
+                          title.c_str(), cell_mm, clearance_mm);
+            break;
+        case grid_kind::prisms:
+            std::snprintf(line, sizeof line,
+                          "%s: triangular prisms of edge and height %g mm, each piece %g mm smaller on every "
+                          "outer face\n\n",
+                          title.c_str(), cell_mm, clearance_mm);
+            break;
+        case grid_kind::spheres:
+            std::snprintf(line, sizeof line,
+                          "%s: balls of %g mm, %g mm less in radius, joined where they touch by necks of %g "
+                          "mm\n\n",
+                          title.c_str(), cell_mm, clearance_mm, 2 * BALL_NECK * cell_mm);
+            break;
+        case grid_kind::rhombic:
+        case grid_kind::tetra_octa:
+            std::snprintf(
+                line, sizeof line,
+                "%s: cells cut from cubes of %g mm, each piece %g mm smaller on every outer face\n\n",
+                title.c_str(), cell_mm, clearance_mm);
+            break;
+    }
     out += line;
     for (const stl_piece& p : pieces) {
         std::string copies = std::to_string(p.copies) + (p.copies == 1 ? " copy" : " copies");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/piece_record.h"
+#include "view/record/grid_cells.h"
 #include "view/record/solutions_reader.h"
 
 struct stl_piece {
@@ -41,5 +42,7 @@ std::string tray_stl(const cube_pos& size, const std::vector<bool>& footprint, d
                      double clearance_mm, double wall_mm);
 
 // The text of pieces.txt: what each file is and how many to print.
+// On the grids other than cubes, `cell_mm` is the grid's unit: the prism's
+// edge, the ball's diameter, the edge of the cube the cells cut.
 std::string pieces_list(const std::string& title, const std::vector<stl_piece>& pieces, double cell_mm,
-                        double clearance_mm, double wall_mm, bool tray);
+                        double clearance_mm, double wall_mm, bool tray, grid_kind grid = grid_kind::cubes);

@@ -60,12 +60,12 @@ cube_pos cell_of(const cube_pos& size, int32_t index) {
 
 // The faces of `cells` that do not face another of `cells`, as the view reads
 // them: the number of corners, then each corner's x, y, z.
-std::string outer_faces(const cube_pos& size, const std::vector<int32_t>& cells,
+std::string outer_faces(grid_kind grid, const cube_pos& size, const std::vector<int32_t>& cells,
                         const std::vector<bool>& member) {
     std::string out = "[";
     bool first = true;
     for (const int32_t index : cells) {
-        for (const solid_face& face : cell_faces(cell_grid::cubes, cell_of(size, index))) {
+        for (const solid_face& face : cell_faces(grid, cell_of(size, index))) {
             if (inside(size, face.neighbour) && member[static_cast<size_t>(index_of(size, face.neighbour))])
                 continue;
             appendf(out, "%s%zu", first ? "" : ",", face.corners.size());
@@ -76,8 +76,15 @@ std::string outer_faces(const cube_pos& size, const std::vector<int32_t>& cells,
     return out + "]";
 }
 
-std::string offset_text(const cube_pos& o) {
-    return std::to_string(o.x) + "," + std::to_string(o.y) + "," + std::to_string(o.z);
+// A move of stored positions as the view moves a copy: in space, on the
+// grids other than cubes.
+std::string offset_text(grid_kind grid, const cube_pos& o) {
+    if (grid == grid_kind::cubes)
+        return std::to_string(o.x) + "," + std::to_string(o.y) + "," + std::to_string(o.z);
+    const point3 p = offset_in_space(grid, o);
+    std::string out;
+    appendf(out, "%.6g,%.6g,%.6g", p.x, p.y, p.z);
+    return out;
 }
 
 }  // namespace
@@ -88,8 +95,20 @@ std::string view3d_section(const puzzle_header& h, const puzzle_solution& s,
     const cube_pos size = h.size;
     const auto cells = static_cast<size_t>(cuboid_cells(size));
     std::string data;
-    appendf(data, "{\"grid\":\"%s\",\"size\":[%d,%d,%d],", grid_name(cell_grid::cubes), size.x, size.y,
-            size.z);
+    if (h.grid == grid_kind::cubes) {
+        appendf(data, "{\"grid\":\"%s\",\"size\":[%d,%d,%d],", grid_name(h.grid), size.x, size.y, size.z);
+    } else {
+        // The far corner of the box's cells in space, for the view to frame them.
+        point3 far = {0, 0, 0};
+        for (size_t i = 0; i < cells; ++i) {
+            if (s.copy_at[i] < 0) continue;
+            for (const solid_face& face : cell_faces(h.grid, cell_of(size, static_cast<int32_t>(i)))) {
+                for (const point3& p : face.corners)
+                    far = {std::max(far.x, p.x), std::max(far.y, p.y), std::max(far.z, p.z)};
+            }
+        }
+        appendf(data, "{\"grid\":\"%s\",\"size\":[%.6g,%.6g,%.6g],", grid_name(h.grid), far.x, far.y, far.z);
+    }
     // The box's outline: every cell of the box, filled or left empty.
     std::vector<bool> in_box(cells, false);
     std::vector<int32_t> box_cells;
@@ -101,13 +120,13 @@ std::string view3d_section(const puzzle_header& h, const puzzle_solution& s,
             box_cells.push_back(static_cast<int32_t>(i));
         }
     }
-    data += "\"box\":" + outer_faces(size, box_cells, in_box) + ",\"copies\":[";
+    data += "\"box\":" + outer_faces(h.grid, size, box_cells, in_box) + ",\"copies\":[";
     for (size_t c = 0; c < s.copies.size(); ++c) {
         std::vector<bool> mine(cells, false);
         space_point centre = {0, 0, 0};
         for (const int32_t index : s.copies[c].cells) {
             mine[static_cast<size_t>(index)] = true;
-            const space_point p = cell_centre(cell_grid::cubes, cell_of(size, index));
+            const space_point p = cell_centre(h.grid, cell_of(size, index));
             centre = {centre.x + p.x, centre.y + p.y, centre.z + p.z};
         }
         const double n = static_cast<double>(std::max<size_t>(1, s.copies[c].cells.size()));
@@ -115,7 +134,7 @@ std::string view3d_section(const puzzle_header& h, const puzzle_solution& s,
                 c == 0 ? "" : ",", json_string(at(labels, c)).c_str(),
                 json_string(std::string(1, at(h.entries, s.copies[c].entry).name)).c_str(),
                 colour_hex(at(colours, c)).c_str(), centre.x / n, centre.y / n, centre.z / n);
-        data += outer_faces(size, s.copies[c].cells, mine) + "}";
+        data += outer_faces(h.grid, size, s.copies[c].cells, mine) + "}";
     }
     // Each frame as what changed since the one before: copy, shown, offset,
     // and where it comes in from.
@@ -132,7 +151,7 @@ std::string view3d_section(const puzzle_header& h, const puzzle_solution& s,
                               before->places[c].offset == p.offset;
             if (same) continue;
             appendf(data, "%s[%zu,%d,%s,%s]", first ? "" : ",", c, p.shown ? 1 : 0,
-                    offset_text(p.offset).c_str(), offset_text(frame.comes_from[c]).c_str());
+                    offset_text(h.grid, p.offset).c_str(), offset_text(h.grid, frame.comes_from[c]).c_str());
             first = false;
         }
         data += "]}";

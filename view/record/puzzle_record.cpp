@@ -144,10 +144,27 @@ bool parse_box_line(std::string_view line, puzzle_header& h) {
     } else if (!c.literal("apart")) {
         return false;
     }
-    if (!c.rest.empty() || x > BOX_MAX_CELLS || y > BOX_MAX_CELLS || z > BOX_MAX_CELLS) return false;
+    if (!c.rest.empty()) return false;
+    if (h.grid != grid_kind::cubes) {
+        if (x > GRID_BOX_MAX_SIDE || y > GRID_BOX_MAX_SIDE || z > GRID_BOX_MAX_SIDE) return false;
+        h.size = {x, y, z};
+        return int64_t{x} * y * z <= GRID_BOX_MAX_POSITIONS && h.box_cells <= BOX_MAX_CELLS &&
+               h.box_cells <= x * y * z;
+    }
+    if (x > BOX_MAX_CELLS || y > BOX_MAX_CELLS || z > BOX_MAX_CELLS) return false;
     h.size = {x, y, z};
     return int64_t{x} * y * z <= BOX_MAX_CELLS && h.box_cells <= x * y * z;
 }
+
+// The "Grid" line of a record on a grid other than cubes, which are never named.
+bool parse_grid_line(std::string_view line, puzzle_header& h) {
+    cursor c{line};
+    return c.literal("Grid ") && grid_of_word(c.rest, h.grid) && h.grid != grid_kind::cubes;
+}
+
+// The most a piece's listed cells may start from 0,0,0 along each axis: the
+// grids other than cubes move shapes by whole periods of their lattice only.
+constexpr int32_t GRID_MAX_LOW = 5;
 
 // A piece line: its entry, or an empty text with `error` set.
 bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header& h, read_error& error) {
@@ -197,6 +214,11 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
                              e.name, count);
             return false;
         }
+        if (!is_grid_cell(h.grid, p)) {
+            error = fault_at(line_number, "piece %c: %d,%d,%d is no cell of the %s grid", e.name, p.x, p.y,
+                             p.z, std::string(grid_word(h.grid)).c_str());
+            return false;
+        }
         if (std::find(e.cells.begin(), e.cells.end(), p) != e.cells.end()) {
             error = fault_at(line_number, "piece %c lists cell %d,%d,%d twice", e.name, p.x, p.y, p.z);
             return false;
@@ -204,12 +226,14 @@ bool parse_piece_line(std::string_view line, int64_t line_number, puzzle_header&
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         e.cells.push_back(p);
     }
-    if (static_cast<int32_t>(e.cells.size()) != count || low.x != 0 || low.y != 0 || low.z != 0) {
+    const int32_t most_low = h.grid == grid_kind::cubes ? 0 : GRID_MAX_LOW;
+    if (static_cast<int32_t>(e.cells.size()) != count || low.x > most_low || low.y > most_low ||
+        low.z > most_low) {
         error = fault_at(line_number, "piece %c: %d cells listed, from %d,%d,%d; expected %d from 0,0,0",
                          e.name, static_cast<int32_t>(e.cells.size()), low.x, low.y, low.z, count);
         return false;
     }
-    e.rotations = rotated_shapes(e.cells);
+    if (h.grid == grid_kind::cubes) e.rotations = rotated_shapes(e.cells);
     at(h.entry_of_char, static_cast<unsigned char>(e.name)) = static_cast<int8_t>(h.entries.size() + 1);
     h.entries.push_back(std::move(e));
     return true;
@@ -228,13 +252,7 @@ std::vector<int32_t> touching_copies(const puzzle_header& header, const puzzle_s
     std::vector<int32_t> out;
     for (const int32_t index : at(solution.copies, copy).cells) {
         const cube_pos c = {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
-        const std::array<cube_pos, 6> next = {{{c.x + 1, c.y, c.z},
-                                               {c.x - 1, c.y, c.z},
-                                               {c.x, c.y + 1, c.z},
-                                               {c.x, c.y - 1, c.z},
-                                               {c.x, c.y, c.z + 1},
-                                               {c.x, c.y, c.z - 1}}};
-        for (const cube_pos& n : next) {
+        for (const cube_pos& n : face_neighbours(header.grid, c)) {
             if (n.x < 0 || n.y < 0 || n.z < 0 || n.x >= size.x || n.y >= size.y || n.z >= size.z) continue;
             const int32_t other = at(solution.copy_at, n.x + size.x * (n.y + size.y * n.z));
             if (other >= 0 && other != copy) out.push_back(other);
@@ -265,7 +283,26 @@ bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_hea
     line_status got = next_line(source, line);
     if (got != line_status::line || line.substr(0, RUN_BANNER.size()) == RUN_BANNER)
         return cut(got, "box line");
+    if (line.substr(0, 5) == "Grid ") {
+        if (!parse_grid_line(line, h)) {
+            error = fault_at(source.line_number,
+                             "malformed grid line: expected \"Grid prisms\", \"Grid spheres\", \"Grid "
+                             "rhombic\" or \"Grid tetra-octa\"");
+            return false;
+        }
+        got = next_line(source, line);
+        if (got != line_status::line || line.substr(0, RUN_BANNER.size()) == RUN_BANNER)
+            return cut(got, "box line");
+    }
     if (!parse_box_line(line, h)) {
+        if (h.grid != grid_kind::cubes) {
+            error = fault_at(source.line_number,
+                             "malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may "
+                             "stay empty, ]R rotations, mirror images counted ...\", at most %d cells in at "
+                             "most %d positions",
+                             BOX_MAX_CELLS, GRID_BOX_MAX_POSITIONS);
+            return false;
+        }
         error = fault_at(source.line_number,
                          "malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may stay "
                          "empty, ]R rotations, mirror images counted ...\", at most %d cells",
@@ -333,6 +370,11 @@ bool read_picture(line_source& source, const puzzle_header& h, puzzle_solution& 
                 expected_blank[col] = c;
                 const int32_t index = x + size.x * (y + size.y * z);
                 if (c == HOLE_CHAR) continue;
+                if (!is_grid_cell(h.grid, {x, y, z})) {
+                    error = fault_at(source.line_number, "column %zu: %d,%d,%d is no cell of the %s grid",
+                                     col + 1, x, y, z, std::string(grid_word(h.grid)).c_str());
+                    return false;
+                }
                 if (c == EMPTY_CHAR && h.optional_cells > 0) {
                     at(entry_at, index) = -2;
                     s.empty_cells.push_back(index);
@@ -425,8 +467,10 @@ bool read_placements(line_source& source, const puzzle_header& h, const std::vec
             cells.push_back({index % size.x, (index / size.x) % size.y, index / (size.x * size.y)});
         }
         const puzzle_entry& e = at(h.entries, entry);
-        const std::vector<int64_t> keys = shape_keys(cells);
-        if (std::find(e.rotations.begin(), e.rotations.end(), keys) == e.rotations.end()) {
+        const bool same_shape = h.grid == grid_kind::cubes ? std::find(e.rotations.begin(), e.rotations.end(),
+                                                                       shape_keys(cells)) != e.rotations.end()
+                                                           : congruent_cells(h.grid, e.cells, cells);
+        if (!same_shape) {
             error = fault_at(n, "a copy of piece %c at cell %d is not the piece's shape, turned", name,
                              copy.cells[0]);
             return false;

@@ -10,6 +10,7 @@
 
 #include "geometry/piece_record.h"
 #include "process/solutions_record.h"
+#include "view/record/grid_cells.h"
 #include "view/record/line_source.h"
 #include "view/record/read_error.h"
 
@@ -18,6 +19,11 @@ constexpr std::string_view PUZZLE_BANNER = PUZZLE_BANNER_START;
 
 // The largest box: its bounding cuboid holds at most this many cells.
 constexpr int32_t BOX_MAX_CELLS = 4096;
+// On the grids other than cubes the cuboid of stored positions may be
+// larger, since many positions are no cells: at most this many, and at most
+// GRID_BOX_MAX_SIDE along any axis; the box still has at most BOX_MAX_CELLS cells.
+constexpr int32_t GRID_BOX_MAX_POSITIONS = 262144;
+constexpr int32_t GRID_BOX_MAX_SIDE = 1024;
 
 // The character a picture draws a hole of a shaped box with.
 constexpr char HOLE_CHAR = '.';
@@ -30,16 +36,18 @@ struct puzzle_entry {
     int32_t fewest_copies = 0;    // the fewest: `copies` unless the record gives a range
     std::vector<cube_pos> cells;  // 0-based, as the record lists them
     // The entry's cells after each of the 24 rotations, moved to the origin,
-    // as sorted keys: what any copy of it in a filling must match.
+    // as sorted keys: what any copy of it in a filling must match (on the
+    // cube grid; on the others the cells are compared in space).
     std::vector<std::vector<int64_t>> rotations;
 };
 
 struct puzzle_header {
     std::string name;
-    cube_pos size = {0, 0, 0};   // the box's bounding cuboid along x, y, z
-    int32_t box_cells = 0;       // cells of the box itself, holes left out
-    int32_t optional_cells = 0;  // of those, the cells that may stay empty
-    int32_t rotations = 0;       // that map the box onto itself
+    grid_kind grid = grid_kind::cubes;  // from the record's "Grid" line; cubes without one
+    cube_pos size = {0, 0, 0};          // the box's bounding cuboid along x, y, z
+    int32_t box_cells = 0;              // cells of the box itself, holes left out
+    int32_t optional_cells = 0;         // of those, the cells that may stay empty
+    int32_t rotations = 0;              // that map the box onto itself
     bool mirror_as_one = false;
     std::vector<puzzle_entry> entries;        // in the record's order
     std::array<int8_t, 128> entry_of_char{};  // entry index + 1 of a name, 0 for none

@@ -16,12 +16,12 @@ cube_pos cell_of(const cube_pos& size, int32_t index) {
 
 int32_t& along(cube_pos& c, int32_t axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
 
-// The cells of the copies of `part` but those of `moving`, where they stand.
+// The cells of the copies of `subassembly` but those of `moving`, where they stand.
 std::set<cell_key> cells_held(const puzzle_header& h, const puzzle_solution& s,
-                              const std::vector<int32_t>& part, const std::vector<bool>& moving,
+                              const std::vector<int32_t>& subassembly, const std::vector<bool>& moving,
                               const std::vector<cube_pos>& offset) {
     std::set<cell_key> held;
-    for (const int32_t copy : part) {
+    for (const int32_t copy : subassembly) {
         if (moving[static_cast<size_t>(copy)]) continue;
         const cube_pos o = offset[static_cast<size_t>(copy)];
         for (const int32_t index : s.copies[static_cast<size_t>(copy)].cells) {
@@ -39,30 +39,31 @@ bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vec
     steps.clear();
     const size_t copies = s.copies.size();
     std::vector<cube_pos> offset(copies, {0, 0, 0});
-    std::vector<std::vector<int32_t>> parts(1);
-    for (size_t c = 0; c < copies; ++c) parts[0].push_back(static_cast<int32_t>(c));
+    std::vector<std::vector<int32_t>> subassemblies(1);
+    for (size_t c = 0; c < copies; ++c) subassemblies[0].push_back(static_cast<int32_t>(c));
     std::vector<apart_step> made;  // in the order of the moves
     for (size_t m = 0; m < s.moves.size(); ++m) {
         const recorded_move& move = s.moves[m];
         const std::string which = "move " + std::to_string(m + 1);
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const std::vector<int32_t>& p) {
-            return std::includes(p.begin(), p.end(), move.copies.begin(), move.copies.end());
-        });
-        if (part == parts.end() || part->size() == move.copies.size()) {
-            why = which + " moves copies of more than one part, or a whole part";
+        auto subassembly =
+            std::find_if(subassemblies.begin(), subassemblies.end(), [&](const std::vector<int32_t>& p) {
+                return std::includes(p.begin(), p.end(), move.copies.begin(), move.copies.end());
+            });
+        if (subassembly == subassemblies.end() || subassembly->size() == move.copies.size()) {
+            why = which + " moves copies of more than one subassembly, or a whole subassembly";
             return false;
         }
         apart_step step;
         step.move = static_cast<int32_t>(m);
-        step.in_part.assign(copies, false);
-        for (const int32_t c : *part) step.in_part[static_cast<size_t>(c)] = true;
+        step.in_subassembly.assign(copies, false);
+        for (const int32_t c : *subassembly) step.in_subassembly[static_cast<size_t>(c)] = true;
         step.offset = offset;
         made.push_back(step);
 
         std::vector<bool> moving(copies, false);
         for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
-        const std::set<cell_key> held = cells_held(h, s, *part, moving, offset);
-        // Far enough for any copy to pass every cell of the part: the box's
+        const std::set<cell_key> held = cells_held(h, s, *subassembly, moving, offset);
+        // Far enough for any copy to pass every cell of the subassembly: the box's
         // longest side and every offset so far, twice over.
         int32_t reach = std::max({h.size.x, h.size.y, h.size.z});
         for (const cube_pos& o : offset) reach += std::abs(o.x) + std::abs(o.y) + std::abs(o.z);
@@ -82,11 +83,11 @@ bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vec
         }
         if (move.removal) {
             std::vector<int32_t> rest;
-            for (const int32_t c : *part) {
+            for (const int32_t c : *subassembly) {
                 if (!moving[static_cast<size_t>(c)]) rest.push_back(c);
             }
-            *part = rest;
-            parts.push_back(move.copies);
+            *subassembly = rest;
+            subassemblies.push_back(move.copies);
         } else {
             for (const int32_t c : move.copies)
                 along(offset[static_cast<size_t>(c)], move.axis) += move.distance * move.sign;
@@ -98,16 +99,17 @@ bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vec
 
 std::vector<recorded_move> moves_with_largest_still(const puzzle_solution& s) {
     const size_t copies = s.copies.size();
-    std::vector<int32_t> part_of(copies, 0);
-    int32_t parts = 1;
+    std::vector<int32_t> subassembly_of(copies, 0);
+    int32_t subassemblies = 1;
     std::vector<recorded_move> shown;
     for (const recorded_move& move : s.moves) {
-        const int32_t part = move.copies.empty() ? -1 : part_of[static_cast<size_t>(move.copies[0])];
+        const int32_t subassembly =
+            move.copies.empty() ? -1 : subassembly_of[static_cast<size_t>(move.copies[0])];
         std::vector<bool> moving(copies, false);
         for (const int32_t c : move.copies) moving[static_cast<size_t>(c)] = true;
         int32_t largest = -1;
         for (size_t c = 0; c < copies; ++c) {
-            if (part_of[c] != part) continue;
+            if (subassembly_of[c] != subassembly) continue;
             if (largest < 0 ||
                 s.copies[c].cells.size() > s.copies[static_cast<size_t>(largest)].cells.size()) {
                 largest = static_cast<int32_t>(c);
@@ -117,13 +119,14 @@ std::vector<recorded_move> moves_with_largest_still(const puzzle_solution& s) {
         if (largest >= 0 && moving[static_cast<size_t>(largest)]) {
             out.copies.clear();
             for (size_t c = 0; c < copies; ++c) {
-                if (part_of[c] == part && !moving[c]) out.copies.push_back(static_cast<int32_t>(c));
+                if (subassembly_of[c] == subassembly && !moving[c])
+                    out.copies.push_back(static_cast<int32_t>(c));
             }
             out.sign = -move.sign;
         }
         if (out.removal) {
-            for (const int32_t c : out.copies) part_of[static_cast<size_t>(c)] = parts;
-            ++parts;
+            for (const int32_t c : out.copies) subassembly_of[static_cast<size_t>(c)] = subassemblies;
+            ++subassemblies;
         }
         shown.push_back(std::move(out));
     }

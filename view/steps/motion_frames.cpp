@@ -1,7 +1,7 @@
 #include "view/steps/motion_frames.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 #include "view/record/vector_at.h"
 #include "view/steps/apart_steps.h"
@@ -63,25 +63,64 @@ motion_timeline build_timeline(const puzzle_header& header, const puzzle_solutio
     return timeline;
 }
 
-motion_timeline apart_timeline(const puzzle_header& header, const puzzle_solution& solution,
-                               const std::vector<std::string>& labels) {
-    const size_t moves = solution.moves.size();
-    // The places after each move, the whole filling first.
+namespace {
+
+// The places after each move, the whole filling first.
+std::vector<std::vector<copy_place>> places_after_moves(const puzzle_header& header,
+                                                        const puzzle_solution& solution) {
     std::vector<std::vector<copy_place>> after(1, std::vector<copy_place>(solution.copies.size()));
     for (copy_place& p : after[0]) p.shown = true;
-    const int32_t longest = std::max({header.size.x, header.size.y, header.size.z});
     for (const recorded_move& move : solution.moves) {
         std::vector<copy_place> places = after.back();
         int32_t distance = move.distance;
         if (move.removal) {
-            // Beyond the box and beyond every piece moved so far along the axis.
-            int32_t farthest = 0;
-            for (copy_place& p : places) farthest = std::max(farthest, std::abs(along(p.offset, move.axis)));
-            distance = longest + 1 + farthest;
+            // Far enough that the pieces taken out stand a cell beyond every
+            // other piece along the way they go, wherever those stand.
+            std::vector<bool> moving(solution.copies.size(), false);
+            for (const int32_t c : move.copies) at(moving, c) = true;
+            int32_t nearest = INT32_MAX;   // of the moving cells, along the way
+            int32_t farthest = INT32_MIN;  // of the others
+            for (size_t c = 0; c < solution.copies.size(); ++c) {
+                for (const int32_t index : solution.copies[c].cells) {
+                    cube_pos cell = {index % header.size.x, (index / header.size.x) % header.size.y,
+                                     index / (header.size.x * header.size.y)};
+                    const int32_t reach =
+                        move.sign * (along(cell, move.axis) + along(places[c].offset, move.axis));
+                    if (moving[c]) {
+                        nearest = std::min(nearest, reach);
+                    } else {
+                        farthest = std::max(farthest, reach);
+                    }
+                }
+            }
+            distance = farthest == INT32_MIN ? 1 : std::max(1, farthest - nearest + 2);
         }
         for (const int32_t c : move.copies) along(at(places, c).offset, move.axis) += move.sign * distance;
         after.push_back(std::move(places));
     }
+    return after;
+}
+
+// The moves done one by one, after the timeline's last frame, the whole filling.
+void add_moves_done(motion_timeline& timeline, const puzzle_solution& solution,
+                    const std::vector<std::vector<copy_place>>& after,
+                    const std::vector<std::string>& labels) {
+    const size_t moves = solution.moves.size();
+    for (size_t m = 1; m <= moves; ++m) {
+        const recorded_move& move = solution.moves[m - 1];
+        timeline.frames.push_back(frame_of("Move " + std::to_string(m) + " of " + std::to_string(moves) +
+                                               " apart: " + labels_of(move.copies, labels) + ", " +
+                                               move_done_words(move),
+                                           after[m]));
+    }
+}
+
+}  // namespace
+
+motion_timeline apart_timeline(const puzzle_header& header, const puzzle_solution& solution,
+                               const std::vector<std::string>& labels) {
+    const size_t moves = solution.moves.size();
+    const std::vector<std::vector<copy_place>> after = places_after_moves(header, solution);
     motion_timeline timeline;
     timeline.frames.push_back(frame_of("Every piece taken out", after[moves]));
     for (size_t k = 1; k <= moves; ++k) {
@@ -92,14 +131,13 @@ motion_timeline apart_timeline(const puzzle_header& header, const puzzle_solutio
                                            after[moves - k]));
     }
     timeline.whole = static_cast<int32_t>(moves);
-    for (size_t m = 1; m <= moves; ++m) {
-        const recorded_move& move = solution.moves[m - 1];
-        timeline.frames.push_back(frame_of("Move " + std::to_string(m) + " of " + std::to_string(moves) +
-                                               " apart: " + labels_of(move.copies, labels) + ", " +
-                                               move_done_words(move),
-                                           after[m]));
-    }
+    add_moves_done(timeline, solution, after, labels);
     return timeline;
+}
+
+void add_disassembly(motion_timeline& timeline, const puzzle_header& header, const puzzle_solution& solution,
+                     const std::vector<std::string>& labels) {
+    add_moves_done(timeline, solution, places_after_moves(header, solution), labels);
 }
 
 std::string move_done_words(const recorded_move& move) {

@@ -39,11 +39,16 @@ motion_timeline build_timeline(const puzzle_header& header, const puzzle_solutio
 
 // For a solution whose recorded moves take it apart (as plan_apart_steps
 // checks them): frame 0 every piece moved out, the moves undone one by one
-// up to the whole filling, then done again one by one. A piece taken out goes
-// beyond the box and every piece moved so far, so that the parts taken out
-// stand apart.
+// up to the whole filling, then done again one by one. A part taken out goes
+// along its way until it stands a cell beyond every other piece, wherever
+// those stand, so that no two pieces ever share a cell in a frame.
 motion_timeline apart_timeline(const puzzle_header& header, const puzzle_solution& solution,
                                const std::vector<std::string>& labels);
+
+// After a build that ends with the whole filling, the recorded moves done
+// one by one, each a frame, as apart_timeline ends.
+void add_disassembly(motion_timeline& timeline, const puzzle_header& header, const puzzle_solution& solution,
+                     const std::vector<std::string>& labels);
 
 // How a move of the record is said, done: "moved 2 cells along +x", "taken
 // out along +z".

@@ -102,13 +102,13 @@ TEST(ApartSteps, TheDisassemblyPlayedBackwards) {
     // The last move first: the domino that went out last comes in first,
     // drawn with the frame alone, where it stood before it went out.
     EXPECT_EQ(steps[0].move, 2);
-    EXPECT_EQ(steps[0].in_part, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(steps[0].in_subassembly, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(steps[0].offset[1], (cube_pos{2, 0, 0}));
     EXPECT_EQ(undone_move_words(s.moves[2]), "put in from above, along -z");
     EXPECT_EQ(steps[1].move, 1);
     EXPECT_EQ(steps[1].offset[1], (cube_pos{0, 0, 0}));
     EXPECT_EQ(undone_move_words(s.moves[1]), "slid 2 cells along -x");
-    EXPECT_EQ(steps[2].in_part, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(steps[2].in_subassembly, (std::vector<bool>{true, true, true}));
     // Moves that run a piece into another are not played.
     solutions_file_view other;
     ASSERT_TRUE(parse_solutions_text(with_moves("Moves 3+z* 2+x3 2+z*"), other, error));

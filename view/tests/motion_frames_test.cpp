@@ -3,6 +3,7 @@
 // and for the Soma cube.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -103,6 +104,35 @@ TEST(MotionFrames, TheBuildOneCopyAtAFrame) {
         ASSERT_EQ(step.move, step_move::lower);
         EXPECT_EQ(t.frames[k].comes_from[static_cast<size_t>(step.copy)], (cube_pos{0, 0, h.size.z + 1}));
         EXPECT_EQ(t.frames[k].places[static_cast<size_t>(step.copy)].offset, (cube_pos{0, 0, 0}));
+    }
+}
+
+// The Soma cube's first solution with its moves: built piece by piece, then
+// taken apart, no two pieces sharing a cell in any frame although parts
+// taken out go back across the box's place.
+TEST(MotionFrames, TheBuildThenTheDisassembly) {
+    const solutions_file_view view = solved(std::string(PUZZLES_DIR) + "/soma-cube.toml", {"-d"});
+    const puzzle_header& h = view.runs.at(0).puzzle;
+    const puzzle_solution& s = view.puzzle_solutions.at(0);
+    ASSERT_EQ(s.apart, apart_verdict::comes_apart);
+    const std::vector<std::string> labels = copy_labels(h, s);
+    motion_timeline t = build_timeline(h, s, plan_puzzle_assembly(h, s), labels);
+    add_disassembly(t, h, s, labels);
+    ASSERT_EQ(t.frames.size(), s.copies.size() + 1 + s.moves.size());
+    EXPECT_EQ(t.whole, static_cast<int32_t>(s.copies.size()));
+    size_t overlaps = 0;
+    for (size_t k = static_cast<size_t>(t.whole); k < t.frames.size(); ++k) {
+        cells_of(h, s, t.frames[k], overlaps);
+        EXPECT_EQ(overlaps, 0U) << t.frames[k].caption;
+        if (k == static_cast<size_t>(t.whole)) continue;
+        // The move's copies, and they alone, go somewhere.
+        const recorded_move& move = s.moves[k - static_cast<size_t>(t.whole) - 1];
+        for (size_t c = 0; c < s.copies.size(); ++c) {
+            const bool moves = std::find(move.copies.begin(), move.copies.end(), static_cast<int32_t>(c)) !=
+                               move.copies.end();
+            EXPECT_EQ(t.frames[k].places[c].offset != t.frames[k - 1].places[c].offset, moves)
+                << t.frames[k].caption << ", copy " << c;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // are numbered L1 to L12 on the drawings, in the captions and in the legend;
 // the list of all solutions reaches every one, its codes tell them apart, and
 // a page written later is linked from the index and the list that were there.
+// And with counts that are ranges, a page says what its solution uses.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -126,6 +127,29 @@ TEST_F(ManySolutions, APageWrittenLaterIsLinkedFromTheIndexAndTheList) {
     EXPECT_EQ(page.find("pellatro-solution-151.html"), std::string::npos);
     const std::string hundred = read_text_file(path("pellatro-solution-100.html"));
     EXPECT_NE(hundred.find("<a href=\"pellatro-solution-99.html\" rel=\"prev\">"), std::string::npos);
+}
+
+// With counts that are ranges, a page says what its solution uses of each
+// piece, at its top and in the legend, and numbers those copies alone.
+TEST(RangedCounts, APageSaysWhatItsSolutionUses) {
+    const std::string dir = make_temp_dir("pellatro-view-ranges");
+    const std::string puzzle = std::string(VIEW_TEST_DATA) + "/sticks-in-a-tray.toml";
+    ASSERT_EQ(run_program(PELLATRO, {"--puzzle", puzzle, "-q", "--solutions", "r.txt"}, dir).status, 0);
+    ASSERT_EQ(run_program(VIEW, {"--solution", "1", "--solution", "3", "r.txt"}, dir).status, 0);
+    const std::string first = read_text_file(dir + "/pellatro-solution-1.html");
+    EXPECT_NE(first.find("<p class=\"uses\">This solution uses 4 of <b>I</b> (I1 to I4) <span "
+                         "class=\"allowed\">[0 to 4 copies]</span> and 3 of <b>u</b> (u1 to u3) <span "
+                         "class=\"allowed\">[0 to 9 copies]</span>.</p>"),
+              std::string::npos);
+    EXPECT_NE(first.find("<b>u</b>: 1 cell, 0 to 9 copies, here 3: u1 to u3</figcaption>"),
+              std::string::npos);
+    const std::string third = read_text_file(dir + "/pellatro-solution-3.html");
+    EXPECT_NE(third.find("<b>I</b>: 3 cells, 0 to 4 copies, here 3: I1 to I3</figcaption>"),
+              std::string::npos);
+    EXPECT_NE(third.find("<b>u</b>: 1 cell, 0 to 9 copies, here 6: u1 to u6</figcaption>"),
+              std::string::npos);
+    EXPECT_EQ(third.find("I4"), std::string::npos);
+    remove_tree(dir);
 }
 
 }  // namespace
