@@ -4,11 +4,9 @@
 #include <array>
 #include <bit>
 #include <new>
-#include <system_error>
 
 #include "grid/grid_moves.h"
 #include "grid/grid_shapes.h"
-#include "threads/unit_threads.h"
 
 namespace {
 
@@ -33,43 +31,68 @@ disassembly_result analyse_on_grid(const disassembly_pipeline& pipeline, const p
                                pipeline.kinds, tables);
 }
 
-void analyse_in(const disassembly_pipeline& pipeline, disassembly_tables& tables, disassembly_slot& slot) {
-    try {
-        slot.result = analyse_on_grid(pipeline, slot.solution, tables);
-    } catch (const std::bad_alloc&) {
-        slot.out_of_memory = true;
+disassembly_slot& slot_of(disassembly_pipeline& p, int64_t solution) {
+    return p.slots[static_cast<size_t>(solution % static_cast<int64_t>(p.slots.size()))];
+}
+
+// A helper: it analyses the solutions it takes until none is left or its
+// memory runs out; then it frees its tables and stops, leaving that
+// solution to the calling thread.
+void analyse_taken(void* context, int32_t helper) noexcept {
+    disassembly_pipeline& p = *static_cast<disassembly_pipeline*>(context);
+    disassembly_tables& tables = *p.helper_tables[static_cast<size_t>(helper)];
+    for (;;) {
+        const int64_t job = p.handover.take();
+        if (job < 0) return;
+        disassembly_slot& slot = slot_of(p, job);
+        try {
+            slot.result = analyse_on_grid(p, slot.solution, tables);
+        } catch (const std::bad_alloc&) {
+            disassembly_tables none;
+            none.memory_limit = tables.memory_limit;
+            std::swap(tables, none);
+            p.handover.end(job, job_state::failed);
+            return;
+        }
+        p.handover.end(job, job_state::done);
     }
 }
 
-// Hands on the next solution when its analysis is done; with `wait`, waits
-// for it. Called with the lock held, which it lets go while handing on.
-bool hand_on_next(disassembly_pipeline& p, std::unique_lock<std::mutex>& hold, bool wait) {
-    if (p.handed_on == p.handed_in) return false;
-    disassembly_slot& slot = p.slots[static_cast<size_t>(p.handed_on % static_cast<int64_t>(p.slots.size()))];
-    if (wait) p.work_done.wait(hold, [&] { return slot.done; });
-    if (!slot.done) return false;
-    hold.unlock();
-    if (slot.out_of_memory) throw std::bad_alloc();
+void stop_helpers(void* context) { static_cast<disassembly_pipeline*>(context)->handover.stop(); }
+
+// Analyses the solution of `slot` on this thread. When memory runs out with
+// helpers still there, they stop and free their tables, and it tries again
+// alone; running out then is running out on one thread.
+void analyse_here(disassembly_pipeline& p, disassembly_slot& slot) {
+    try {
+        slot.result = analyse_on_grid(p, slot.solution, p.own_tables);
+        return;
+    } catch (const std::bad_alloc&) {
+        if (p.helpers.count() == 0) throw;
+    }
+    p.helpers.join();
+    p.helper_tables.clear();
+    slot.result = analyse_on_grid(p, slot.solution, p.own_tables);
+}
+
+// Hands on the next solution when its analysis is done, analysing it here
+// when its helper ran out of memory; with `wait`, waits for it, or analyses
+// it here when no helper has taken it. False when none is due.
+bool hand_on_next(disassembly_pipeline& p, bool wait) {
+    const int64_t job = p.handed_on;
+    if (job == p.handover.next_job()) return false;
+    disassembly_slot& slot = slot_of(p, job);
+    job_state state = job_state::failed;  // analysed here
+    if (!wait || !p.handover.claim(job)) {
+        std::vector<result_chunk> none;
+        state = p.handover.collect(job, none, wait ? -1 : 0);
+        if (state != job_state::done && state != job_state::failed) return false;
+    }
+    if (state == job_state::failed) analyse_here(p, slot);
     p.events.on_analysed(p.events.context, slot.solution, slot.result);
-    hold.lock();
-    slot.done = false;
+    p.handover.pass(job);
     ++p.handed_on;
     return true;
-}
-
-void work(disassembly_pipeline& p, disassembly_tables& tables) {
-    std::unique_lock<std::mutex> hold(p.lock);
-    for (;;) {
-        p.work_ready.wait(hold, [&] { return p.stopping || p.taken < p.handed_in; });
-        if (p.taken == p.handed_in) return;  // stopping, nothing left
-        disassembly_slot& slot =
-            p.slots[static_cast<size_t>(p.taken++ % static_cast<int64_t>(p.slots.size()))];
-        hold.unlock();
-        analyse_in(p, tables, slot);
-        hold.lock();
-        slot.done = true;
-        p.work_done.notify_all();
-    }
 }
 
 }  // namespace
@@ -183,6 +206,8 @@ std::string moves_line(const disassembly_result& result) {
     return line + "\n";
 }
 
+disassembly_pipeline::disassembly_pipeline() : helpers(stop_helpers, this) {}
+
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
                        int64_t memory_bytes, const analysed_solution_events& events) {
     pipeline.puzzle = &puzzle;
@@ -191,60 +216,38 @@ void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& 
     shapes_of_entries(puzzle, pipeline.kind_of_entry, pipeline.kinds);
     const int32_t threads = searching_threads(jobs);
     if (threads <= 1) return;
-    pipeline.slots.resize(static_cast<size_t>(SLOTS_PER_THREAD * threads));
-    for (int32_t t = 0; t < threads; ++t) {
-        try {
-            pipeline.worker_tables.push_back(std::make_unique<disassembly_tables>());
-            disassembly_tables* tables = pipeline.worker_tables.back().get();
-            tables->memory_limit = memory_bytes;
-            pipeline.workers.emplace_back([&pipeline, tables] { work(pipeline, *tables); });
-        } catch (const std::bad_alloc&) {
-            break;
-        } catch (const std::system_error&) {
-            break;
+    try {
+        pipeline.slots.resize(static_cast<size_t>(SLOTS_PER_THREAD * threads));
+        pipeline.handover.open(-1, static_cast<int64_t>(pipeline.slots.size()), 0);
+        while (static_cast<int32_t>(pipeline.helper_tables.size()) < threads) {
+            pipeline.helper_tables.push_back(std::make_unique<disassembly_tables>());
+            pipeline.helper_tables.back()->memory_limit = memory_bytes;
         }
+    } catch (const std::bad_alloc&) {
+        // Fewer helpers do the same work; none without the hand-over.
+        if (!pipeline.handover.is_open()) pipeline.helper_tables.clear();
     }
+    pipeline.helpers.start(static_cast<int32_t>(pipeline.helper_tables.size()), analyse_taken, &pipeline);
 }
 
 void analyse_solution(disassembly_pipeline& pipeline, const packing_solution& solution) {
-    if (pipeline.workers.empty()) {
+    while (pipeline.helpers.count() > 0 && !pipeline.handover.room()) hand_on_next(pipeline, true);
+    if (pipeline.helpers.count() == 0) {
+        // Those handed in before the helpers stopped, then this one, here.
+        while (hand_on_next(pipeline, true)) {
+        }
         pipeline.events.on_analysed(pipeline.events.context, solution,
                                     analyse_on_grid(pipeline, solution, pipeline.own_tables));
         return;
     }
-    std::unique_lock<std::mutex> hold(pipeline.lock);
-    const auto size = static_cast<int64_t>(pipeline.slots.size());
-    while (pipeline.handed_in - pipeline.handed_on == size) hand_on_next(pipeline, hold, true);
-    disassembly_slot& slot = pipeline.slots[static_cast<size_t>(pipeline.handed_in % size)];
-    slot.solution = solution;
-    slot.done = false;
-    slot.out_of_memory = false;
-    ++pipeline.handed_in;
-    pipeline.work_ready.notify_one();
-    while (hand_on_next(pipeline, hold, false)) {
+    slot_of(pipeline, pipeline.handover.next_job()).solution = solution;
+    pipeline.handover.add_job();
+    while (hand_on_next(pipeline, false)) {
     }
 }
 
 void finish_disassembly(disassembly_pipeline& pipeline) {
-    if (pipeline.workers.empty()) return;
-    {
-        std::unique_lock<std::mutex> hold(pipeline.lock);
-        while (hand_on_next(pipeline, hold, true)) {
-        }
-        pipeline.stopping = true;
+    while (hand_on_next(pipeline, true)) {
     }
-    pipeline.work_ready.notify_all();
-    for (std::thread& worker : pipeline.workers) worker.join();
-    pipeline.workers.clear();
-}
-
-disassembly_pipeline::~disassembly_pipeline() {
-    if (workers.empty()) return;
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        stopping = true;
-        handed_in = taken;
-    }
-    work_ready.notify_all();
-    for (std::thread& worker : workers) worker.join();
+    pipeline.helpers.join();
 }

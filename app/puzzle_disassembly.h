@@ -4,18 +4,17 @@
 // console and the record show of it.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "disassembly/disassembly.h"
 #include "disassembly/group_choices.h"
 #include "geometry/puzzle.h"
 #include "packing/packing_search.h"
+#include "threads/ordered_handover.h"
+#include "threads/unit_threads.h"
 
 // The copies of a solution as the analysis takes them: in the order of
 // their first cells, as the record's "Placed" line lists them, each with its
@@ -55,11 +54,11 @@ struct analysed_solution_events {
 };
 
 // Solutions waiting for their analysis, and the threads that analyse them.
+// The hand-over orders the slots: a helper fills a slot's result between
+// taking and ending it, the calling thread reads it once it has ended.
 struct disassembly_slot {
     packing_solution solution;
     disassembly_result result;
-    bool done = false;
-    bool out_of_memory = false;
 };
 
 struct disassembly_pipeline {
@@ -67,29 +66,27 @@ struct disassembly_pipeline {
     std::vector<int32_t> kind_of_entry;
     std::vector<std::vector<group_table>> kinds;
     analysed_solution_events events;
-    disassembly_tables own_tables;  // the analyses on the calling thread
-    std::vector<std::unique_ptr<disassembly_tables>> worker_tables;
-    std::vector<std::thread> workers;
-    std::vector<disassembly_slot> slots;  // a ring: solution n in slot n % size
-    int64_t handed_in = 0;                // solutions handed in
-    int64_t handed_on = 0;                // solutions handed on
-    int64_t taken = 0;                    // solutions a worker has taken
-    bool stopping = false;
-    std::mutex lock;
-    std::condition_variable work_ready;
-    std::condition_variable work_done;
+    disassembly_tables own_tables;                                   // the analyses on the calling thread
+    std::vector<std::unique_ptr<disassembly_tables>> helper_tables;  // by helper
+    std::vector<disassembly_slot> slots;                             // a ring: solution n in slot n % size
+    ordered_handover handover;                                       // solution n is job n
+    int64_t handed_on = 0;                                           // solutions handed on
+    // Last, so that it is stopped and joined first: the helpers stop, the
+    // solutions none has taken are dropped (a run cut short by running out
+    // of memory).
+    helper_threads helpers;
 
-    disassembly_pipeline() = default;
+    disassembly_pipeline();
     disassembly_pipeline(const disassembly_pipeline&) = delete;
     disassembly_pipeline& operator=(const disassembly_pipeline&) = delete;
-    // Stops the threads, dropping the solutions none has taken (a run cut
-    // short by running out of memory).
-    ~disassembly_pipeline();
 };
 
 // Starts `jobs` threads of analysis, no more than the processors the process
 // may use (none for 1: the solutions are analysed as they come, on the
-// calling thread); fewer when threads run short.
+// calling thread); fewer when threads or memory run short. A helper whose
+// analysis runs out of memory frees its tables and stops, and the calling
+// thread analyses that solution itself, alone once the helpers' memory is
+// needed too: the run goes on where one thread fits.
 // Each analysis may use `memory_bytes` for its searches.
 void start_disassembly(disassembly_pipeline& pipeline, const puzzle_definition& puzzle, int32_t jobs,
                        int64_t memory_bytes, const analysed_solution_events& events);

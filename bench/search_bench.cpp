@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <thread>
 
 #include "app/driver.h"
 #include "builtin/dedupe/solution_store.h"
@@ -15,6 +14,7 @@
 #include "builtin/search/parallel_search.h"
 #include "builtin/search/search_loop.h"
 #include "report/run_clock.h"
+#include "threads/unit_threads.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ void full_search_on_threads(benchmark::State& state) {
     time_full_runs(state, static_cast<int32_t>(state.range(0)));
 }
 
-// 2 threads, and as many as the machine has.
+// 2 threads, and as many as the process may use.
 void thread_counts(benchmark::internal::Benchmark* bench) {
-    const auto hardware = static_cast<int64_t>(std::thread::hardware_concurrency());
+    const auto hardware = static_cast<int64_t>(usable_processors());
     bench->Arg(2);
     if (hardware > 2) bench->Arg(hardware);
 }

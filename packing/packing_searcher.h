@@ -73,7 +73,6 @@ struct searcher {
     shared_run* run = nullptr;
     size_t slot = 0;      // the worker's unit, by its place among the units searched
     solution_list chunk;  // the worker's solutions not yet handed over
-    int64_t chunk_solutions = 0;
     // The unit is given up (memory ran out or the run stops): every node
     // above returns at once, top_depth sending each through that test.
     bool abandoned = false;

@@ -2,18 +2,13 @@
 // worker threads one at a time while this thread hands their solutions on in
 // search order.
 #include <algorithm>
-#include <atomic>
-#include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
+#include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "packing/packing_plan.h"
 #include "packing/packing_searcher.h"
+#include "threads/ordered_handover.h"
 #include "threads/unit_threads.h"
 
 namespace packing_internal {
@@ -25,49 +20,39 @@ constexpr int32_t UNITS_PER_THREAD = 64;
 constexpr int32_t UNITS_ALONE = 64;
 
 // A worker hands its solutions to this thread in chunks of this many values
-// (64 KiB), and at once while this thread waits for its unit.
+// (64 KiB), and at once while this thread waits for its unit with none.
 constexpr size_t CHUNK_VALUES = 8192;
 // Solutions that wait for this thread, in chunks handed over and not yet
-// handed on, take at most about this much memory: a worker whose unit this
-// thread has not reached yet pauses when more waits, so that memory stays
-// bounded however slowly this thread writes them out.
-constexpr size_t WAITING_BYTES = size_t{32} << 20;
+// handed on, take about this much memory at most: those of units this
+// thread has not reached yet, and those of the unit it is at, each (the
+// hand-over's bound), so that memory stays bounded however slowly this
+// thread writes them out.
+constexpr size_t WAITING_BYTES = size_t{8} << 20;
 
 }  // namespace
 
-// What a unit's worker has handed this thread.
-enum class unit_state { searching, done, failed };
-
+// The units, the workers, and what a unit's worker found, by slot (the
+// place of a unit among those searched). The hand-over orders the slots:
+// this thread hands on the solutions of one slot after another; each
+// outcome is written by its worker before its slot ends, and read here
+// after.
 struct unit_outcome {
-    std::vector<solution_list> chunks;  // handed over, not yet handed on
-    int64_t solutions_kept = 0;         // solutions in every chunk handed over
-    int64_t nodes = 0;                  // once done
+    int64_t nodes = 0;  // once done
     int64_t fillings = 0;
-    unit_state state = unit_state::searching;
 };
 
-// The units, their outcomes, and who waits for whom, by slot (the place of
-// a unit among those searched). This thread hands on the solutions of slot
-// `head`, and of no other, in search order; the workers take slots in turn
-// from `queue`. Under `lock`: the outcomes,
-// `waiting_bytes` and the writes of `head`.
 struct shared_run {
     const packing_units* units = nullptr;
     const std::vector<size_t>* selection = nullptr;  // the units searched, by slot
     std::vector<std::unique_ptr<searcher>> workers;
     std::vector<unit_outcome> outcomes;
-    unit_queue queue;
-    std::mutex lock;
-    std::condition_variable for_caller;   // a chunk handed over, or a unit ended
-    std::condition_variable for_workers;  // the head moved on, less waits, or the run stops
-    std::atomic<size_t> head{0};
-    size_t waiting_bytes = 0;
-    std::atomic<bool> stopping{false};
+    ordered_handover handover;
 };
 
-// A worker's solution, kept in its chunk; a full chunk, or any solution of
-// the unit this thread waits for, is handed over. Memory that cannot be had
-// fails the unit, which this thread then searches again itself.
+// A worker's solution, kept in its chunk; a full chunk, or the chunk of the
+// unit this thread waits for with nothing in hand, is handed over. Memory
+// that cannot be had fails the unit, which this thread then searches again
+// itself.
 void searcher::keep(int64_t share, int32_t depth) {
     const size_t needed = 2 + static_cast<size_t>(depth);
     try {
@@ -84,43 +69,26 @@ void searcher::keep(int64_t share, int32_t depth) {
     chunk.push_back(share);
     chunk.push_back(depth);
     chunk.insert(chunk.end(), chosen.begin(), chosen.begin() + depth);
-    ++chunk_solutions;
-    if (run->head.load(std::memory_order_relaxed) == slot) hand_over(false);
+    if (run->handover.wanted(static_cast<int64_t>(slot))) hand_over(false);
 }
 
-// Hands the chunk over; then, unless the unit is over, pauses while this
-// thread is on an earlier unit and more than WAITING_BYTES wait.
+// Hands the chunk over; then, unless the unit is over, pauses while beyond
+// the hand-over's bound. A stop, or no memory to hand it over, gives the
+// unit up.
 void searcher::hand_over(bool last) {
-    std::unique_lock<std::mutex> hold(run->lock);
-    unit_outcome& out = run->outcomes[slot];
-    if (!chunk.empty()) {
-        try {
-            out.chunks.push_back(std::move(chunk));
-        } catch (const std::bad_alloc&) {
-            abandon();
-            return;
-        }
-        out.solutions_kept += chunk_solutions;
-        run->waiting_bytes += out.chunks.back().capacity() * sizeof(int64_t);
-        chunk = solution_list();
-        chunk_solutions = 0;
-        run->for_caller.notify_one();
-    }
-    if (last) return;
-    run->for_workers.wait(hold, [this] {
-        return run->head.load(std::memory_order_relaxed) == slot || run->waiting_bytes <= WAITING_BYTES ||
-               run->stopping.load(std::memory_order_relaxed);
-    });
-    if (run->stopping.load(std::memory_order_relaxed)) abandon();
+    if (!run->handover.hand_over(static_cast<int64_t>(slot), chunk, !last)) abandon();
 }
 
-// Every PROGRESS_NODES nodes: progress on this thread; a worker gives its
-// unit up when the run stops.
+// Every PROGRESS_NODES nodes: progress on this thread; on a worker, the
+// solutions kept are handed over when this thread waits for them, and the
+// unit is given up when the run stops.
 void searcher::now_and_then() {
     if (run == nullptr) {
         offer_progress();
-    } else if (run->stopping.load(std::memory_order_relaxed)) {
+    } else if (run->handover.stopping()) {
         abandon();
+    } else if (!chunk.empty() && run->handover.wanted(static_cast<int64_t>(slot))) {
+        hand_over(false);
     }
 }
 
@@ -136,7 +104,7 @@ void work_units(void* context, int32_t helper) noexcept {
     shared_run& run = *static_cast<shared_run*>(context);
     searcher& s = *run.workers[static_cast<size_t>(helper)];
     for (;;) {
-        const int64_t u = run.queue.take();
+        const int64_t u = run.handover.take();
         if (u < 0) return;
         s.slot = static_cast<size_t>(u);
         s.nodes = 0;
@@ -145,12 +113,10 @@ void work_units(void* context, int32_t helper) noexcept {
         s.set_stop(-1);
         search_unit(s, *run.units, (*run.selection)[s.slot]);
         if (!s.abandoned) s.hand_over(true);
-        std::lock_guard<std::mutex> hold(run.lock);
         unit_outcome& out = run.outcomes[s.slot];
         out.nodes = s.nodes;
         out.fillings = s.fillings;
-        out.state = s.abandoned ? unit_state::failed : unit_state::done;
-        run.for_caller.notify_one();
+        run.handover.end(u, s.abandoned ? job_state::failed : job_state::done);
         if (s.abandoned) {
             s.chunk = solution_list();
             return;
@@ -158,18 +124,13 @@ void work_units(void* context, int32_t helper) noexcept {
     }
 }
 
-void stop_workers(void* context) {
-    shared_run& run = *static_cast<shared_run*>(context);
-    run.queue.close();
-    std::lock_guard<std::mutex> hold(run.lock);
-    run.stopping.store(true, std::memory_order_relaxed);
-    run.for_workers.notify_all();
-}
+void stop_workers(void* context) { static_cast<shared_run*>(context)->handover.stop(); }
 
-// Hands on the solutions of a list of chunks, in order.
-void hand_on_chunks(const packing_plan& plan, const std::vector<solution_list>& chunks, int64_t unit,
-                    std::vector<int32_t>& placements, describe_buffers& told, int64_t& handed,
-                    const packing_events& events) {
+// Hands on the solutions of a list of chunks, in order; how many.
+int64_t hand_on_chunks(const packing_plan& plan, const std::vector<solution_list>& chunks, int64_t unit,
+                       std::vector<int32_t>& placements, describe_buffers& told, int64_t& handed,
+                       const packing_events& events) {
+    int64_t count = 0;
     for (const solution_list& found : chunks) {
         for (size_t i = 0; i < found.size(); i += 2 + static_cast<size_t>(found[i + 1])) {
             const int32_t depth = static_cast<int32_t>(found[i + 1]);
@@ -180,8 +141,10 @@ void hand_on_chunks(const packing_plan& plan, const std::vector<solution_list>& 
             describe(plan, placements.data(), depth, found[i], told);
             told.solution.unit = unit;
             hand_on(told, handed, events);
+            ++count;
         }
     }
+    return count;
 }
 
 // The units on this thread alone, in order.
@@ -220,36 +183,27 @@ void search_units_on_workers(shared_run& run, searcher& own, const packing_plan&
             {result.nodes, handed, static_cast<double>(units_done) / static_cast<double>(unit_count)});
     };
     for (size_t u = 0; u < unit_count; ++u) {
-        {
-            std::lock_guard<std::mutex> hold(run.lock);
-            run.head.store(u, std::memory_order_relaxed);
-        }
-        run.for_workers.notify_all();
-        unit_outcome& out = run.outcomes[u];
+        const auto job = static_cast<int64_t>(u);
+        int64_t handed_here = 0;  // of this unit, from its worker's chunks
+        job_state state = job_state::waiting;
         for (;;) {
-            if (run.queue.claim(static_cast<int64_t>(u))) {
-                out.state = unit_state::failed;  // searched here from its start
+            if (run.handover.claim(job)) {
+                state = job_state::failed;  // searched here from its start
                 break;
             }
-            std::unique_lock<std::mutex> hold(run.lock);
-            if (out.chunks.empty() && out.state == unit_state::searching) {
-                run.for_caller.wait_for(hold, std::chrono::milliseconds(100));
-            }
-            taken.swap(out.chunks);
-            for (const solution_list& chunk : taken) run.waiting_bytes -= chunk.capacity() * sizeof(int64_t);
-            const unit_state state = out.state;
-            hold.unlock();
-            if (!taken.empty()) run.for_workers.notify_all();
-            hand_on_chunks(plan, taken, static_cast<int64_t>(selection[u]), placements, told, handed, events);
+            state = run.handover.collect(job, taken, 100);
+            handed_here += hand_on_chunks(plan, taken, static_cast<int64_t>(selection[u]), placements, told,
+                                          handed, events);
             taken.clear();
-            if (state != unit_state::searching) break;
+            if (state == job_state::done || state == job_state::failed) break;
             offer_progress(u);
         }
-        if (out.state == unit_state::done) {
+        const unit_outcome& out = run.outcomes[u];
+        if (state == job_state::done) {
             result.nodes += out.nodes;
             result.fillings += out.fillings;
         } else {
-            own.skip = out.solutions_kept;
+            own.skip = handed_here;
             own.progress_base = result.nodes;
             own.fraction_base = static_cast<double>(u) / static_cast<double>(unit_count);
             own.nodes = 0;
@@ -258,6 +212,7 @@ void search_units_on_workers(shared_run& run, searcher& own, const packing_plan&
             result.nodes += own.nodes;
             result.fillings += own.fillings;
         }
+        run.handover.pass(job);
         offer_progress(u + 1);
     }
 }
@@ -296,6 +251,8 @@ packing_result run_packing_units(const packing_plan& plan, const packing_units& 
         const int32_t wanted = std::min<int32_t>(threads, static_cast<int32_t>(unit_count));
         try {
             run.outcomes.resize(unit_count);
+            run.handover.open(static_cast<int64_t>(unit_count), static_cast<int64_t>(unit_count),
+                              WAITING_BYTES);
             run.workers.reserve(static_cast<size_t>(wanted));
             while (static_cast<int32_t>(run.workers.size()) < wanted) {
                 auto worker = std::make_unique<searcher>();
@@ -304,9 +261,9 @@ packing_result run_packing_units(const packing_plan& plan, const packing_units& 
                 run.workers.push_back(std::move(worker));
             }
         } catch (const std::bad_alloc&) {
-            // Fewer workers do the same work.
+            // Fewer workers do the same work; none without the hand-over.
+            if (!run.handover.is_open()) run.workers.clear();
         }
-        run.queue.open(static_cast<int64_t>(unit_count));
         pool.start(static_cast<int32_t>(run.workers.size()), work_units, &run);
     }
     if (pool.count() == 0) {

@@ -1,9 +1,11 @@
 // What the end-to-end tests share: fresh folders that go away with all they
-// hold, and whole files read and written.
+// hold, whole files read and written, and texts compared line by line or
+// with their run times masked.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -27,5 +29,14 @@ class scratch_folder {
 std::string read_file(const std::filesystem::path& path);
 
 void write_file(const std::filesystem::path& path, const std::string& text);
+
+// The text with the value after each `marker`, up to `end`, replaced by `mask`.
+std::string mask_after(const std::string& text, const std::string& marker, char end, const std::string& mask);
+
+// The run time differs between two runs; nothing else does.
+std::string mask_times(const std::string& text);
+
+// The lines of the text, without their line feeds.
+std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace e2e

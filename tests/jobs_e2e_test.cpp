@@ -1,7 +1,7 @@
 // The built program on several threads under the limits a shell can set:
 // an address-space limit that leaves room for the plain run but not for
 // every thread, and an affinity mask of one processor. The output must be
-// the plain run's, clock figures aside. And a puzzle run on threads whose
+// the plain run's, clock figures aside. And puzzle runs on threads whose
 // record is read slowly: the solutions that wait stay within memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/e2e_support.h"
 #include "tests/test_support.h"
@@ -129,18 +130,34 @@ long most_memory_kib(pid_t pid) {
     return -1;
 }
 
-// 32 dominoes in a 4x4x4 box: billions of solutions, found faster on two
-// threads than they can be written. The record goes into a FIFO that this
-// test stops reading for a while: the workers must pause instead of keeping
-// what they find in memory (which ran out within a second or two under this
-// limit), and solutions must flow again when the reading goes on.
-TEST(PuzzleJobsUnderLimits, SolutionsWaitingForASlowRecordStayWithinMemory) {
+// Puzzles of millions and billions of solutions, found faster on threads
+// than they can be written. The record goes into a FIFO that this test stops
+// reading for a while: the workers must pause instead of keeping what they
+// find in memory, the worker of the unit being written out too (which kept
+// 64 KiB for each solution and grew by gigabytes in seconds), and solutions
+// must flow again when the reading goes on. Memory stays within a few tens
+// of megabytes at any number of threads.
+// T-tetrominoes, dominoes and unit cubes in a 4x4x2 box: millions of solutions.
+constexpr const char* T_DOMINOES_CUBES =
+    "name = \"T, dominoes and cubes\"\nbox = [4, 4, 2]\n\n[[piece]]\nname = \"T\"\ncount = 4\n"
+    "shape = \"\"\"\n###\n.#.\n\"\"\"\n\n[[piece]]\nname = \"D\"\ncount = 4\nsize = [2, 1, 1]\n\n"
+    "[[piece]]\nname = \"U\"\ncount = 8\nsize = [1, 1, 1]\n";
+
+struct slow_record_case {
+    const char* name;
+    const char* puzzle;
+    const char* jobs;
+    rlim_t limit_kib;  // a limit on address space that the threads' stacks and arenas fit in
+};
+
+class SlowRecord : public testing::TestWithParam<slow_record_case> {};
+
+TEST_P(SlowRecord, SolutionsWaitingForItStayWithinMemory) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizers reserve more address space than the limit here";
     if (usable_processors() < 2) GTEST_SKIP() << "one processor: the run has no workers";
+    const slow_record_case& c = GetParam();
     const e2e::scratch_folder scratch;
-    e2e::write_file(scratch / "dom444.toml",
-                    "name = \"dominoes\"\nbox = [4, 4, 4]\n\n[[piece]]\nname = \"D\"\nsize = [2, 1, 1]\n"
-                    "count = 32\n");
+    e2e::write_file(scratch / "puzzle.toml", c.puzzle);
     const std::string fifo = (scratch / "record").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -148,26 +165,32 @@ TEST(PuzzleJobsUnderLimits, SolutionsWaitingForASlowRecordStayWithinMemory) {
     const std::string folder = scratch.path().string();
     const pid_t pid = fork();
     if (pid == 0) {
-        const rlimit limit{300000 * 1024, 300000 * 1024};
+        const rlimit limit{c.limit_kib * 1024, c.limit_kib * 1024};
         const int quiet = open("/dev/null", O_WRONLY);
         if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_AS, &limit) != 0 || quiet < 0) _exit(126);
         dup2(quiet, STDOUT_FILENO);
-        execl(PELLATRO_EXECUTABLE, "pellatro", "-j", "2", "-q", "--puzzle", "dom444.toml", "--solutions",
+        execl(PELLATRO_EXECUTABLE, "pellatro", "-j", c.jobs, "-q", "--puzzle", "puzzle.toml", "--solutions",
               "record", static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(pid, 0);
     const std::string first = read_for(reader, 65536, 20);
     EXPECT_NE(first.find("\nSolution 1\n"), std::string::npos);
-    // The workers go on while nothing is read.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    // The workers go on while nothing is read, and while the record is read
+    // slowly: 64 KiB every tenth of a second.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::vector<char> buffer(65536);
+    for (int tenth = 0; tenth < 30; ++tenth) {
+        if (read(reader, buffer.data(), buffer.size()) == 0) break;  // the run ended
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     int raw = 0;
     const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
     EXPECT_FALSE(ended) << "the run ended while its record waited: status " << raw;
     if (!ended) {
         const long kib = most_memory_kib(pid);
         EXPECT_GT(kib, 0);
-        EXPECT_LT(kib, 150000) << "the waiting solutions took " << kib << " KiB";
+        EXPECT_LT(kib, 65536) << "the waiting solutions took " << kib << " KiB";
         const std::string more = read_for(reader, 1 << 20, 20);
         EXPECT_GE(more.size(), size_t{1} << 20);
         EXPECT_NE(more.find("\nSolution "), std::string::npos);
@@ -175,6 +198,50 @@ TEST(PuzzleJobsUnderLimits, SolutionsWaitingForASlowRecordStayWithinMemory) {
         waitpid(pid, &raw, 0);
     }
     close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PuzzleJobsUnderLimits, SlowRecord,
+    testing::Values(slow_record_case{"dominoes_4x4x4_on_2",  // 32 dominoes: billions of solutions
+                                     "name = \"dominoes\"\nbox = [4, 4, 4]\n\n[[piece]]\nname = \"D\"\n"
+                                     "size = [2, 1, 1]\ncount = 32\n",
+                                     "2", 300000},
+                    slow_record_case{"t_dominoes_cubes_4x4x2_on_6", T_DOMINOES_CUBES, "6", 1000000}),
+    [](const testing::TestParamInfo<slow_record_case>& param_info) {
+        return std::string(param_info.param.name);
+    });
+
+// The same puzzle written out as fast as it can be (to /dev/null): this
+// thread keeps catching up with the worker of the unit it is at, which kept
+// 64 KiB for each solution it handed over there and grew by hundreds of
+// megabytes in seconds. Memory stays within a few tens of megabytes.
+TEST(PuzzleJobsUnderLimits, SolutionsOfAFastRecordStayWithinMemory) {
+    if (SANITIZED) GTEST_SKIP() << "the sanitizers take more memory than the bound here";
+    if (usable_processors() < 2) GTEST_SKIP() << "one processor: the run has no workers";
+    const e2e::scratch_folder scratch;
+    e2e::write_file(scratch / "puzzle.toml", T_DOMINOES_CUBES);
+    const std::string folder = scratch.path().string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (chdir(folder.c_str()) != 0 || quiet < 0) _exit(126);
+        dup2(quiet, STDOUT_FILENO);
+        execl(PELLATRO_EXECUTABLE, "pellatro", "-j", "6", "-q", "--puzzle", "puzzle.toml", "--solutions",
+              "/dev/null", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    int raw = 0;
+    const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
+    EXPECT_FALSE(ended) << "the run ended within 4 seconds: status " << raw;
+    if (!ended) {
+        const long kib = most_memory_kib(pid);
+        EXPECT_GT(kib, 0);
+        EXPECT_LT(kib, 65536) << "the waiting solutions took " << kib << " KiB";
+        kill(pid, SIGKILL);
+        waitpid(pid, &raw, 0);
+    }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // in the order they came.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/puzzle_disassembly.h"
 #include "formats/puzzle_file.h"
+#include "tests/allocation_faults.h"
+#include "threads/unit_threads.h"
 
 namespace {
 
@@ -70,12 +74,20 @@ void keep(void* context, const packing_solution& solution, const disassembly_res
     got.levels.push_back(result.level.empty() ? disassembly_line(result) : result.level);
 }
 
+// Takes a while over each, as a console does: the threads of analysis take
+// the solutions waiting meanwhile.
+void keep_slowly(void* context, const packing_solution& solution, const disassembly_result& result) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    keep(context, solution, result);
+}
+
 // Solutions of the row in turn, piece b in each of the three places.
-handed_on run_row(int32_t jobs, int32_t solutions) {
+handed_on run_row(int32_t jobs, int32_t solutions, bool slowly = false) {
     const puzzle_definition puzzle = row_puzzle();
     handed_on got;
     disassembly_pipeline pipeline;
-    start_disassembly(pipeline, puzzle, jobs, DISASSEMBLY_DEFAULT_MEMORY_MIB << 20, {&got, keep});
+    start_disassembly(pipeline, puzzle, jobs, DISASSEMBLY_DEFAULT_MEMORY_MIB << 20,
+                      {&got, slowly ? keep_slowly : keep});
     for (int32_t n = 1; n <= solutions; ++n) {
         const int32_t b = n % 3;
         packing_solution solution{n, 1, 0, {0, 0, 0}, {0, 1, 2}};
@@ -99,6 +111,25 @@ TEST(DisassemblyJobs, SolutionsHandedOnInTheirOrderWithTheAnalysesOfOneThread) {
         EXPECT_EQ(shared.levels, alone.levels) << jobs;
     }
     EXPECT_EQ(run_row(4, 0).numbers.size(), 0U);
+}
+
+// Threads of analysis that run out of memory (an analysis of the row takes
+// its copies' places in 12 bytes) leave their solutions to the calling
+// thread, which has the memory: the run goes on with the analyses of one
+// thread, where it ended "out of memory".
+TEST(DisassemblyJobs, HelpersOutOfMemoryLeaveTheirSolutionsToTheCaller) {
+    if (usable_processors() < 2) GTEST_SKIP() << "one processor: no threads of analysis";
+    const handed_on alone = run_row(1, 50);
+    for (const int64_t spared : {0, 5, 30}) {
+        SCOPED_TRACE(testing::Message() << spared << " allocations had");
+        fail_allocations_of(3 * sizeof(int32_t), spared);
+        handed_on shared;
+        EXPECT_NO_THROW(shared = run_row(4, 50, true));
+        const int64_t failures = disarm_allocation_faults();
+        EXPECT_EQ(shared.numbers, alone.numbers);
+        EXPECT_EQ(shared.levels, alone.levels);
+        EXPECT_GT(failures, 0) << "no thread of analysis was refused its memory";
+    }
 }
 
 }  // namespace

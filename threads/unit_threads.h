@@ -1,10 +1,10 @@
-// What both searches share to run on several threads: how many threads a
-// run may have, the units of a split search handed out in search order, and
-// helper threads that are joined however the calling thread leaves, started
-// as threads and memory allow.
+// What every search shares to run on several threads: how many threads a
+// run may have, and helper threads that are joined however the calling
+// thread leaves, started as threads and memory allow. The jobs they do are
+// handed out, and their results handed back in order, by
+// threads/ordered_handover.h.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -20,35 +20,6 @@ int32_t usable_processors();
 // processors this process may run on, and 1 (the plain run) when it may use
 // only one.
 int32_t searching_threads(int32_t jobs);
-
-// The units of a split search, numbered 0 .. count - 1 in search order and
-// taken in that order, each by one thread, from any thread.
-class unit_queue {
-  public:
-    // Before any thread takes a unit.
-    void open(int64_t count) {
-        count_ = count;
-        next_.store(0, std::memory_order_relaxed);
-    }
-    // The next unit nobody has taken, or -1 when none is left.
-    int64_t take() {
-        const int64_t unit = next_.fetch_add(1, std::memory_order_relaxed);
-        return unit < count_ ? unit : -1;
-    }
-    // Takes unit `unit` when it is the next one; false when another thread
-    // has taken it (or it does not exist).
-    bool claim(int64_t unit) {
-        int64_t expected = unit;
-        return unit < count_ && next_.compare_exchange_strong(expected, unit + 1, std::memory_order_relaxed);
-    }
-    // No unit is handed out any more.
-    void close() { next_.store(count_, std::memory_order_relaxed); }
-    int64_t count() const { return count_; }
-
-  private:
-    std::atomic<int64_t> next_{0};
-    int64_t count_ = 0;
-};
 
 // Threads besides the calling one, each running body(context, helper) with
 // helper = 0, 1, ... The body must return soon once `stop` has been called

@@ -1,21 +1,21 @@
 // The units of the split search are listed before any counting starts;
-// every thread takes the next unit to count from one atomic index and marks
-// it done, and this thread waits for each unit in search order. A thread
-// writes only its own counter and the counts of the units it took; this
-// thread alone hands out events or touches the shared tables and counters.
+// every thread takes the next unit to count from the ordered hand-over
+// (threads/ordered_handover.h) and ends it there, and this thread takes each
+// unit's counts in search order. A thread writes only its own counter and
+// the counts of the units it took; this thread alone hands out events or
+// touches the shared tables and counters.
 #include "builtin/search/parallel_search.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "geometry/index.h"
 #include "process/exit_status.h"
+#include "threads/ordered_handover.h"
 #include "threads/unit_threads.h"
 
 namespace {
@@ -24,16 +24,14 @@ namespace {
 struct listed_unit {
     split_unit unit;
     unit_counts counts;
-    std::atomic<bool> done{false};
 };
 
 struct parallel_run {
     std::unique_ptr<listed_unit[]> units;
     int32_t capacity = 0;
-    int32_t unit_count = 0;           // read by the helpers once `listed`
-    std::atomic<bool> listed{false};  // the walk is over and the list whole
-    unit_queue queue;                 // opened at unit_count once `listed`
-    int32_t taken = 0;                // units whose counts this thread has taken
+    int32_t unit_count = 0;
+    ordered_handover handover;  // a job per unit, opened once the walk is over and the list whole
+    int32_t taken = 0;          // units whose counts this thread has taken
     unit_counter* own_counter = nullptr;
     std::vector<unit_counter_ptr> counters;  // this thread's first, then one per helper
 };
@@ -74,21 +72,28 @@ bool list_units(parallel_run& run, int32_t split_depth) {
     }
 }
 
-// Lets the helpers count: the list is whole, or empty when there is none.
-void publish_list(parallel_run& run) {
-    run.queue.open(run.unit_count);
-    run.listed.store(true, std::memory_order_release);
-    run.listed.notify_all();
+// Lets the helpers count: the list is whole. False when there is no memory
+// for the hand-over.
+bool publish_list(parallel_run& run) {
+    try {
+        run.handover.open(run.unit_count, run.unit_count, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void count_unit_of(parallel_run& run, unit_counter& counter, int64_t job) {
+    listed_unit& listed = run.units[static_cast<size_t>(job)];
+    listed.counts = count_unit(counter, listed.unit);
+    run.handover.end(job, job_state::done);
 }
 
 // Counts the next unit nobody has taken; false when none is left.
 bool count_next_unit(parallel_run& run, unit_counter& counter) {
-    const int64_t index = run.queue.take();
-    if (index < 0) return false;
-    listed_unit& listed = run.units[static_cast<size_t>(index)];
-    listed.counts = count_unit(counter, listed.unit);
-    listed.done.store(true, std::memory_order_release);
-    listed.done.notify_one();
+    const int64_t job = run.handover.try_take();
+    if (job < 0) return false;
+    count_unit_of(run, counter, job);
     return true;
 }
 
@@ -98,9 +103,8 @@ void help(void* context, int32_t helper) noexcept {
     parallel_run& run = *static_cast<parallel_run*>(context);
     unit_counter& counter = *run.counters[static_cast<size_t>(helper) + 1];
     prepare_unit_counter(counter);
-    run.listed.wait(false, std::memory_order_acquire);
-    while (count_next_unit(run, counter)) {
-    }
+    for (int64_t job = run.handover.take(); job >= 0; job = run.handover.take())
+        count_unit_of(run, counter, job);
 }
 
 // The search takes the counts of its next unit; while they are not there
@@ -108,28 +112,24 @@ void help(void* context, int32_t helper) noexcept {
 unit_counts take_unit(int32_t cell, uint32_t free_counts, void* context) {
     parallel_run& run = *static_cast<parallel_run*>(context);
     PELLATRO_CHECK(run.taken < run.unit_count);
-    listed_unit& listed = run.units[static_cast<size_t>(run.taken)];
-    while (!listed.done.load(std::memory_order_acquire)) {
-        if (!count_next_unit(run, *run.own_counter)) listed.done.wait(false, std::memory_order_acquire);
+    const int64_t job = run.taken;
+    std::vector<result_chunk> none;  // units hand over no chunk
+    while (run.handover.collect(job, none, 0) != job_state::done) {
+        if (!count_next_unit(run, *run.own_counter)) run.handover.collect(job, none, -1);
     }
+    const listed_unit& listed = run.units[static_cast<size_t>(job)];
     if (listed.unit.cell != cell || listed.unit.free_counts != free_counts) {
         std::printf("unit %d of the split search is not the one the search comes to\n", run.taken);
         stop_program_abnormally();
     }
+    run.handover.pass(job);
     ++run.taken;
     return listed.counts;
 }
 
 // Stops the helpers: those still counting stop after their unit, those
-// waiting for the list find it empty.
-void stop_helpers(void* context) {
-    parallel_run& run = *static_cast<parallel_run*>(context);
-    if (!run.listed.load(std::memory_order_relaxed)) {
-        run.unit_count = 0;
-        publish_list(run);
-    }
-    run.queue.close();
-}
+// waiting for the list find none.
+void stop_helpers(void* context) { static_cast<parallel_run*>(context)->handover.stop(); }
 
 }  // namespace
 
@@ -159,9 +159,7 @@ void run_search_in_parallel(const search_events& events, int32_t jobs, int32_t s
     }
     // This thread counts units too: it may be the only one.
     helpers.start(static_cast<int32_t>(run.counters.size()) - 1, help, &run);
-    const bool listed = helpers.count() > 0 && list_units(run, split_depth);
-    if (!listed) run.unit_count = 0;
-    publish_list(run);
+    const bool listed = helpers.count() > 0 && list_units(run, split_depth) && publish_list(run);
     if (!listed) {
         // The plain run, in the memory these held.
         helpers.join();

@@ -7,6 +7,7 @@
 
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"
+#include "view/record/copy_labels.h"
 #include "view/record/vector_at.h"
 
 namespace {
@@ -282,6 +283,52 @@ void draw_ball(std::string& svg, const page_point& c, double r, rgb_colour fill,
             c.x - r * 0.3, c.y - r * 0.3, r * 0.38, colour_hex(light).c_str());
 }
 
+// Where moving pieces stood, dashed, and the arrow of their move, over the cells.
+void draw_grid_ghost_and_arrow(std::string& svg, const puzzle_header& h, const drawing_request& request,
+                               const projection& v, const page_point& offset) {
+    if (request.ghost != nullptr && !request.ghost->empty()) {
+        std::string outline;
+        if (h.grid == grid_kind::spheres) {
+            const double r = SPHERE_RADIUS * v.scale * std::sqrt(dot(v.page_x, v.page_x));
+            for (const int32_t index : *request.ghost) {
+                const page_point p = on_page(v, cell_centre(h.grid, cell_at(h.size, index)));
+                appendf(outline, "M%.1f %.1fa%.1f %.1f 0 1 0 %.1f 0a%.1f %.1f 0 1 0 %.1f 0",
+                        p.x + offset.x - r, p.y + offset.y, r, r, 2 * r, r, r, -2 * r);
+            }
+        } else {
+            std::vector<shown_cell> cells;
+            for (const int32_t index : *request.ghost) cells.push_back({cell_at(h.size, index), 0});
+            const drawing_parts whole = visible_faces(h.grid, cells, {false}, v);
+            const auto whole_edges = edges_of(whole.faces);
+            for (size_t i = 0; i < whole.faces.size(); ++i) {
+                const drawn_face& f = whole.faces[i];
+                for (const size_t k : solid_edges(whole.faces, whole_edges, i))
+                    append_segment(outline, v, f.corners[k], f.corners[(k + 1) % f.corners.size()], offset);
+            }
+        }
+        if (!outline.empty()) appendf(svg, "<path class=\"ghost\" d=\"%s\"/>\n", outline.c_str());
+    }
+    if (!request.arrow) return;
+    const auto stored = [](const std::array<double, 3>& a) { return point3{a[0], a[1], a[2]}; };
+    page_point from = on_page(v, point_in_space(h.grid, stored(request.arrow_from)));
+    page_point to = on_page(v, point_in_space(h.grid, stored(request.arrow_to)));
+    from = {from.x + offset.x, from.y + offset.y};
+    to = {to.x + offset.x, to.y + offset.y};
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length < 1.0) return;
+    const double head = std::max(6.0, request.cell / 3.0);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const page_point base = {to.x - ux * head, to.y - uy * head};
+    appendf(svg,
+            "<g class=\"move-arrow\"><path d=\"M%.1f %.1fL%.1f %.1f\"/><polygon points=\"%.1f,%.1f %.1f,%.1f "
+            "%.1f,%.1f\"/></g>\n",
+            from.x, from.y, base.x, base.y, to.x, to.y, base.x - uy * head / 2, base.y + ux * head / 2,
+            base.x + uy * head / 2, base.y - ux * head / 2);
+}
+
 view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_solution& s,
                    const std::vector<copy_look>& looks, const drawing_request& request, double margin,
                    projection v, bool map, double per_unit = 0) {
@@ -314,6 +361,7 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
     std::vector<bool> full(s.copies.size());
     for (size_t i = 0; i < s.copies.size(); ++i) full[i] = looks[i] == copy_look::full;
     const auto name_of = [&](int32_t copy) { return at(h.entries, at(s.copies, copy).entry).name; };
+    const std::vector<std::string> labels = copy_labels(h, s);
 
     const double ball_r = SPHERE_RADIUS * v.scale * std::sqrt(dot(v.page_x, v.page_x));
     if (request.box_frame && !all_cells.empty()) {
@@ -370,10 +418,20 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
     // The names as large, to a cell of the grid, as on a cube of the cube grid.
     const double cell_size = h.grid == grid_kind::rhombic ? 0.5 : h.grid == grid_kind::tetra_octa ? 0.7 : 1.0;
     const double font = request.cell > 0 ? request.font * v.scale * cell_size / request.cell : 0;
-    const auto label = [&](const page_point& p, rgb_colour fill, int32_t copy) {
-        appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%c</text>", p.x + offset.x,
-                p.y + offset.y, font, colour_hex(label_colour(fill)).c_str(), name_of(copy));
+    // A copy's label, smaller for a numbered copy, as on cubes: at most `room` large.
+    const auto label = [&](const page_point& p, rgb_colour fill, int32_t copy, double room) {
+        const std::string& text = at(labels, copy);
+        // About as wide as the room: a character is some 0.6 of the size wide.
+        const double fits = room / (0.35 + 0.3 * static_cast<double>(text.size()));
+        const double text_size = std::min(fits, text.size() <= 1   ? font
+                                                : text.size() == 2 ? font * 0.78
+                                                                   : font * 0.62);
+        appendf(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"%.1f\" fill=\"%s\">%s</text>", p.x + offset.x,
+                p.y + offset.y, text_size, colour_hex(label_colour(fill)).c_str(), html_escape(text).c_str());
     };
+    // A face too small for the label still carries it, smaller, where it is
+    // its copy's largest face in sight and no face of the copy is large enough.
+    constexpr double SMALLEST_LABEL = 6.0;
 
     if (h.grid == grid_kind::spheres) {
         std::vector<std::pair<double, size_t>> order;
@@ -391,11 +449,12 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
             p = {p.x + offset.x, p.y + offset.y};
             open_face_group(c.cell, c.copy);
             draw_ball(svg, p, ball_r, fill, is_full);
-            if (font > 0 && is_full && ball_r >= font * 0.8)
-                label({p.x - offset.x, p.y - offset.y}, fill, c.copy);
+            if (font > 0 && is_full && ball_r >= SMALLEST_LABEL)
+                label({p.x - offset.x, p.y - offset.y}, fill, c.copy, ball_r * 1.4);
             if (request.faces_marked) svg += "</g>";
             svg += "\n";
         }
+        draw_grid_ghost_and_arrow(svg, h, request, v, offset);
         if (request.outline_full) {
             std::string outline;
             for (const shown_cell& c : shown) {
@@ -412,6 +471,16 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
 
     const drawing_parts parts = visible_faces(h.grid, shown, full, v);
     const auto by_edge = edges_of(parts.faces);
+    const auto room_of = [&](const drawn_face& f) { return std::sqrt(page_area(v, f.corners)) / 2; };
+    std::vector<int32_t> largest(s.copies.size(), -1);  // per copy: its largest face in sight, or -1
+    std::vector<bool> roomy(s.copies.size(), false);    // per copy: a face of it has room for the label
+    for (size_t i = 0; i < parts.faces.size(); ++i) {
+        const drawn_face& f = parts.faces[i];
+        int32_t& best = largest[static_cast<size_t>(f.copy)];
+        if (best < 0 || room_of(f) > room_of(parts.faces[static_cast<size_t>(best)]))
+            best = static_cast<int32_t>(i);
+        if (room_of(f) >= font) roomy[static_cast<size_t>(f.copy)] = true;
+    }
     for (size_t i = 0; i < parts.faces.size(); ++i) {
         const drawn_face& f = parts.faces[i];
         const bool is_full = full[static_cast<size_t>(f.copy)];
@@ -419,10 +488,15 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
         const rgb_colour fill = is_full ? base : faded(base);
         open_face_group(f.cell, f.copy);
         append_polygon(svg, v, f.corners, offset, colour_hex(fill).c_str());
-        if (font > 0 && is_full && page_area(v, f.corners) >= 2.2 * font * font) {
+        const bool own_label = roomy[static_cast<size_t>(f.copy)]
+                                   ? room_of(f) >= font
+                                   : largest[static_cast<size_t>(f.copy)] == static_cast<int32_t>(i) &&
+                                         room_of(f) >= SMALLEST_LABEL;
+        if (font > 0 && is_full && own_label) {
             point3 middle = {0, 0, 0};
             for (const point3& p : f.corners) middle = middle + p;
-            label(on_page(v, (1.0 / static_cast<double>(f.corners.size())) * middle), fill, f.copy);
+            label(on_page(v, (1.0 / static_cast<double>(f.corners.size())) * middle), fill, f.copy,
+                  room_of(f));
         }
         if (request.faces_marked) svg += "</g>";
         // The face's edges that are its copy's, drawn with it so that nearer faces hide them.
@@ -435,6 +509,7 @@ view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_soluti
                     edges.c_str());
         svg += "\n";
     }
+    draw_grid_ghost_and_arrow(svg, h, request, v, offset);
     if (request.outline_full && !parts.outline.empty()) {
         const auto outline_edges = edges_of(parts.outline);
         std::string outline;
@@ -492,7 +567,7 @@ view_box draw_alone(std::string& svg, grid_kind grid, const std::vector<cube_pos
     request.colour_entry = entry_index;
     request.kinds = kinds;
     // A piece as large as a piece of cubes of about its size.
-    const double per_unit = grid == grid_kind::rhombic || grid == grid_kind::tetra_octa ? 1.6 * cell : cell;
+    const double per_unit = 1.7 * cell;
     return draw_grid(svg, header, alone, {copy_look::full}, request, margin, iso_view(turn), false, per_unit);
 }
 

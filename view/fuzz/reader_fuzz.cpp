@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "view/output/page_render.h"
+#include "view/output/builtin/page_render.h"
 #include "view/output/puzzle_page.h"
 #include "view/output/stl_writer.h"
 #include "view/record/solutions_reader.h"

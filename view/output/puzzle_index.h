@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "view/output/page_render.h"
+#include "view/output/page_source.h"
 #include "view/record/puzzle_record.h"
 
 // Solution pages written without a choice, solutions on one index page, and

@@ -129,6 +129,20 @@ std::string touching_pieces(const puzzle_header& h, const puzzle_solution& s, in
     return out.empty() ? "none placed yet" : "touching " + out;
 }
 
+// The cells straight under a copy that the box leaves empty ('+' cells not
+// filled), which it spans instead of resting on.
+int32_t empty_cells_below(const puzzle_header& h, const puzzle_solution& s, int32_t copy) {
+    const int32_t layer = h.size.x * h.size.y;
+    int32_t open = 0;
+    for (const int32_t index : at(s.copies, copy).cells) {
+        const int32_t below = index - layer;
+        if (below >= 0 && at(s.copy_at, below) != copy &&
+            std::binary_search(s.empty_cells.begin(), s.empty_cells.end(), below))
+            ++open;
+    }
+    return open;
+}
+
 // "L1 to L12" for the `used` copies of a piece that may have more than one:
 // the names its copies go by, in the legend; "" for a piece of one copy.
 std::string numbered_names(const puzzle_entry& entry, int32_t used) {
@@ -259,7 +273,11 @@ std::string corner_views(const puzzle_header& h, const puzzle_solution& s,
 }
 
 // What the run found of whether the solution comes apart, for the top of its page.
-std::string apart_note(const puzzle_solution& s) {
+std::string apart_note(const puzzle_solution& s, grid_kind grid) {
+    if (s.apart == apart_verdict::not_analysed && grid != grid_kind::cubes && grid != grid_kind::prisms) {
+        return "<p class=\"level\">Not analysed: no moves on this grid, so whether it comes apart is not "
+               "known.</p>\n";
+    }
     switch (s.apart) {
         case apart_verdict::comes_apart:
             return "<p class=\"level\">Comes apart, level " + html_escape(s.level) + "</p>\n";
@@ -301,24 +319,28 @@ drawn_move move_done(const puzzle_header& h, const puzzle_solution& s, const apa
     drawn_move d{step.offset, step.offset};
     int32_t distance = move.distance;
     if (move.removal) {
-        int32_t low = INT32_MAX;
-        int32_t high = INT32_MIN;
+        // As far as the part reaches along the way, and one step more.
+        int64_t low = INT64_MAX;
+        int64_t high = INT64_MIN;
+        const cube_pos& u = move.step;
         for (size_t c = 0; c < s.copies.size(); ++c) {
             if (!step.in_subassembly[c]) continue;
             for (const int32_t index : s.copies[c].cells) {
-                const std::array<int32_t, 3> p = {index % h.size.x + step.offset[c].x,
-                                                  (index / h.size.x) % h.size.y + step.offset[c].y,
-                                                  index / (h.size.x * h.size.y) + step.offset[c].z};
-                low = std::min(low, p[static_cast<size_t>(move.axis)]);
-                high = std::max(high, p[static_cast<size_t>(move.axis)]);
+                const cube_pos p = {index % h.size.x + step.offset[c].x,
+                                    (index / h.size.x) % h.size.y + step.offset[c].y,
+                                    index / (h.size.x * h.size.y) + step.offset[c].z};
+                const int64_t reach = int64_t{p.x} * u.x + int64_t{p.y} * u.y + int64_t{p.z} * u.z;
+                low = std::min(low, reach);
+                high = std::max(high, reach);
             }
         }
-        distance = high - low + 2;
+        const int64_t length = int64_t{u.x} * u.x + int64_t{u.y} * u.y + int64_t{u.z} * u.z;
+        distance = static_cast<int32_t>((high - low + length - 1) / length + 2);
     }
     for (const int32_t c : move.copies) {
         cube_pos& o = d.to[static_cast<size_t>(c)];
-        int32_t& along = move.axis == 0 ? o.x : move.axis == 1 ? o.y : o.z;
-        along += move.sign * distance;
+        o = {o.x + move.sign * distance * move.step.x, o.y + move.sign * distance * move.step.y,
+             o.z + move.sign * distance * move.step.z};
     }
     return d;
 }
@@ -355,6 +377,8 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
             }
         }
     }
+    // The frame's cells moved along the grid only, so that each keeps its kind.
+    low = lattice_floor(h.grid, low);
     puzzle_header frame = h;
     frame.size = {high.x - low.x + 1, high.y - low.y + 1, high.z - low.z + 1};
     const std::vector<std::string> labels = copy_labels(h, s);
@@ -377,6 +401,12 @@ void write_move_steps(std::string& page, const puzzle_header& h, const puzzle_so
             "group held still and drawn faded. Pieces that are not drawn are put together on their own, in "
             "other steps. Directions are those of the drawings: x runs to the right and down, y to the right "
             "and up, z up.</p>\n<ol class=\"step-list\">\n";
+    }
+    if (h.grid == grid_kind::prisms) {
+        // The prisms' other two directions, after the paragraph's last sentence.
+        page.insert(page.rfind("</p>"),
+                    " On prisms a step is one edge of a triangle, and u and v run along the triangles' other "
+                    "two edges, a sixth and a third of a turn counter-clockwise from x seen from above.");
     }
     for (size_t k = 0; k < count; ++k) {
         const apart_step& step = forward ? steps[count - 1 - k] : steps[k];
@@ -492,9 +522,14 @@ void write_build_steps(std::string& page, const puzzle_header& h, const puzzle_s
         appendf(page, "<li class=\"step\" data-copy=\"%d\" data-move=\"%d\">\n<figure>\n", step.copy,
                 static_cast<int32_t>(step.move));
         page += wrap_drawing("step-" + std::to_string(k + 1), box, title, body);
-        const std::string around = step.move == step_move::together
-                                       ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
-                                       : "";
+        std::string around = step.move == step_move::together
+                                 ? " (" + touching_pieces(h, s, step.copy, looks, labels) + ")"
+                                 : "";
+        const int32_t open_below = h.grid == grid_kind::cubes ? empty_cells_below(h, s, step.copy) : 0;
+        if (open_below > 0) {
+            around += open_below == 1 ? std::string(", over a cell that stays empty")
+                                      : ", over " + std::to_string(open_below) + " cells that stay empty";
+        }
         appendf(page,
                 "<figcaption><b>%s</b>, <span class=\"move\">%s</span>%s; %s, "
                 "%s.</figcaption>\n</figure>\n</li>\n",
@@ -564,7 +599,7 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
     if (!source.finished) {
         appendf(page, "<p class=\"unfinished\">%s</p>\n", html_escape(unfinished_note(source)).c_str());
     }
-    page += apart_note(s);
+    page += apart_note(s, h.grid);
     page += uses_note(h, s);
     const std::vector<std::string> labels = copy_labels(h, s);
 

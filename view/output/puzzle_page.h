@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "view/output/page_render.h"
+#include "view/output/page_source.h"
 #include "view/record/puzzle_record.h"
 
 // The pages a solution's page links to from its top, each "" for none: the

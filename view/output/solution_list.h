@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "view/output/page_render.h"
+#include "view/output/page_source.h"
 #include "view/output/streamed_file.h"
 #include "view/record/puzzle_record.h"
 

@@ -12,7 +12,7 @@
 #include "geometry/picture_charset.h"
 #include "view/output/grid_stl.h"
 #include "view/output/stl_mesh.h"
-#include "view/record/piece_shapes.h"
+#include "view/record/builtin/piece_shapes.h"
 
 static_assert(std::endian::native == std::endian::little,
               "STL numbers are written as the machine holds them");

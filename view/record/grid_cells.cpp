@@ -163,6 +163,32 @@ point3 offset_in_space(grid_kind grid, const cube_pos& step) {
     return d;
 }
 
+point3 point_in_space(grid_kind grid, const point3& stored) {
+    switch (grid) {
+        case grid_kind::cubes: return stored;
+        case grid_kind::prisms: return {stored.x / 2, stored.y * ROOT3_HALF, stored.z};
+        case grid_kind::spheres: return (1.0 / ROOT2) * stored;
+        case grid_kind::rhombic: return (1.0 / 5) * stored;
+        case grid_kind::tetra_octa: return (1.0 / 3) * stored;
+    }
+    return stored;
+}
+
+cube_pos lattice_floor(grid_kind grid, const cube_pos& low) {
+    const auto down_to = [](int32_t v, int32_t period) { return period * floor_div(v, period); };
+    switch (grid) {
+        case grid_kind::cubes: return low;
+        case grid_kind::prisms: return {low.x - floor_mod(low.x + low.y, 2), low.y, low.z};
+        case grid_kind::spheres: return {low.x - floor_mod(low.x + low.y + low.z, 2), low.y, low.z};
+        case grid_kind::rhombic: return {down_to(low.x, 5), down_to(low.y, 5), down_to(low.z, 5)};
+        case grid_kind::tetra_octa: {
+            const cube_pos b = {floor_div(low.x, 3), floor_div(low.y, 3), floor_div(low.z, 3)};
+            return {3 * (b.x - floor_mod(b.x + b.y + b.z, 2)), 3 * b.y, 3 * b.z};
+        }
+    }
+    return low;
+}
+
 int32_t cell_layer(grid_kind grid, const cube_pos& p) {
     switch (grid) {
         case grid_kind::rhombic: return floor_div(p.z, 5);

@@ -52,6 +52,14 @@ point3 cell_centre(grid_kind grid, const cube_pos& p);
 // whole blocks), and the move of the same part of a block otherwise.
 point3 offset_in_space(grid_kind grid, const cube_pos& step);
 
+// The same for a point of stored positions (a cell filling [x, x + 1] along
+// x): linear, so that directions and lengths come out right.
+point3 point_in_space(grid_kind grid, const point3& stored);
+
+// The greatest translation of the grid no coordinate of which exceeds
+// `low`'s: moving a drawing's cells by less than it keeps each cell's kind.
+cube_pos lattice_floor(grid_kind grid, const cube_pos& low);
+
 // The stored positions that share a face with cell `p` (touch it, for
 // balls); some may lie outside any box (negative coordinates).
 std::vector<cube_pos> face_neighbours(grid_kind grid, const cube_pos& p);

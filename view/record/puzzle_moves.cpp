@@ -42,7 +42,7 @@ int32_t read_number(std::string_view text, size_t& at) {
 }
 
 // One move word: "2,3-z2", "1+x*".
-bool read_move(std::string_view word, int32_t copies, recorded_move& move) {
+bool read_move(std::string_view word, int32_t copies, grid_kind grid, recorded_move& move) {
     size_t at = 0;
     for (;;) {
         const int32_t copy = read_number(word, at);
@@ -58,8 +58,14 @@ bool read_move(std::string_view word, int32_t copies, recorded_move& move) {
     if (std::adjacent_find(move.copies.begin(), move.copies.end()) != move.copies.end()) return false;
     if (at + 2 > word.size() || (word[at] != '+' && word[at] != '-')) return false;
     move.sign = word[at] == '+' ? 1 : -1;
-    if (word[at + 1] < 'x' || word[at + 1] > 'z') return false;
-    move.axis = word[at + 1] - 'x';
+    // The directions of the grid: one step of each in stored positions.
+    const std::string_view names = grid == grid_kind::prisms ? "xzuv" : "xyz";
+    if (names.find(word[at + 1]) == std::string_view::npos) return false;
+    move.axis = static_cast<int32_t>(MOVE_AXIS_NAMES.find(word[at + 1]));
+    constexpr std::array<cube_pos, 5> CUBE_STEPS = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {0, 0, 0}}};
+    constexpr std::array<cube_pos, 5> PRISM_STEPS = {
+        {{2, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 1, 0}, {-1, 1, 0}}};
+    move.step = (grid == grid_kind::prisms ? PRISM_STEPS : CUBE_STEPS)[static_cast<size_t>(move.axis)];
     at += 2;
     if (at + 1 == word.size() && word[at] == '*') {
         move.removal = true;
@@ -175,7 +181,7 @@ bool moves_agree_with_level(const puzzle_solution& s, std::string& why) {
 
 }  // namespace
 
-bool read_puzzle_disassembly(line_source& source, puzzle_solution& s, read_error& error) {
+bool read_puzzle_disassembly(line_source& source, puzzle_solution& s, read_error& error, grid_kind grid) {
     s.apart = apart_verdict::not_asked;
     s.level.clear();
     s.moves.clear();
@@ -219,7 +225,7 @@ bool read_puzzle_disassembly(line_source& source, puzzle_solution& s, read_error
         rest.remove_prefix(1);
         const size_t end = std::min(rest.find(' '), rest.size());
         recorded_move move;
-        if (!read_move(rest.substr(0, end), copies, move)) {
+        if (!read_move(rest.substr(0, end), copies, grid, move)) {
             error = fault(source.line_number, "malformed move in the \"Moves\" line of ", s,
                           ": expected copies, a direction and a distance, such as 2,3-z2 or 1+x*");
             return false;

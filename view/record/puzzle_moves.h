@@ -10,4 +10,6 @@
 // or "Not analysed: ..." when one stands next; any other line is left for
 // the next reader (the solution's `apart` stays not_asked). Every copy a
 // move names must be one of the solution's. True, or false with `error` set.
-bool read_puzzle_disassembly(line_source& source, puzzle_solution& solution, read_error& error);
+// On prisms the directions are x, z, u and v, one edge's length a step.
+bool read_puzzle_disassembly(line_source& source, puzzle_solution& solution, read_error& error,
+                             grid_kind grid = grid_kind::cubes);

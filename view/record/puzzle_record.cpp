@@ -263,6 +263,20 @@ std::vector<int32_t> touching_copies(const puzzle_header& header, const puzzle_s
     return out;
 }
 
+int32_t steps_beyond(const std::vector<cube_pos>& moving, const std::vector<cube_pos>& still,
+                     const cube_pos& step, int32_t sign) {
+    const auto reach = [&](const cube_pos& c) { return sign * (c.x * step.x + c.y * step.y + c.z * step.z); };
+    int64_t nearest = INT64_MAX;
+    int64_t farthest = INT64_MIN;
+    for (const cube_pos& c : moving) nearest = std::min<int64_t>(nearest, reach(c));
+    for (const cube_pos& c : still) farthest = std::max<int64_t>(farthest, reach(c));
+    if (moving.empty() || still.empty()) return 1;
+    // A step moves a cell's reach by the step's length squared.
+    const int64_t length = int64_t{step.x} * step.x + int64_t{step.y} * step.y + int64_t{step.z} * step.z;
+    const int64_t gap = farthest - nearest;
+    return static_cast<int32_t>(std::max<int64_t>(1, (gap + length - 1) / length + 2));
+}
+
 bool is_puzzle_banner(std::string_view line) { return line.substr(0, PUZZLE_BANNER.size()) == PUZZLE_BANNER; }
 
 bool read_puzzle_header(line_source& source, std::string_view banner, puzzle_header& h, read_error& error) {
@@ -534,5 +548,6 @@ bool read_puzzle_filling(line_source& source, const puzzle_header& h, std::vecto
                          s.solution_number);
         return false;
     }
-    return read_placements(source, h, entry_at, s, error) && read_puzzle_disassembly(source, s, error);
+    return read_placements(source, h, entry_at, s, error) &&
+           read_puzzle_disassembly(source, s, error, h.grid);
 }

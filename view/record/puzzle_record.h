@@ -66,11 +66,21 @@ enum class apart_verdict : uint8_t { not_asked, comes_apart, locked, not_analyse
 // one axis, or out for good.
 struct recorded_move {
     std::vector<int32_t> copies;  // indices into puzzle_solution::copies, ascending
-    int32_t axis = 0;             // 0 x, 1 y, 2 z
+    int32_t axis = 0;             // 0 x, 1 y, 2 z; on prisms also 3 u, 4 v
     int32_t sign = 1;             // +1 or -1
-    int32_t distance = 0;         // cells, at least 1; 0 for a removal
+    int32_t distance = 0;         // cells (on prisms edges), at least 1; 0 for a removal
     bool removal = false;
+    cube_pos step = {1, 0, 0};  // one step along +axis in stored positions (on prisms an edge's length)
 };
+
+// The names of the axes in a move's words: x, y, z, and the prisms' u and v.
+constexpr std::string_view MOVE_AXIS_NAMES = "xyzuv";
+
+// Where a removal takes `moving` cells (stored positions, each with its
+// copy's offset) along `step` times `sign`: the steps that leave a step's
+// gap between them and every cell of `still` (1 when there is none).
+int32_t steps_beyond(const std::vector<cube_pos>& moving, const std::vector<cube_pos>& still,
+                     const cube_pos& step, int32_t sign);
 
 struct puzzle_solution {
     int32_t run_number = 0;

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "geometry/index.h"
-#include "view/record/filling_check.h"
-#include "view/record/piece_shapes.h"
+#include "view/record/builtin/filling_check.h"
+#include "view/record/builtin/piece_shapes.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "geometry/board.h"
 #include "process/solutions_record.h"
+#include "view/record/builtin/solution_picture.h"
 #include "view/record/line_source.h"
 #include "view/record/puzzle_record.h"
-#include "view/record/solution_picture.h"
 
 // The records a file may hold: the built-in run's, and a puzzle run's,
 // whose banner goes on with "puzzle " and the puzzle's name.

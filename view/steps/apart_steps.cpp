@@ -8,13 +8,9 @@ namespace {
 
 using cell_key = std::array<int32_t, 3>;
 
-constexpr std::array<char, 3> AXIS_NAMES = {'x', 'y', 'z'};
-
 cube_pos cell_of(const cube_pos& size, int32_t index) {
     return {index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
 }
-
-int32_t& along(cube_pos& c, int32_t axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
 
 // The cells of the copies of `subassembly` but those of `moving`, where they stand.
 std::set<cell_key> cells_held(const puzzle_header& h, const puzzle_solution& s,
@@ -71,7 +67,8 @@ bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vec
         for (int32_t k = 1; k <= distance; ++k) {
             for (const int32_t c : move.copies) {
                 cube_pos at = offset[static_cast<size_t>(c)];
-                along(at, move.axis) += k * move.sign;
+                at = {at.x + k * move.sign * move.step.x, at.y + k * move.sign * move.step.y,
+                      at.z + k * move.sign * move.step.z};
                 for (const int32_t index : s.copies[static_cast<size_t>(c)].cells) {
                     const cube_pos cell = cell_of(h.size, index);
                     if (held.count({cell.x + at.x, cell.y + at.y, cell.z + at.z}) != 0) {
@@ -89,8 +86,11 @@ bool plan_apart_steps(const puzzle_header& h, const puzzle_solution& s, std::vec
             *subassembly = rest;
             subassemblies.push_back(move.copies);
         } else {
-            for (const int32_t c : move.copies)
-                along(offset[static_cast<size_t>(c)], move.axis) += move.distance * move.sign;
+            for (const int32_t c : move.copies) {
+                cube_pos& o = offset[static_cast<size_t>(c)];
+                const int32_t by = move.distance * move.sign;
+                o = {o.x + by * move.step.x, o.y + by * move.step.y, o.z + by * move.step.z};
+            }
         }
     }
     steps.assign(made.rbegin(), made.rend());
@@ -136,13 +136,13 @@ std::vector<recorded_move> moves_with_largest_still(const puzzle_solution& s) {
 std::string undone_move_words(const recorded_move& move) {
     // Undone, the copies go the other way.
     const char sign = move.sign > 0 ? '-' : '+';
-    const std::string direction = std::string(1, sign) + AXIS_NAMES[static_cast<size_t>(move.axis)];
+    const std::string direction = std::string(1, sign) + MOVE_AXIS_NAMES[static_cast<size_t>(move.axis)];
     if (!move.removal) {
         return "slid " + std::to_string(move.distance) + (move.distance == 1 ? " cell" : " cells") +
                " along " + direction;
     }
-    const char* from = move.axis == 2   ? (move.sign > 0 ? "above" : "below")
-                       : move.axis == 0 ? (move.sign > 0 ? "the +x side" : "the -x side")
-                                        : (move.sign > 0 ? "the +y side" : "the -y side");
-    return std::string("put in from ") + from + ", along " + direction;
+    if (move.axis == 2)
+        return std::string("put in from ") + (move.sign > 0 ? "above" : "below") + ", along " + direction;
+    return std::string("put in from the ") + (move.sign > 0 ? '+' : '-') +
+           MOVE_AXIS_NAMES[static_cast<size_t>(move.axis)] + " side, along " + direction;
 }

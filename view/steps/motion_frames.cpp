@@ -8,8 +8,6 @@
 
 namespace {
 
-int32_t& along(cube_pos& c, int32_t axis) { return axis == 0 ? c.x : axis == 1 ? c.y : c.z; }
-
 // Where a step's copy comes in from: far enough to clear the box.
 cube_pos entry_offset(const cube_pos& size, step_move move) {
     switch (move) {
@@ -78,24 +76,24 @@ std::vector<std::vector<copy_place>> places_after_moves(const puzzle_header& hea
             // other piece along the way they go, wherever those stand.
             std::vector<bool> moving(solution.copies.size(), false);
             for (const int32_t c : move.copies) at(moving, c) = true;
-            int32_t nearest = INT32_MAX;   // of the moving cells, along the way
-            int32_t farthest = INT32_MIN;  // of the others
+            std::vector<cube_pos> moving_cells;
+            std::vector<cube_pos> other_cells;
             for (size_t c = 0; c < solution.copies.size(); ++c) {
                 for (const int32_t index : solution.copies[c].cells) {
-                    cube_pos cell = {index % header.size.x, (index / header.size.x) % header.size.y,
-                                     index / (header.size.x * header.size.y)};
-                    const int32_t reach =
-                        move.sign * (along(cell, move.axis) + along(places[c].offset, move.axis));
-                    if (moving[c]) {
-                        nearest = std::min(nearest, reach);
-                    } else {
-                        farthest = std::max(farthest, reach);
-                    }
+                    const cube_pos o = places[c].offset;
+                    const cube_pos cell = {index % header.size.x + o.x,
+                                           (index / header.size.x) % header.size.y + o.y,
+                                           index / (header.size.x * header.size.y) + o.z};
+                    (moving[c] ? moving_cells : other_cells).push_back(cell);
                 }
             }
-            distance = farthest == INT32_MIN ? 1 : std::max(1, farthest - nearest + 2);
+            distance = steps_beyond(moving_cells, other_cells, move.step, move.sign);
         }
-        for (const int32_t c : move.copies) along(at(places, c).offset, move.axis) += move.sign * distance;
+        for (const int32_t c : move.copies) {
+            cube_pos& o = at(places, c).offset;
+            o = {o.x + move.sign * distance * move.step.x, o.y + move.sign * distance * move.step.y,
+                 o.z + move.sign * distance * move.step.z};
+        }
         after.push_back(std::move(places));
     }
     return after;
@@ -141,9 +139,8 @@ void add_disassembly(motion_timeline& timeline, const puzzle_header& header, con
 }
 
 std::string move_done_words(const recorded_move& move) {
-    const std::string direction = std::string(1, move.sign > 0 ? '+' : '-') + (move.axis == 0   ? "x"
-                                                                               : move.axis == 1 ? "y"
-                                                                                                : "z");
+    const std::string direction =
+        std::string(1, move.sign > 0 ? '+' : '-') + MOVE_AXIS_NAMES[static_cast<size_t>(move.axis)];
     if (move.removal) return "taken out along " + direction;
     return "moved " + std::to_string(move.distance) + (move.distance == 1 ? " cell" : " cells") + " along " +
            direction;

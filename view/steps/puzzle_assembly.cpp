@@ -6,6 +6,7 @@
 
 #include "geometry/index.h"
 #include "view/record/vector_at.h"
+#include "view/steps/grid_assembly.h"
 
 namespace {
 
@@ -255,6 +256,8 @@ std::vector<assembly_step> plan_step_by_step(const cube_pos& size, const puzzle_
 
 std::vector<assembly_step> plan_puzzle_assembly(const puzzle_header& header,
                                                 const puzzle_solution& solution) {
+    // The other grids' cells do not stand in columns of stored positions.
+    if (header.grid != grid_kind::cubes) return plan_grid_assembly(header, solution);
     const cube_pos size = header.size;
     const std::vector<candidate_rank> order = ranked_copies(size, solution);
     const build_state start = empty_state(size, solution.copies.size());

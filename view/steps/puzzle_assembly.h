@@ -40,7 +40,8 @@ constexpr int32_t ORDER_SEARCH_BUDGET = 20000;
 // looks from +x, -y, +z), then the first in the record. Where neither search
 // finds an order within its budget, the steps are taken one by one: a copy
 // lowered resting on something, else lowered, else slid in, else the first
-// left goes in together with the pieces around it.
+// left goes in together with the pieces around it. On the grids other than
+// cubes the order is plan_grid_assembly's.
 std::vector<assembly_step> plan_puzzle_assembly(const puzzle_header& header, const puzzle_solution& solution);
 
 // How a step says its move, after "piece C": "lowered straight down", ...

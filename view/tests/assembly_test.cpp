@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "view/record/piece_shapes.h"
+#include "view/record/builtin/piece_shapes.h"
 #include "view/record/solutions_reader.h"
-#include "view/steps/assembly_plan.h"
+#include "view/steps/builtin/assembly_plan.h"
 #include "view/tests/step_visibility.h"
 #include "view/tests/test_fixtures.h"
 

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <thread>
 
-#include "view/output/page_render.h"
+#include "view/output/builtin/page_render.h"
 #include "view/record/solutions_reader.h"
 #include "view/tests/puzzle_fixtures.h"
 #include "view/tests/run_program.h"

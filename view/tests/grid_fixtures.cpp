@@ -39,6 +39,12 @@ grid_filling prism_triangle_filling() {
     return f;
 }
 
+grid_filling prism_hexagon_filling() {
+    return {"Hexagon of diamonds",
+            grid_kind::prisms,
+            {{'A', {{1, 0, 0}, {1, 1, 0}}}, {'A', {{2, 0, 0}, {3, 0, 0}}}, {'A', {{2, 1, 0}, {3, 1, 0}}}}};
+}
+
 // A square pyramid of fourteen balls (nine, four and one), in five pieces.
 grid_filling ball_pyramid_filling() {
     std::vector<cube_pos> base;

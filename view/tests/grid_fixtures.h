@@ -19,6 +19,8 @@ struct grid_filling {
 // A triangle of side 3 two layers high: two rows of three, two trapezoids
 // and one piece of six prisms.
 grid_filling prism_triangle_filling();
+// A flat hexagon of six triangles: three diamonds.
+grid_filling prism_hexagon_filling();
 // A square pyramid of fourteen balls in five pieces, two of them alike.
 grid_filling ball_pyramid_filling();
 // Two rhombic dodecahedra side by side, each a piece of 48 cells.

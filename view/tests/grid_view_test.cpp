@@ -8,6 +8,8 @@
 
 #include "view/output/puzzle_page.h"
 #include "view/record/solutions_reader.h"
+#include "view/steps/apart_steps.h"
+#include "view/steps/puzzle_assembly.h"
 #include "view/tests/grid_fixtures.h"
 
 namespace {
@@ -115,5 +117,80 @@ TEST(GridPage, DrawsEveryCellAsItsSolidLayerByLayerAndEveryCopyInAStep) {
         EXPECT_NE(page.find(c.top_caption), std::string::npos) << f.name;
         EXPECT_EQ(count_of(page, "<svg id=\"layer-"), static_cast<size_t>(c.layers)) << f.name;
         EXPECT_EQ(count_of(page, "<li class=\"step\""), f.copies.size()) << f.name;
+    }
+}
+
+// The prisms' moves go along the triangles' edges: x two stored positions a
+// step, u and v one along x and one along y; y is no direction of theirs,
+// nor u of the cube grid's.
+TEST(GridRecord, ReadsThePrismsMovesAndPlaysThemAlongTheGrid) {
+    const auto with_moves = [](std::string record, const std::string& moves) {
+        record.replace(record.find("\n\nAll branches"), 2, "\nComes apart, level 1\nMoves " + moves + "\n\n");
+        return record;
+    };
+    const std::string record = with_moves(grid_record(prism_hexagon_filling()), "3+u* 2+x*");
+    solutions_file_view view;
+    read_error error;
+    ASSERT_TRUE(parse_solutions_text(record, view, error)) << format_read_error("F", error);
+    const puzzle_header& h = view.runs[0].puzzle;
+    const puzzle_solution& s = view.puzzle_solutions[0];
+    ASSERT_EQ(s.moves.size(), 2u);
+    EXPECT_EQ(s.moves[0].axis, 3);
+    EXPECT_EQ(s.moves[0].step, (cube_pos{1, 1, 0}));
+    EXPECT_EQ(s.moves[1].step, (cube_pos{2, 0, 0}));
+    std::vector<apart_step> steps;
+    std::string why;
+    ASSERT_TRUE(plan_apart_steps(h, s, steps, why)) << why;
+    for (const apart_step& step : steps) {
+        // Every copy stands where the grid's translations take it: up triangles stay up.
+        for (const cube_pos& o : step.offset) EXPECT_EQ((o.x + o.y) % 2, 0);
+    }
+    page_source source{"F", 1, true, 1};
+    const std::string page = render_puzzle_page(s, h, source, "");
+    EXPECT_NE(page.find("taken out along +u"), std::string::npos);
+    EXPECT_NE(page.find("a sixth and a third of a turn counter-clockwise from x"), std::string::npos);
+    EXPECT_EQ(page.find("cannot be played"), std::string::npos);
+    EXPECT_NE(page.find("class=\"move-arrow\""), std::string::npos);
+
+    std::string cubes = with_moves(grid_record(prism_hexagon_filling()), "3+u* 2+x*");
+    cubes.replace(cubes.find("Grid prisms\n"), 12, "");
+    cubes.replace(cubes.find("cells 1,0,0 1,1,0"), 17, "cells 0,0,0 0,1,0");
+    for (const std::string& bad : {with_moves(grid_record(prism_hexagon_filling()), "3+y* 2+x*"), cubes}) {
+        solutions_file_view refused;
+        EXPECT_FALSE(parse_solutions_text(bad, refused, error));
+        EXPECT_NE(format_read_error("F", error).find("malformed move"), std::string::npos)
+            << format_read_error("F", error);
+    }
+}
+
+// Built from the bottom up in space: a copy comes after every copy under it.
+TEST(GridPage, BuildsEachGridsFillingFromTheBottomUp) {
+    struct order_case {
+        grid_filling filling;
+        std::vector<std::string> order;  // each copy's first cell, "x,y,z", in the order placed
+    };
+    const std::vector<order_case> cases = {
+        // The tetrahedron of edge two: the two tetrahedra of the floor, the
+        // octahedron on them, the two on top of it, the farther first.
+        {tetra_octa_filling(), {"1,1,1", "4,4,1", "2,2,2", "1,4,4", "4,1,4"}},
+        // The pyramid of balls: its base rows, then the pair of the middle
+        // layer, on which the piece with the top ball rests.
+        {ball_pyramid_filling(), {"3,1,0", "4,2,0", "5,3,0", "4,3,1", "3,2,1"}},
+    };
+    for (const order_case& c : cases) {
+        solutions_file_view view;
+        read_error error;
+        ASSERT_TRUE(parse_solutions_text(grid_record(c.filling), view, error)) << c.filling.name;
+        const puzzle_header& h = view.runs[0].puzzle;
+        const puzzle_solution& s = view.puzzle_solutions[0];
+        const std::vector<assembly_step> steps = plan_puzzle_assembly(h, s);
+        std::vector<std::string> order;
+        for (const assembly_step& step : steps) {
+            EXPECT_EQ(step.move, step_move::lower) << c.filling.name;
+            const int32_t i = s.copies[static_cast<size_t>(step.copy)].cells[0];
+            order.push_back(std::to_string(i % h.size.x) + "," + std::to_string((i / h.size.x) % h.size.y) +
+                            "," + std::to_string(i / (h.size.x * h.size.y)));
+        }
+        EXPECT_EQ(order, c.order) << c.filling.name;
     }
 }

@@ -4,8 +4,8 @@
 
 #include <cctype>
 
-#include "view/output/page_render.h"
-#include "view/record/piece_shapes.h"
+#include "view/output/builtin/page_render.h"
+#include "view/record/builtin/piece_shapes.h"
 #include "view/record/solutions_reader.h"
 #include "view/tests/test_fixtures.h"
 

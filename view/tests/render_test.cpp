@@ -13,10 +13,10 @@
 #include "view/drawing/page_layout.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"
-#include "view/output/page_render.h"
-#include "view/record/piece_shapes.h"
+#include "view/output/builtin/page_render.h"
+#include "view/record/builtin/piece_shapes.h"
 #include "view/record/solutions_reader.h"
-#include "view/steps/assembly_plan.h"
+#include "view/steps/builtin/assembly_plan.h"
 #include "view/tests/test_fixtures.h"
 
 namespace {

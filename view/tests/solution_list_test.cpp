@@ -152,4 +152,25 @@ TEST(RangedCounts, APageSaysWhatItsSolutionUses) {
     remove_tree(dir);
 }
 
+// A piece lowered over a cell of the floor left empty says so: on every
+// page whose filling leaves the gap open, and on no other.
+TEST(RangedCounts, APieceOverACellLeftEmptySaysSo) {
+    const std::string dir = make_temp_dir("pellatro-view-gap");
+    const std::string puzzle = std::string(VIEW_TEST_DATA) + "/bridge-over-a-gap.toml";
+    ASSERT_EQ(run_program(PELLATRO, {"--puzzle", puzzle, "-q", "--solutions", "r.txt"}, dir).status, 0);
+    ASSERT_EQ(run_program(VIEW, {"--no-index", "r.txt"}, dir).status, 0);
+    int32_t open = 0;
+    for (int32_t n = 1; n <= 13; ++n) {
+        const std::string page = read_text_file(dir + "/pellatro-solution-" + std::to_string(n) + ".html");
+        const size_t pre = page.find("<pre>");
+        ASSERT_NE(pre, std::string::npos);
+        const bool gap = page.substr(pre, page.find("</pre>") - pre).find('+') != std::string::npos;
+        open += gap ? 1 : 0;
+        EXPECT_EQ(count_of(page, ", over a cell that stays empty;"), gap ? 1U : 0U) << n;
+    }
+    EXPECT_GT(open, 0);
+    EXPECT_LT(open, 13);
+    remove_tree(dir);
+}
+
 }  // namespace

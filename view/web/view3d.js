@@ -49,10 +49,13 @@
     scene.add(fill);
 
     var size = data.size;
+    // Lines where faces meet at an angle: balls, made of many small flat
+    // faces, show only their outline's sharp turns.
+    var edgeAngle = data.grid === 'spheres' ? 45 : 1;
     var middle = new THREE.Vector3(size[0] / 2, size[1] / 2, size[2] / 2);
     // The box's outline, drawn where the faces of its cells meet at an edge.
     var boxLines = new THREE.LineSegments(
-      new THREE.EdgesGeometry(facesGeometry(data.box), 1),
+      new THREE.EdgesGeometry(facesGeometry(data.box), edgeAngle),
       new THREE.LineBasicMaterial({ color: 0x7a808c })
     );
     model.add(boxLines);
@@ -65,7 +68,7 @@
         color: new THREE.Color(copy.colour), side: THREE.DoubleSide,
         polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1
       })));
-      group.add(new THREE.LineSegments(new THREE.EdgesGeometry(geometry, 1),
+      group.add(new THREE.LineSegments(new THREE.EdgesGeometry(geometry, edgeAngle),
         new THREE.LineBasicMaterial({ color: 0x1d2230 })));
       var label = labelSprite(copy.label, copy.colour);
       label.position.set(copy.centre[0], copy.centre[1], copy.centre[2]);
@@ -114,6 +117,8 @@
     var controls = new THREE.OrbitControls(camera, renderer.domElement);
     controls.target.copy(target);
     controls.enableDamping = false;
+    // The arrow keys step the slider, not the model.
+    controls.enableKeys = false;
     controls.minDistance = reach * 0.3;
     controls.maxDistance = reach * 40;
     controls.update();

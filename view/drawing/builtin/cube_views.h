@@ -7,7 +7,7 @@
 #include <string>
 
 #include "geometry/board.h"
-#include "view/steps/assembly_plan.h"
+#include "view/steps/builtin/assembly_plan.h"
 
 // The cube seen from +x, -y, +z, with axis arrows beside it.
 void draw_assembled_cube(std::string& svg, const board_cells& cells);

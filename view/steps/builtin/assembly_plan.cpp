@@ -1,10 +1,10 @@
-#include "view/steps/assembly_plan.h"
+#include "view/steps/builtin/assembly_plan.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "geometry/index.h"
-#include "view/record/piece_shapes.h"
+#include "view/record/builtin/piece_shapes.h"
 
 namespace {
 

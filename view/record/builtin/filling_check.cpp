@@ -1,11 +1,11 @@
-#include "view/record/filling_check.h"
+#include "view/record/builtin/filling_check.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "geometry/index.h"
-#include "view/record/piece_shapes.h"
+#include "view/record/builtin/piece_shapes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/record/piece_shapes.h"
+#include "view/record/builtin/piece_shapes.h"
 
 #include <algorithm>
 

@@ -1,12 +1,9 @@
-// One self-contained HTML page per solution: the assembled cube, its five
-// z-layers lifted apart, the picture as the file has it and a legend; the
-// cube from its four upper corners; and the steps to build it.
+// What every page says of the record it draws: the solutions file it comes
+// from and whether the run finished.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-#include "view/record/solutions_reader.h"
 
 struct page_source {
     std::string file_name;  // the solutions file, as the user named it
@@ -18,5 +15,3 @@ struct page_source {
 // The sentence a page or an index says of a record whose run was cut short,
 // or "" for a finished one.
 std::string unfinished_note(const page_source& source);
-
-std::string render_solution_page(const solution_picture& solution, const page_source& source);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "view/record/builtin/solution_picture.h"
 #include "view/record/read_error.h"
-#include "view/record/solution_picture.h"
 
 // true when every piece 0-16 covers a whole box of its shape, in any
 // orientation; false with `error` set for the first piece that does not fit.

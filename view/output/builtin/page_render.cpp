@@ -1,16 +1,16 @@
-#include "view/output/page_render.h"
+#include "view/output/builtin/page_render.h"
 
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 
 #include "geometry/index.h"
-#include "view/drawing/cube_views.h"
+#include "view/drawing/builtin/cube_views.h"
 #include "view/drawing/page_layout.h"
 #include "view/drawing/piece_colours.h"
 #include "view/drawing/svg_text.h"
-#include "view/record/piece_shapes.h"
-#include "view/steps/assembly_plan.h"
+#include "view/record/builtin/piece_shapes.h"
+#include "view/steps/builtin/assembly_plan.h"
 
 namespace {
 
@@ -149,13 +149,6 @@ constexpr std::array<const char*, VIEW_TURNS> corner_names = {
     "From the back left: the corner at x = 1, y = 5", "From the front left: the corner at x = 1, y = 1"};
 
 }  // namespace
-
-std::string unfinished_note(const page_source& source) {
-    if (source.finished) return "";
-    return "The run did not finish: it was stopped, or its disk filled, after " +
-           std::to_string(source.found) + (source.found == 1 ? " solution" : " solutions") +
-           ", and the record has no summary. The puzzle may have more solutions than these.";
-}
 
 std::string render_solution_page(const solution_picture& solution, const page_source& source) {
     std::string page;

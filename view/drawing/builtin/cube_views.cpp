@@ -1,4 +1,4 @@
-#include "view/drawing/cube_views.h"
+#include "view/drawing/builtin/cube_views.h"
 
 #include <array>
 
