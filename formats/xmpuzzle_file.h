@@ -15,9 +15,9 @@
 bool looks_like_xmpuzzle(std::string_view bytes);
 
 // The problem of a file to solve: `problem` is its number, counted from 1,
-// or its name; empty for the first. Mirror images count as one solution
-// exactly when every class has its mirror-image class with the same range,
-// as the file's own program counts them. Line and column of a fault are
+// or its name; empty for the first. Separate entries are different kinds of
+// piece, and mirror images count as one solution as the file's own program
+// counts them (formats/burr_pieces.h). Line and column of a fault are
 // those of the XML text (after decompression).
 std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::string_view default_name,
                                                 std::string_view problem, puzzle_file_error& error);

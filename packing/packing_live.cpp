@@ -11,6 +11,8 @@ void live_prepare(const packing_plan& plan, live_state& state) {
     state.words = plan.live_words;
     state.stride = plan.cells + plan.classes + 2;
     state.live.assign(static_cast<size_t>(state.words) * static_cast<size_t>(plan.pieces + 1), 0);
+    state.mask_words = (state.words + 63) / 64;
+    state.nonzero.assign(static_cast<size_t>(state.mask_words) * static_cast<size_t>(plan.pieces + 1), 0);
     state.counts.assign(static_cast<size_t>(state.stride) * static_cast<size_t>(plan.pieces + 1), 0);
     state.cell_words = (plan.cells + 63) / 64;
     state.low.assign(static_cast<size_t>(state.cell_words) * static_cast<size_t>(plan.pieces + 1), 0);
@@ -22,6 +24,11 @@ void live_reset(const packing_plan& plan, live_state& state) {
     uint64_t* live = state.live_at(0);
     std::fill(live, live + state.words, 0);
     for (size_t p = 0; p < placements; ++p) live[p / 64] |= uint64_t{1} << (p % 64);
+    uint64_t* nonzero = state.nonzero_at(0);
+    std::fill(nonzero, nonzero + state.mask_words, 0);
+    for (int32_t w = 0; w < state.words; ++w) {
+        if (live[w] != 0) nonzero[w / 64] |= uint64_t{1} << (w % 64);
+    }
     std::copy(plan.live_counts.begin(), plan.live_counts.end(), state.counts_at(0));
 }
 
@@ -45,19 +52,31 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
     const uint64_t* class_row = plan.class_placements.data() + static_cast<ptrdiff_t>(classes[p]) * words;
     const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
-    for (int32_t w = 0; w < words; ++w) {
-        uint64_t dead = (conflicts[w] | (class_row[w] & class_mask)) & live[w];
-        next[w] = live[w] & ~dead;
-        for (; dead != 0; dead &= dead - 1) {
-            const int32_t q = w * 64 + std::countr_zero(dead);
-            --class_counts[classes[q]];
-            if constexpr (STRIDE == 0) {
-                for (int32_t i = cell_start[q]; i < cell_start[q + 1]; ++i) --counts[cell_list[i]];
-            } else {
-                const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
-                for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+    // Only the words with live placements are passed over; the others stay 0.
+    std::memset(next, 0, sizeof(uint64_t) * static_cast<size_t>(words));
+    const uint64_t* nonzero = state.nonzero_at(depth);
+    uint64_t* next_nonzero = state.nonzero_at(depth + 1);
+    for (int32_t m = 0; m < state.mask_words; ++m) {
+        uint64_t kept = 0;
+        for (uint64_t words_left = nonzero[m]; words_left != 0; words_left &= words_left - 1) {
+            const int32_t w = m * 64 + std::countr_zero(words_left);
+            uint64_t dead = (conflicts[w] | (class_row[w] & class_mask)) & live[w];
+            next[w] = live[w] & ~dead;
+            kept |= static_cast<uint64_t>(next[w] != 0) << (w % 64);
+            for (; dead != 0; dead &= dead - 1) {
+                const int32_t q = w * 64 + std::countr_zero(dead);
+                --class_counts[classes[q]];
+                if constexpr (STRIDE == 0) {
+                    // The bound read once: a count lowered might, for all the compiler knows, be it.
+                    const int32_t end = cell_start[q + 1];
+                    for (int32_t i = cell_start[q]; i < end; ++i) --counts[cell_list[i]];
+                } else {
+                    const int16_t* q_cells = cells + static_cast<ptrdiff_t>(q) * stride;
+                    for (int32_t i = 0; i < stride; ++i) --counts[q_cells[i]];
+                }
             }
         }
+        next_nonzero[m] = kept;
     }
     int32_t covered = 0;
     auto cover = [&](int32_t c) {
@@ -123,6 +142,7 @@ bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int3
                          const uint64_t* low, int32_t p, bool class_done) {
     const size_t words = static_cast<size_t>(plan.live_words);
     const uint64_t* live = state.live_at(depth);
+    const uint64_t* nonzero = state.nonzero_at(depth);
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<size_t>(p) * words;
     const uint64_t* class_row = plan.class_placements.data() +
                                 static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)]) * words;
@@ -133,10 +153,15 @@ bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int3
         for (uint64_t risk = low[cw] & next_to[cw]; risk != 0; risk &= risk - 1) {
             const size_t c = static_cast<size_t>(cw * 64 + std::countr_zero(risk));
             const uint64_t* row = plan.cell_placements.data() + c * words;
+            const uint64_t* row_words =
+                plan.live_cell_words.data() + c * static_cast<size_t>(state.mask_words);
             uint64_t left = 0;
-            const int32_t end = plan.live_cell_words[2 * c + 1];
-            for (int32_t w = plan.live_cell_words[2 * c]; w < end && left == 0; ++w)
-                left = live[w] & row[w] & ~(conflicts[w] | (class_row[w] & class_mask));
+            for (int32_t m = 0; m < state.mask_words && left == 0; ++m) {
+                for (uint64_t both = row_words[m] & nonzero[m]; both != 0 && left == 0; both &= both - 1) {
+                    const int32_t w = m * 64 + std::countr_zero(both);
+                    left = live[w] & row[w] & ~(conflicts[w] | (class_row[w] & class_mask));
+                }
+            }
             if (left == 0) return true;
         }
     }

@@ -26,6 +26,11 @@ struct live_state {
     int32_t words = 0;   // of a live set
     int32_t stride = 0;  // counts per depth: cells, classes, the empty cells, a spare
     std::vector<uint64_t> live;
+    // By depth, mask_words words: bit w set where word w of the live set is
+    // not 0 (the others are 0), so that a live set that few placements are
+    // left in is passed over in few steps.
+    int32_t mask_words = 0;
+    std::vector<uint64_t> nonzero;
     std::vector<int32_t> counts;
     int32_t cell_words = 0;     // of a set of cells
     std::vector<uint64_t> low;  // by depth, cell_words words: the empty cells of few live placements
@@ -33,6 +38,12 @@ struct live_state {
     uint64_t* live_at(int32_t depth) { return live.data() + static_cast<ptrdiff_t>(depth) * words; }
     const uint64_t* live_at(int32_t depth) const {
         return live.data() + static_cast<ptrdiff_t>(depth) * words;
+    }
+    uint64_t* nonzero_at(int32_t depth) {
+        return nonzero.data() + static_cast<ptrdiff_t>(depth) * mask_words;
+    }
+    const uint64_t* nonzero_at(int32_t depth) const {
+        return nonzero.data() + static_cast<ptrdiff_t>(depth) * mask_words;
     }
     int32_t* counts_at(int32_t depth) { return counts.data() + static_cast<ptrdiff_t>(depth) * stride; }
     const int32_t* counts_at(int32_t depth) const {

@@ -88,7 +88,9 @@ struct packing_plan {
     int32_t live_depth = 0;
     int32_t live_words = 0;
     std::vector<uint64_t> cell_placements;
-    std::vector<int32_t> live_cell_words;  // by cell c: the words [2c, 2c + 1) where its row has bits
+    // By cell c: bit w of live_cell_words[c * ((live_words + 63) / 64) ..]
+    // set where word w of its row has placements.
+    std::vector<uint64_t> live_cell_words;
     // By placement p: the cells next to it (a face apart, not its own), bits
     // of live_neighbours[p * words ..].
     std::vector<uint64_t> live_neighbours;

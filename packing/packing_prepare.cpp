@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "grid/grid_cells.h"
 #include "grid/grid_shapes.h"
@@ -57,6 +58,17 @@ std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std:
     return key;
 }
 
+// A hash of a placement's key (FNV-1a over its numbers), for looking up
+// the images of placements, which the plan does for every symmetry and
+// placement.
+struct placement_key_hash {
+    size_t operator()(const std::vector<int32_t>& key) const {
+        uint64_t h = 0xcbf29ce484222325ULL;
+        for (const int32_t v : key) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001b3ULL;
+        return static_cast<size_t>(h);
+    }
+};
+
 // Where each box cell goes under a symmetry of the box, in the search's
 // numbering; `image` is the symmetry's image of each cell of `box`.
 std::vector<int32_t> cell_permutation(const packing_plan& plan, const std::vector<cube_pos>& box,
@@ -86,7 +98,7 @@ namespace {
 // each among its class's placements by its cells.
 struct placement_listing {
     std::vector<std::vector<listed_placement>> listed;
-    std::vector<std::map<std::vector<int32_t>, int32_t>> local_of;
+    std::vector<std::unordered_map<std::vector<int32_t>, int32_t, placement_key_hash>> local_of;
 };
 
 // By class and placement: 1 where the search tries the placement.
@@ -359,24 +371,29 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
 }
 
 // The image of placement `local` of class k under symmetry g, as a local
-// number of the image class.
+// number of the image class; `cells` is room for its cells.
 int32_t image_of(const packing_plan& plan, const placement_listing& listing, int32_t g, int32_t k,
-                 int32_t local) {
+                 int32_t local, std::vector<int32_t>& cells) {
     const listed_placement& p = listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)];
-    std::vector<std::pair<int32_t, uint8_t>> moved;
-    for (size_t i = 0; i < p.cells.size(); ++i) {
-        moved.push_back({plan.symmetry_cell[static_cast<size_t>(g * plan.cells + p.cells[i])],
-                         p.colours.empty() ? uint8_t{0} : p.colours[i]});
+    const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
+    const auto& local_of = listing.local_of[static_cast<size_t>(image_class)];
+    cells.clear();
+    if (p.colours.empty()) {
+        for (const int32_t c : p.cells)
+            cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
+        std::sort(cells.begin(), cells.end());
+        return local_of.at(cells);
     }
+    std::vector<std::pair<int32_t, uint8_t>> moved;
+    for (size_t i = 0; i < p.cells.size(); ++i)
+        moved.push_back({plan.symmetry_cell[static_cast<size_t>(g * plan.cells + p.cells[i])], p.colours[i]});
     std::sort(moved.begin(), moved.end());
-    std::vector<int32_t> cells;
     std::vector<uint8_t> colours;
     for (const auto& [cell, colour] : moved) {
         cells.push_back(cell);
-        if (!p.colours.empty()) colours.push_back(colour);
+        colours.push_back(colour);
     }
-    const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-    return listing.local_of[static_cast<size_t>(image_class)].at(placement_key(cells, colours));
+    return local_of.at(placement_key(cells, colours));
 }
 
 // The representatives of the orbits of `members` (placements as (class,
@@ -394,12 +411,13 @@ std::vector<std::pair<int32_t, int32_t>> representatives(const packing_plan& pla
     });
     std::set<std::pair<int32_t, int32_t>> seen;
     std::vector<std::pair<int32_t, int32_t>> out;
+    std::vector<int32_t> image;
     for (const auto& m : members) {
         if (seen.count(m) != 0) continue;
         out.push_back(m);
         for (int32_t g : keep) {
             const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + m.first)];
-            seen.insert({image_class, image_of(plan, listing, g, m.first, m.second)});
+            seen.insert({image_class, image_of(plan, listing, g, m.first, m.second, image)});
         }
     }
     return out;
@@ -489,6 +507,7 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
         offset += static_cast<int32_t>(listed[static_cast<size_t>(k)].size());
     }
     if (plan.restricted_class < 0 && plan.restricted_cell < 0) return;
+    std::vector<int32_t> image;
     for (int32_t g = 0; g < plan.symmetry_count; ++g) {
         std::vector<int32_t> searched;
         int32_t probe = 0;
@@ -515,7 +534,7 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
                 const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
                 if (image_class < 0) continue;  // such a filling has no mirror image
                 if (allowed[static_cast<size_t>(image_class)]
-                           [static_cast<size_t>(image_of(plan, listing, g, k, p.local))] != 0) {
+                           [static_cast<size_t>(image_of(plan, listing, g, k, p.local, image))] != 0) {
                     searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
                 }
             }
@@ -841,15 +860,13 @@ void list_live_rows(packing_plan& plan) {
             next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
-    plan.live_cell_words.assign(static_cast<size_t>(2 * plan.cells), 0);
-    for (int32_t c = 0; c < plan.cells; ++c) {
-        const uint64_t* row = plan.cell_placements.data() + static_cast<size_t>(c) * words;
-        int32_t begin = 0;
-        int32_t end = plan.live_words;
-        while (begin < end && row[begin] == 0) ++begin;
-        while (end > begin && row[end - 1] == 0) --end;
-        plan.live_cell_words[static_cast<size_t>(2 * c)] = begin;
-        plan.live_cell_words[static_cast<size_t>(2 * c + 1)] = end;
+    const size_t mask_words = (words + 63) / 64;
+    plan.live_cell_words.assign(static_cast<size_t>(plan.cells) * mask_words, 0);
+    for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
+        const uint64_t* row = plan.cell_placements.data() + c * words;
+        for (size_t w = 0; w < words; ++w) {
+            if (row[w] != 0) plan.live_cell_words[c * mask_words + w / 64] |= uint64_t{1} << (w % 64);
+        }
     }
     // Placements of a few cells are padded to the largest (with the spare
     // count's index), so that a dead placement's cells are a loop of fixed

@@ -376,32 +376,42 @@ void descend_live(searcher& s, int32_t depth) {
     if (column.count == 0) return;
     const uint64_t* row = live_row(plan, column);
     const uint64_t* now = live.live_at(depth);
-    for (int32_t w = 0; w < live.words; ++w) {
-        for (uint64_t bits = now[w] & row[w]; bits != 0; bits &= bits - 1) {
-            const int32_t p = w * 64 + std::countr_zero(bits);
-            const int32_t k = plan.placement_class[static_cast<size_t>(p)];
-            --s.remaining[static_cast<size_t>(k)];
-            const bool class_done = s.remaining[static_cast<size_t>(k)] == 0;
-            bool alive = true;
-            if (stop_short) {
-                alive = !live_kills_low_cell(plan, live, depth, low, p, class_done);
-                if (alive) live_place(plan, live, depth, p, class_done);
-            } else if (child_live) {
-                live_place(plan, live, depth, p, class_done);
+    const uint64_t* nonzero = live.nonzero_at(depth);
+    // A cell's placements lie in a few words.
+    const uint64_t* row_words =
+        column.cell >= 0 ? plan.live_cell_words.data() + static_cast<ptrdiff_t>(column.cell) * live.mask_words
+                         : nullptr;
+    for (int32_t m = 0; m < live.mask_words; ++m) {
+        const uint64_t searched = nonzero[m] & (row_words != nullptr ? row_words[m] : ~uint64_t{0});
+        for (uint64_t words_left = searched; words_left != 0; words_left &= words_left - 1) {
+            const int32_t w = m * 64 + std::countr_zero(words_left);
+            for (uint64_t bits = now[w] & row[w]; bits != 0; bits &= bits - 1) {
+                const int32_t p = w * 64 + std::countr_zero(bits);
+                const int32_t k = plan.placement_class[static_cast<size_t>(p)];
+                --s.remaining[static_cast<size_t>(k)];
+                const bool class_done = s.remaining[static_cast<size_t>(k)] == 0;
+                bool alive = true;
+                if (stop_short) {
+                    alive = !live_kills_low_cell(plan, live, depth, low, p, class_done);
+                    if (alive) live_place(plan, live, depth, p, class_done);
+                } else if (child_live) {
+                    live_place(plan, live, depth, p, class_done);
+                }
+                s.chosen[static_cast<size_t>(depth)] = p;
+                ++s.nodes;
+                if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
+                if (alive) {
+                    const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
+                    uint64_t* at =
+                        s.occupancy.data() +
+                        plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] /
+                            64;
+                    for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
+                    descend_live<W>(s, depth + 1);
+                    for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
+                }
+                ++s.remaining[static_cast<size_t>(k)];
             }
-            s.chosen[static_cast<size_t>(depth)] = p;
-            ++s.nodes;
-            if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
-            if (alive) {
-                const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
-                uint64_t* at =
-                    s.occupancy.data() +
-                    plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
-                for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
-                descend_live<W>(s, depth + 1);
-                for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
-            }
-            ++s.remaining[static_cast<size_t>(k)];
         }
     }
 }
