@@ -364,7 +364,8 @@ std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layer
         return in_footprint(flat) ? -d : d;
     };
     // Worked out once for each point of the floor: every layer shares it.
-    const auto [nx, ny, nz] = solid.points;
+    const int32_t nx = solid.points[0];
+    const int32_t ny = solid.points[1];
     std::vector<double> floor_distance(static_cast<size_t>(nx) * static_cast<size_t>(ny));
     for (int32_t j = 0; j < ny; ++j) {
         for (int32_t i = 0; i < nx; ++i) {
@@ -374,7 +375,7 @@ std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layer
     }
     // The walls and floor: near enough the footprint, between the floor's
     // underside and the top, and not in the hollow above the floor.
-    solid.field = [&, nx = nx](const point3& p) {
+    solid.field = [&](const point3& p) {
         const auto i = static_cast<size_t>(std::lround((p.x - solid.low.x) / solid.step));
         const auto j = static_cast<size_t>(std::lround((p.y - solid.low.y) / solid.step));
         const double d = floor_distance[i + static_cast<size_t>(nx) * j];

@@ -31,7 +31,9 @@ void put_float(std::string& out, double value) {
 }  // namespace
 
 std::vector<std::array<point3, 3>> implicit_surface(const implicit_solid& solid) {
-    const auto [nx, ny, nz] = solid.points;
+    const int32_t nx = solid.points[0];
+    const int32_t ny = solid.points[1];
+    const int32_t nz = solid.points[2];
     const int64_t layer = int64_t{nx} * ny;
     const auto index = [&](int32_t i, int32_t j, int32_t k) {
         return static_cast<int64_t>(i) + nx * (j + int64_t{ny} * k);
