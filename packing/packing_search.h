@@ -60,10 +60,13 @@ struct packing_plan;
 // class holds (0: another filling of the class is reported instead). The
 // symmetries are those of the box that act on fillings: the rotations that
 // map the box onto itself and its cells that may stay empty onto such cells,
-// and with `mirror` such reflections when they map the puzzle's classes onto
-// classes of the same ranges of copies. Bit g of `searched` is set when the
-// image under symmetry g is a filling the search also finds. `scratch` holds
-// filling_share_scratch(cells, pieces) integers of the calling thread.
+// and with `mirror` such reflections, on every filling where they map the
+// puzzle's classes onto classes of the same ranges of copies, else only on
+// the fillings whose mirror images are fillings too (geometry/filling.h),
+// each keeping the box's colours. Bit g of `searched` is set when the image
+// under symmetry g is a filling the search also finds. `scratch` holds
+// filling_share_scratch(cells, pieces, classes) integers of the calling
+// thread.
 // Called on any of the search's threads at once: it must keep no state.
 using packing_class_check = int64_t (*)(const filling_cells& filling, const filling_group& symmetries,
                                         uint64_t searched, int32_t* scratch);

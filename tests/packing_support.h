@@ -34,8 +34,8 @@ using filling_key = std::set<std::pair<int32_t, std::vector<int32_t>>>;
 filling_key key_of(const puzzle_definition& puzzle, const packing_solution& solution);
 
 // The images of a filling under every rotation (and with the puzzle's
-// `mirror`, when every class has its mirror-image class with the same range
-// of copies, every reflection) that maps the box's cells onto themselves and
+// `mirror`, when the filling's mirror image is a filling too, every
+// reflection) that maps the box's cells onto themselves and
 // its cells that may stay empty onto such cells, leaving out images with a
 // piece of no class of the puzzle.
 std::set<filling_key> orbit_of(const puzzle_definition& puzzle, const filling_key& filling);
