@@ -292,7 +292,15 @@ int run_puzzle_program(const puzzle_run_request& request) {
                          quoted_name(request.convert_path).c_str());
             return EXIT_PUZZLE_FILE;
         }
-        return write_converted_puzzle(*puzzle, request.convert_path);
+        const int status = write_converted_puzzle(*puzzle, request.convert_path);
+        puzzle_format format = puzzle_format::toml;
+        if (status == EXIT_OK && format_of_name(request.convert_path, format)) {
+            // Said, so that a conversion is not taken for a run that did nothing.
+            std::printf("Wrote puzzle %s to %s, a %s file\n", puzzle->name.c_str(),
+                        quoted_name(request.convert_path).c_str(),
+                        format == puzzle_format::toml ? "TOML" : "BurrTools");
+        }
+        return status;
     }
     std::vector<packing_piece_facts> facts;
     progress_line preparing{};

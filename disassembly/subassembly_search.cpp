@@ -9,7 +9,7 @@
 namespace {
 
 constexpr size_t MAX_FIELDS = 3 * (SEARCH_MAX_PIECES - 1);
-constexpr uint32_t FIRST_SLOTS = 256;
+constexpr uint32_t FIRST_SLOTS = 16;
 
 constexpr uint64_t bit(int32_t i) { return uint64_t{1} << i; }
 constexpr size_t index(int32_t i) { return static_cast<size_t>(i); }
@@ -46,18 +46,19 @@ struct search {
     disassembly_tables* tables;
     int32_t count;  // pieces of the subassembly
     const int32_t* pieces;
-    std::array<piece_offset, SEARCH_MAX_PIECES> start{};  // each piece where the search started
-    std::array<piece_offset, SEARCH_MAX_PIECES> here{};   // of the state being expanded
+    // Written before they are read, each for the pieces or fields in use.
+    std::array<piece_offset, SEARCH_MAX_PIECES> start;  // each piece where the search started
+    std::array<piece_offset, SEARCH_MAX_PIECES> here;   // of the state being expanded
     key_layout layout;
-    std::array<field_place, MAX_FIELDS> place{};
-    std::array<int32_t, MAX_FIELDS> numbers{};  // of the state being expanded
-    std::array<uint64_t, MAX_FIELDS> key{};     // of the state being expanded, packed
-    uint32_t expanding = 0;                     // its index
+    std::array<field_place, MAX_FIELDS> place;
+    std::array<int32_t, MAX_FIELDS> numbers;  // of the state being expanded
+    std::array<uint64_t, MAX_FIELDS> key;     // of the state being expanded, packed
+    uint32_t expanding = 0;                   // its index
     // Of the direction being tried: the pieces that may be in a moving set,
     // and each piece with every piece it pushes at once.
     move_direction direction = move_direction::plus_x;
     uint64_t movable = 0;
-    std::array<uint64_t, SEARCH_MAX_PIECES> pushes{};
+    std::array<uint64_t, SEARCH_MAX_PIECES> pushes;
     bool out_of_memory = false;
 };
 
@@ -194,7 +195,8 @@ bool add_moves_of(search& s, uint64_t moving) {
             return false;
         }
     }
-    std::array<uint64_t, MAX_FIELDS> key = s.key;
+    std::array<uint64_t, MAX_FIELDS> key;
+    std::copy_n(s.key.begin(), s.layout.words, key.begin());
     for (int32_t k = 1; k <= farthest; ++k) {
         for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
             const field_place& p = s.place[field(lowest_bit(rest), axis)];
@@ -265,25 +267,65 @@ void load_state(search& s, uint32_t at) {
 
 // The removals from the state being expanded: a piece with every piece in
 // its way, unless that is every piece; each split once, named by the side
-// without the first piece.
-void removals_of_state(const search& s, std::vector<std::pair<uint64_t, move_direction>>& found) {
+// without the first piece. Those that take the smallest side away come
+// first (fewer pieces, then when both sides are as large the side without
+// the first piece), then those of pieces after the first in the order of
+// direction and piece, then the rest: the analysis weighs them in this order
+// and keeps the first of the least levels.
+void removals_of_state(search& s, std::vector<std::pair<uint64_t, move_direction>>& found) {
     const subassembly_blocking& b = s.tables->blocking;
     const uint64_t all = s.count == 64 ? ~uint64_t{0} : bit(s.count) - 1;
     found.clear();
+    std::array<std::array<uint64_t, SEARCH_MAX_PIECES>, MOVE_DIRECTIONS>
+        closures;  // the first `count` of each
+    for (int32_t d = 0; d < MOVE_DIRECTIONS; ++d) {
+        for (int32_t i = 0; i < s.count; ++i)
+            closures[index(d)][index(i)] = closure(bit(i), b.in_the_way[index(d)]);
+    }
+    // Each split once: a small table of the sides seen, stamped per state.
+    disassembly_tables& t = *s.tables;
+    if (++t.removal_stamp == 0) {
+        t.removal_stamps.fill(0);
+        t.removal_stamp = 1;
+    }
+    const auto add = [&](uint64_t side, move_direction direction) {
+        size_t slot = static_cast<size_t>((side * 0x9e3779b97f4a7c15ULL) >> 53);
+        for (; t.removal_stamps[slot] == t.removal_stamp; slot = (slot + 1) % t.removal_sides.size()) {
+            if (t.removal_sides[slot] == side) return;
+        }
+        t.removal_stamps[slot] = t.removal_stamp;
+        t.removal_sides[slot] = side;
+        found.emplace_back(side, direction);
+    };
+    for (int32_t d = 0; d < MOVE_DIRECTIONS; ++d) {
+        for (int32_t i = 1; i < s.count; ++i) {
+            const uint64_t side = closures[index(d)][index(i)];
+            if ((side & 1) == 0) add(side, static_cast<move_direction>(d));
+        }
+    }
     for (int32_t d = 0; d < MOVE_DIRECTIONS; ++d) {
         for (int32_t i = 0; i < s.count; ++i) {
-            uint64_t side = closure(bit(i), b.in_the_way[index(d)]);
-            if (side == all) continue;
-            auto direction = static_cast<move_direction>(d);
-            if ((side & 1) != 0) {
-                side = all & ~side;
-                direction = opposite(direction);
-            }
-            const bool known =
-                std::any_of(found.begin(), found.end(),
-                            [&](const std::pair<uint64_t, move_direction>& f) { return f.first == side; });
-            if (!known) found.emplace_back(side, direction);
+            const uint64_t side = closures[index(d)][index(i)];
+            if (side != all && (side & 1) != 0) add(all & ~side, opposite(static_cast<move_direction>(d)));
         }
+    }
+    // Stable, and without a buffer: an insertion sort of a few removals by
+    // their smaller side.
+    std::array<int32_t, 2 * MOVE_DIRECTIONS * SEARCH_MAX_PIECES> sizes;
+    for (size_t k = 0; k < found.size(); ++k) {
+        const int32_t taken = std::popcount(found[k].first);
+        sizes[k] = 2 * std::min(taken, s.count - taken) + (taken > s.count - taken ? 1 : 0);
+    }
+    for (size_t k = 1; k < found.size(); ++k) {
+        const std::pair<uint64_t, move_direction> item = found[k];
+        const int32_t size = sizes[k];
+        size_t at = k;
+        for (; at > 0 && sizes[at - 1] > size; --at) {
+            found[at] = found[at - 1];
+            sizes[at] = sizes[at - 1];
+        }
+        found[at] = item;
+        sizes[at] = size;
     }
 }
 
@@ -307,7 +349,7 @@ void release_separations(disassembly_tables& tables, subassembly_separations& fo
 subassembly_separations find_separations(disassembly_tables& tables, const std::vector<int32_t>& pieces,
                                          const std::vector<piece_offset>& offsets) {
     subassembly_separations result;
-    search s{};
+    search s;
     s.tables = &tables;
     s.count = static_cast<int32_t>(pieces.size());
     s.pieces = pieces.data();

@@ -48,6 +48,11 @@ struct disassembly_tables {
     int32_t words = 1;              // of each key of the search
     std::vector<state_link> links;  // of every state of the search, in the order found
     int64_t held = 0;               // bytes the analysis holds besides these tables
+    // The sides of the removals of one state, for listing each once: a slot
+    // is in use when its stamp is the state's.
+    std::array<uint64_t, 2048> removal_sides{};
+    std::array<uint32_t, 2048> removal_stamps{};
+    uint32_t removal_stamp = 0;
 };
 
 // The bytes the tables and what the analysis holds take.

@@ -7,23 +7,6 @@
 
 #include "geometry/puzzle.h"
 
-namespace {
-
-struct filled_box {
-    const cube_pos& size;
-    const std::vector<int32_t>& entry_of_cell;
-    const std::vector<char>& names;
-};
-
-char entry_char(const void* context, const cube_pos& cell) {
-    const filled_box& box = *static_cast<const filled_box*>(context);
-    const int32_t entry = box.entry_of_cell[static_cast<size_t>(puzzle_cell_index(box.size, cell))];
-    if (entry == -2) return '+';  // a cell that may stay empty, left empty
-    return entry < 0 ? '.' : box.names[static_cast<size_t>(entry)];
-}
-
-}  // namespace
-
 void append_box_picture(std::string& out, const cube_pos& size, picture_cell_char cell_char,
                         const void* context) {
     for (int32_t y = size.y - 1; y >= 0; --y) {
@@ -47,8 +30,29 @@ void print_box_picture(std::FILE* out, const cube_pos& size, picture_cell_char c
 
 void append_puzzle_picture(std::string& out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,
                            const std::vector<char>& names) {
-    const filled_box box{size, entry_of_cell, names};
-    append_box_picture(out, size, entry_char, &box);
+    // The layout of append_box_picture, written straight from the rows of
+    // entry_of_cell: a large box (on the rhombic grid most positions are no
+    // cells) is drawn for every solution.
+    const auto x_size = static_cast<size_t>(size.x);
+    // A line: each layer two characters a position and two blanks, one more blank
+    // between layers, and the line feed.
+    const size_t line = static_cast<size_t>(size.z) * (2 * x_size + 3);
+    size_t at = out.size();
+    out.resize(at + line * static_cast<size_t>(size.y));
+    for (int32_t y = size.y - 1; y >= 0; --y) {
+        for (int32_t z = size.z - 1; z >= 0; --z) {
+            const int32_t* row = entry_of_cell.data() + puzzle_cell_index(size, {0, y, z});
+            for (size_t x = 0; x < x_size; ++x) {
+                const int32_t entry = row[x];
+                out[at++] = ' ';
+                out[at++] = entry == -2 ? '+' : entry < 0 ? '.' : names[static_cast<size_t>(entry)];
+            }
+            out[at++] = ' ';
+            out[at++] = ' ';
+            if (z > 0) out[at++] = ' ';
+        }
+        out[at++] = '\n';
+    }
 }
 
 void print_puzzle_picture(std::FILE* out, const cube_pos& size, const std::vector<int32_t>& entry_of_cell,

@@ -329,7 +329,7 @@ TEST(Disassembly, ARunnerThatNeedsAHundredAndEightMoves) {
 // With too little memory the search stops and says so, never "locked".
 TEST(Disassembly, TooLittleMemoryLeavesItNotAnalysed) {
     const std::vector<assembly_piece> pieces = staircases({8});
-    const disassembly_result cut = analysed(pieces, 2000);
+    const disassembly_result cut = analysed(pieces, 256);
     EXPECT_EQ(cut.verdict, disassembly_verdict::not_analysed);
     EXPECT_EQ(cut.reason, not_analysed_reason::memory_bound);
     EXPECT_TRUE(cut.moves.empty());

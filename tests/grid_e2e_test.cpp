@@ -35,13 +35,15 @@ struct grid_design {
 // apex ball taking either neighbour; the octahedron's eight eighths touch as
 // a cube's corners do, and a cube has 9 perfect matchings; the rhombic
 // dodecahedron is its cube's six face pyramids, each with the one beyond the
-// face, in one way. The solutions of all, and the other designs, agree with
+// face, in one way; the twelve hexiamonds fill a 6x6 rhombus in 156 ways, the
+// published count. The solutions of all, and the other designs, agree with
 // the shared counter.
 const grid_design DESIGNS[] = {
     {"prisms-hexagon.xmpuzzle", "prisms", "All branches exhausted, 6 solutions, 20 fillings\n"},
     {"prisms-block.xmpuzzle", "prisms", "All branches exhausted, 901 solutions, 1802 fillings\n"},
     {"prisms-frame.xmpuzzle", "prisms", "All branches exhausted, 8 solutions, 8 fillings\n"},
     {"prisms-tray.xmpuzzle", "prisms", "All branches exhausted, 1 solutions, 1 fillings\n"},
+    {"prisms-hexiamonds.xmpuzzle", "prisms", "All branches exhausted, 156 solutions, 624 fillings\n"},
     {"spheres-triangle.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 2 fillings\n"},
     {"spheres-tetrahedron.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 24 fillings\n"},
     {"spheres-stack.xmpuzzle", "spheres", "All branches exhausted, 366 solutions, 1464 fillings\n"},

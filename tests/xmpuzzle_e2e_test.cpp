@@ -381,12 +381,14 @@ TEST(BurrToolsFile, ConvertedBothWaysGivesTheSameSummary) {
     write_file(folder / "room.toml", text);
     const run_result to_burr = run_in(folder.path(), {"--puzzle", "room.toml", "--convert", "room.xmpuzzle"});
     EXPECT_EQ(to_burr.status, 0) << to_burr.err;
-    EXPECT_EQ(to_burr.out + to_burr.err, "");
+    EXPECT_EQ(to_burr.out, "Wrote puzzle room to room.xmpuzzle, a BurrTools file\n");
+    EXPECT_EQ(to_burr.err, "");
     const std::string burr = read_file(folder / "room.xmpuzzle");
     ASSERT_GE(burr.size(), 2U);
     EXPECT_EQ(burr.substr(0, 2), "\x1f\x8b");  // gzip, as the format's own program writes it
     const run_result to_toml = run_in(folder.path(), {"--puzzle", "room.xmpuzzle", "--convert", "back.toml"});
     EXPECT_EQ(to_toml.status, 0) << to_toml.err;
+    EXPECT_EQ(to_toml.out, "Wrote puzzle room to back.toml, a TOML file\n");
     // Converting searches nothing and writes no record.
     EXPECT_EQ(entries_of(folder.path()), (std::set<std::string>{"room.toml", "room.xmpuzzle", "back.toml"}));
     std::vector<std::string> summaries;
