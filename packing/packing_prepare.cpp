@@ -901,8 +901,22 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
     // Fewer probes where each takes much work: a path places up to `pieces`
     // pieces, each a pass over the live set and the placements that die.
     const int64_t per_probe = static_cast<int64_t>(plan.pieces) * (plan.live_words + 64);
-    const int32_t probes = static_cast<int32_t>(
+    int32_t probes = static_cast<int32_t>(
         std::clamp<int64_t>(ESTIMATE_TESTS / std::max<int64_t>(1, per_probe), 64, LIVE_PROBES));
+    // Planning in proportion: a first look on a few paths with every depth
+    // live; where the search is small, the depths get fewer paths, all of
+    // them together costing about LIVE_PLAN_SHARE of the search (a path
+    // makes up to `pieces` live updates).
+    int32_t depths = 0;
+    for (int32_t depth = 1; depth <= plan.pieces;
+         depth = depth == plan.pieces ? depth + 1 : std::min(plan.pieces, next_live_depth(depth)))
+        ++depths;
+    const live_estimate all_live = estimate_live_search(plan, plan.pieces, LIVE_FIRST_PROBES,
+                                                        static_cast<uint64_t>(2 * plan.pieces + 2));
+    const double affordable = LIVE_PLAN_SHARE * std::min(all_live.cost, plain) /
+                              (static_cast<double>(plan.pieces) * LIVE_NODE_COST) /
+                              static_cast<double>(depths + LIVE_RECHECKED * LIVE_RECHECK);
+    probes = static_cast<int32_t>(std::clamp<double>(affordable, LIVE_FEWEST_PROBES, probes));
     // Each depth is estimated on paths of its own, and judged by its cost
     // and one standard error more, so that a depth whose few paths happened
     // to be cheap is not taken on luck alone. The best few are estimated
