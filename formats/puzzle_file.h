@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/puzzle_checks.h"
+#include "formats/toml_writer.h"
 #include "geometry/puzzle.h"
 
 // Where a puzzle file is wrong and what is wrong there. Lines and columns
@@ -37,20 +39,3 @@ std::optional<puzzle_definition> read_puzzle_file(const char* path, puzzle_file_
 // The one line for a bad puzzle file, on standard error:
 // "pellatro: FILE:LINE:COLUMN: what is wrong".
 void report_puzzle_file_error(const char* path, const puzzle_file_error& error);
-
-// Checks both puzzle readers make.
-// One line of printable characters: no control character of ASCII or of
-// Unicode's C1 block (which UTF-8 writes as 0xC2 0x80-0x9F).
-bool printable_line(std::string_view name);
-// A piece's name: one of 1-9, A-Z, a-z.
-bool piece_name_character(char c);
-// Whether every cell (inside the cuboid `size`) can be reached from the
-// first through shared faces.
-bool connected_face_to_face(const std::vector<cube_pos>& cells, const cube_pos& size);
-// Whether some number of copies within the pieces' ranges can match the
-// box: the fewest cells they take no more than the box's cells, the most no
-// fewer than the cells that must be filled. Otherwise the fault is in `what`.
-bool pieces_match_box(const puzzle_definition& puzzle, std::string& what);
-
-// The puzzle as a puzzle file that reads back as the same puzzle.
-std::string puzzle_toml_text(const puzzle_definition& puzzle);

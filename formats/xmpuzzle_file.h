@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "formats/puzzle_file.h"
+#include "formats/xmpuzzle_writer.h"
 #include "geometry/puzzle.h"
 
 // Whether `bytes` are a BurrTools file rather than a TOML puzzle file:
@@ -21,12 +22,6 @@ bool looks_like_xmpuzzle(std::string_view bytes);
 // those of the XML text (after decompression).
 std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::string_view default_name,
                                                 std::string_view problem, puzzle_file_error& error);
-
-// The puzzle as a BurrTools file, gzip-compressed: shape 0 the box, the
-// pieces after it in order, one problem. Empty, with the reason in `why`,
-// for a puzzle the format cannot say the same of (mirror images counted
-// apart where they could count as one).
-std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why);
 
 // The name a BurrTools file gives its puzzle when its problem has none: the
 // base name without the folder and a final ".xmpuzzle".
