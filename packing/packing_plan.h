@@ -200,6 +200,12 @@ constexpr double LIVE_NODE_COST = 8.0;
 constexpr double LIVE_BETTER_BY = 0.7;
 constexpr int32_t LIVE_RECHECKED = 3;
 constexpr int32_t LIVE_RECHECK = 4;
+// The first look at a search with every depth live takes LIVE_FIRST_PROBES
+// paths; the depths' estimates then take about LIVE_PLAN_SHARE of the
+// search's cost, and at least LIVE_FEWEST_PROBES paths each.
+constexpr int32_t LIVE_FIRST_PROBES = 64;
+constexpr double LIVE_PLAN_SHARE = 0.05;
+constexpr int32_t LIVE_FEWEST_PROBES = 32;
 
 // The fewest-placements choice is made at depths below CHOICE_DEPTH, and
 // only in boxes of more than 64 cells where the placements covering a cell

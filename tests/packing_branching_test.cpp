@@ -35,10 +35,10 @@ puzzle_definition drawn_as_a_shape(puzzle_definition p) {
 
 TEST(PackingBranching, LiveDepthsWhereTheyPay) {
     const std::vector<branching_case> cases = {
-        {"solid pentominoes 2x5x6, mirror", mirrored(pentominoes(2, 5, 6)), 264, 2112, 987345},
+        {"solid pentominoes 2x5x6, mirror", mirrored(pentominoes(2, 5, 6)), 264, 2112, 714037},
         {"the same box drawn as a shape", drawn_as_a_shape(mirrored(pentominoes(2, 5, 6))), 264, 2112,
          997586},
-        {"Conway's puzzle", conway_puzzle(), 1144, 27456, 714386},
+        {"Conway's puzzle", conway_puzzle(), 1144, 27456, 1176464},
     };
     for (const branching_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,10 +20,25 @@ std::vector<cube_pos> sorted(std::vector<cube_pos> cells) {
     return cells;
 }
 
+// Each cell's colour (0 where none is given), in scan order of the cells.
+std::vector<std::pair<int64_t, int32_t>> colouring(const std::vector<cube_pos>& cells,
+                                                   const std::vector<uint8_t>& colours) {
+    std::vector<std::pair<int64_t, int32_t>> out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const cube_pos& c = cells[i];
+        const int64_t at = (int64_t{c.z} << 40) + (int64_t{c.y} << 20) + c.x;
+        out.push_back({at, colours.empty() ? 0 : colours[i]});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool same_puzzle(const puzzle_definition& a, const puzzle_definition& b) {
     if (a.name != b.name || a.grid != b.grid || a.size != b.size || a.mirror != b.mirror ||
         a.pieces.size() != b.pieces.size() || sorted(a.box_cells) != sorted(b.box_cells) ||
-        sorted(a.optional_cells) != sorted(b.optional_cells)) {
+        sorted(a.optional_cells) != sorted(b.optional_cells) || a.colours != b.colours ||
+        a.colour_pairs != b.colour_pairs ||
+        colouring(a.box_cells, a.box_colours) != colouring(b.box_cells, b.box_colours)) {
         return false;
     }
     for (size_t e = 0; e < a.pieces.size(); ++e) {
@@ -31,7 +46,7 @@ bool same_puzzle(const puzzle_definition& a, const puzzle_definition& b) {
         const puzzle_piece& q = b.pieces[e];
         if (p.name != q.name || sorted(p.cells) != sorted(q.cells) || p.count != q.count ||
             p.optional_copies != q.optional_copies || p.group != q.group || p.kind != q.kind ||
-            p.title != q.title) {
+            p.title != q.title || colouring(p.cells, p.colours) != colouring(q.cells, q.colours)) {
             return false;
         }
     }
