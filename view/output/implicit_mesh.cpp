@@ -133,8 +133,13 @@ std::string triangles_stl(const std::vector<std::array<point3, 3>>& triangles, c
     std::memcpy(bytes, &count, sizeof bytes);
     out.append(bytes, sizeof bytes);
     out.reserve(out.size() + 50 * triangles.size());
+    const auto as_written = [](const point3& p) {
+        return point3{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    };
     for (const auto& t : triangles) {
-        point3 n = cross(t[1] - t[0], t[2] - t[0]);
+        // The normal of the corners as the file holds them, which a reader works out again.
+        const point3 a = as_written(t[0]);
+        point3 n = cross(as_written(t[1]) - a, as_written(t[2]) - a);
         const double length = std::sqrt(dot(n, n));
         if (length > 0) n = (1.0 / length) * n;
         for (const double v : {n.x, n.y, n.z}) put_float(out, v);
