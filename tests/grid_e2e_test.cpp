@@ -47,6 +47,9 @@ const grid_design DESIGNS[] = {
     {"spheres-triangle.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 2 fillings\n"},
     {"spheres-tetrahedron.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 24 fillings\n"},
     {"spheres-stack.xmpuzzle", "spheres", "All branches exhausted, 366 solutions, 1464 fillings\n"},
+    // A flat hexagon of balls: half of its 12 turns are of those that turn one
+    // layer of the packing onto another.
+    {"spheres-hexagon.xmpuzzle", "spheres", "All branches exhausted, 316 solutions, 3792 fillings\n"},
     {"rhombic-dodecahedron.xmpuzzle", "rhombic", "All branches exhausted, 1 solutions, 1 fillings\n"},
     {"rhombic-cubes.xmpuzzle", "rhombic", "All branches exhausted, 144 solutions, 1152 fillings\n"},
     {"tetra-octa-octahedron.xmpuzzle", "tetra-octa", "All branches exhausted, 2 solutions, 9 fillings\n"},
