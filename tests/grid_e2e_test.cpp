@@ -246,6 +246,20 @@ TEST(GridSearch, PieceThatFitsNowhere) {
         << run.out;
 }
 
+// A shape that says no grid type is of the file's grid.
+TEST(GridSearch, ShapesWithoutATypeAreOfTheFilesGrid) {
+    scratch_folder folder;
+    write_file(
+        folder / "balls.xmpuzzle",
+        "<?xml version=\"1.0\"?>\n<puzzle version=\"2\">\n<gridType type=\"2\"/>\n<shapes>\n"
+        "<voxel x=\"2\" y=\"2\" z=\"2\">#__#_##_</voxel>\n<voxel x=\"2\" y=\"2\" z=\"1\">#__#</voxel>\n"
+        "</shapes>\n<problems><problem><shapes><shape id=\"1\" count=\"2\"/></shapes><result id=\"0\"/>"
+        "</problem></problems>\n</puzzle>\n");
+    const run_result run = run_in(folder.path(), {"--puzzle", "balls.xmpuzzle", "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(first_line(run.out), "All branches exhausted, 1 solutions, 3 fillings\n");
+}
+
 struct bad_grid_case {
     const char* name;
     const char* file;
