@@ -231,17 +231,22 @@ TEST(PuzzleJobsUnderLimits, SolutionsOfAFastRecordStayWithinMemory) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
+    // Four seconds of the run, or the whole run where it is done sooner:
+    // the most memory it held then.
     std::this_thread::sleep_for(std::chrono::seconds(4));
     int raw = 0;
-    const bool ended = waitpid(pid, &raw, WNOHANG) == pid;
-    EXPECT_FALSE(ended) << "the run ended within 4 seconds: status " << raw;
-    if (!ended) {
-        const long kib = most_memory_kib(pid);
-        EXPECT_GT(kib, 0);
-        EXPECT_LT(kib, 65536) << "the waiting solutions took " << kib << " KiB";
+    rusage usage{};
+    long kib = 0;
+    if (wait4(pid, &raw, WNOHANG, &usage) == pid) {
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "the run failed: status " << raw;
+        kib = usage.ru_maxrss;
+    } else {
+        kib = most_memory_kib(pid);
         kill(pid, SIGKILL);
         waitpid(pid, &raw, 0);
     }
+    EXPECT_GT(kib, 0);
+    EXPECT_LT(kib, 65536) << "the waiting solutions took " << kib << " KiB";
 }
 
 }  // namespace
