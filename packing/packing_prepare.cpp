@@ -58,13 +58,18 @@ std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std:
     return key;
 }
 
-// A hash of a placement's key (FNV-1a over its numbers), for looking up
-// the images of placements, which the plan does for every symmetry and
-// placement.
+// A hash of a placement's key, for looking up the images of placements,
+// which the plan does for every symmetry and placement: FNV-1a over its
+// length and at most 8 of its numbers, spread over it (a large piece's key
+// has hundreds; its first and last cells and a few between tell the
+// placements of a class apart well enough).
 struct placement_key_hash {
     size_t operator()(const std::vector<int32_t>& key) const {
-        uint64_t h = 0xcbf29ce484222325ULL;
-        for (const int32_t v : key) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001b3ULL;
+        uint64_t h = (0xcbf29ce484222325ULL ^ key.size()) * 0x100000001b3ULL;
+        const size_t step = std::max<size_t>(1, key.size() / 8);
+        for (size_t i = 0; i < key.size(); i += step)
+            h = (h ^ static_cast<uint32_t>(key[i])) * 0x100000001b3ULL;
+        if (!key.empty()) h = (h ^ static_cast<uint32_t>(key.back())) * 0x100000001b3ULL;
         return static_cast<size_t>(h);
     }
 };
@@ -684,13 +689,14 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
 }
 
 // The plan for the search from a draft, with `allowed` the placements tried.
+// `indexed`: the draft's plan is indexed with `allowed` already.
 packing_plan_ptr finish_plan(plan_draft draft, const allowed_placements& allowed,
-                             const preparing_report& report) {
+                             const preparing_report& report, bool indexed = false) {
     packing_plan& plan = *draft.plan;
     report.step("the searched images", 0, 1);
     list_searched_images(plan, draft.listing, allowed);
     report.step("indexing the placements", 0, 1);
-    index_placements(plan, draft.listing, allowed);
+    if (!indexed) index_placements(plan, draft.listing, allowed);
     draft.listing = {};
     report.step("sifting the placements", 0, 1);
     sift_placements(plan);
@@ -719,7 +725,9 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
     report.step("estimating the search", 0, 1);
-    index_placements(*best.plan, best.listing, all_placements(best.listing));
+    // Indexed first with the placements the search tries: a small search is
+    // planned on that index alone.
+    index_placements(*best.plan, best.listing, best.allowed);
     // Fewer probes where each probe tests many placements.
     int64_t tried = 0;
     for (const std::vector<uint8_t>& by_class : best.allowed)
@@ -730,16 +738,19 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     // A few paths first: a search they put far below SMALL_SEARCH is
     // planned on them alone, so that a puzzle of milliseconds is not
     // planned for longer than it is searched.
-    const std::vector<uint8_t> skipped = left_out(*best.plan, best.allowed);
-    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES), skipped.data());
+    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES));
     if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
-        best_size = estimate_search_size(*best.plan, probes, skipped.data());
+        best_size = estimate_search_size(*best.plan, probes);
     estimate = best_size;
     // A shaped box keeps its first scan order.
     if (best_size < SMALL_SEARCH || puzzle.box_is_shape) {
         const allowed_placements allowed = best.allowed;
-        return finish_plan(std::move(best), allowed, report);
+        return finish_plan(std::move(best), allowed, report, true);
     }
+    // The other ways are estimated on an index of all placements, each with
+    // the placements it leaves out skipped (the same estimate as on its own
+    // index).
+    index_placements(*best.plan, best.listing, all_placements(best.listing));
     // A large search: the other scan orders of the box's sides, the one
     // whose search is estimated smallest.
     std::array<int32_t, 3> axes{0, 1, 2};
