@@ -294,7 +294,7 @@ bool read_voxel(const xml_source& source, const pugi::xml_node& voxel, size_t nu
         if (!voxel.attribute(names[a])) return fail_at(source, voxel, label + " has no size " + names[a]);
         if (!read_number(source, voxel, names[a], 1, int64_t{1} << 24, sides[a])) return false;
     }
-    int64_t type = 0;
+    int64_t type = static_cast<int64_t>(grid);  // a shape that says no type is of the file's grid
     if (!read_number(source, voxel, "type", 0, int64_t{1} << 24, type)) return false;
     if (type != static_cast<int64_t>(grid)) {
         return fail_at(source, voxel,

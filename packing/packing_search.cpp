@@ -63,6 +63,24 @@ void share_copies(const packing_plan& plan, int32_t k, int32_t placed, std::vect
     }
 }
 
+// The step every branch of the search takes: placement p of class k placed
+// (its mask `mask` over the words from `at`: W of them, or `width` when W is
+// 0), the search gone on below it (`below`), and p taken back.
+template <int32_t W, typename Below>
+[[gnu::always_inline]] inline void place_and_search_below(searcher& s, int32_t depth, int32_t p, int32_t k,
+                                                          uint64_t* at, const uint64_t* mask, int32_t width,
+                                                          Below below) {
+    const int32_t words = W > 0 ? W : width;
+    for (int32_t j = 0; j < words; ++j) at[j] |= mask[j];
+    --s.remaining[static_cast<size_t>(k)];
+    s.chosen[static_cast<size_t>(depth)] = p;
+    ++s.nodes;
+    if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
+    below();
+    ++s.remaining[static_cast<size_t>(k)];
+    for (int32_t j = 0; j < words; ++j) at[j] &= ~mask[j];
+}
+
 }  // namespace
 
 // The solution's pictures, into b.solution: per cell of the bounding cuboid
@@ -157,13 +175,8 @@ void searcher::finish(int32_t depth, int32_t from) {
         uint64_t clash = 0;
         for (size_t j = 0; j < width; ++j) clash |= occupancy[base + j] & mask[j];
         if (clash != 0) continue;
-        for (size_t j = 0; j < width; ++j) occupancy[base + j] |= mask[j];
-        --remaining[k];
-        chosen[static_cast<size_t>(depth)] = p;
-        ++nodes;
-        finish(depth + 1, p + 1);
-        ++remaining[k];
-        for (size_t j = 0; j < width; ++j) occupancy[base + j] &= ~mask[j];
+        place_and_search_below<0>(*this, depth, p, static_cast<int32_t>(k), occupancy.data() + base, mask,
+                                  static_cast<int32_t>(width), [&] { finish(depth + 1, p + 1); });
     }
 }
 
@@ -268,14 +281,7 @@ template <int32_t W>
         const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
         uint64_t* at = s.occupancy.data() +
                        plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
-        for (int32_t j = 0; j < W; ++j) at[j] |= mask[j];
-        --s.remaining[static_cast<size_t>(k)];
-        s.chosen[static_cast<size_t>(depth)] = p;
-        ++s.nodes;
-        if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
-        descend<W>(s, depth + 1, word);
-        ++s.remaining[static_cast<size_t>(k)];
-        for (int32_t j = 0; j < W; ++j) at[j] &= ~mask[j];
+        place_and_search_below<W>(s, depth, p, k, at, mask, W, [&] { descend<W>(s, depth + 1, word); });
     }
 }
 
@@ -308,14 +314,7 @@ void descend(searcher& s, int32_t depth, int32_t word) {
         uint64_t clash = 0;
         for (int32_t j = 0; j < W; ++j) clash |= window[j] & mask[j];
         if (clash != 0) return;
-        for (int32_t j = 0; j < W; ++j) window[j] |= mask[j];
-        --s.remaining[static_cast<size_t>(k)];
-        s.chosen[static_cast<size_t>(depth)] = p;
-        ++s.nodes;
-        if ((s.nodes & (PROGRESS_NODES - 1)) == 0) s.now_and_then();
-        descend<W>(s, depth + 1, word);
-        ++s.remaining[static_cast<size_t>(k)];
-        for (int32_t j = 0; j < W; ++j) window[j] &= ~mask[j];
+        place_and_search_below<W>(s, depth, p, k, window, mask, W, [&] { descend<W>(s, depth + 1, word); });
     };
     if (plan.pattern_bits == 0) {
         const int32_t* first = plan.first.data() + static_cast<ptrdiff_t>(cell) * plan.classes;

@@ -51,6 +51,9 @@ disassembly_result analyse_on_prisms(const std::vector<assembly_piece>& pieces) 
     return analyse_disassembly(pieces, tables, grid_kind::prisms);
 }
 
+bool replays(grid_kind grid, const std::vector<assembly_piece>& pieces,
+             const std::vector<disassembly_move>& moves);
+
 const std::array<move_axis, 4> PRISM_AXES{move_axis::x, move_axis::z, move_axis::u, move_axis::v};
 
 TEST(GridMoves, AStepGoesTwoPlacesAlongItsLineThroughTheCellBetween) {
@@ -140,6 +143,7 @@ TEST(GridDisassembly, TwoMovesAlongEdgeDirections) {
     EXPECT_EQ(result.moves[0].distance, 1);
     EXPECT_EQ(result.moves[1].direction, move_direction::plus_u);
     EXPECT_TRUE(result.moves[1].removal);
+    EXPECT_TRUE(replays(grid_kind::prisms, {tray, diamond}, result.moves));
 }
 
 // ---------------------------------------------------------------------------
@@ -286,6 +290,47 @@ struct plain_search {
     }
 };
 
+// Plays the recorded moves: each moves pieces of one subassembly, all of it
+// but not none, one step at a time, free of the others at the cell each step
+// lands on and the cell it sweeps through; a removal goes far and splits the
+// subassembly. At the end every subassembly is one piece or one group.
+bool replays(grid_kind grid, const std::vector<assembly_piece>& pieces,
+             const std::vector<disassembly_move>& moves) {
+    const plain_search plain{grid, pieces};
+    std::vector<position> offsets(pieces.size(), position{0, 0, 0});
+    std::vector<uint64_t> parts{(uint64_t{1} << pieces.size()) - 1};
+    for (const disassembly_move& move : moves) {
+        uint64_t moving = 0;
+        for (const int32_t p : move.pieces) moving |= uint64_t{1} << p;
+        const auto part = std::find_if(parts.begin(), parts.end(),
+                                       [&](uint64_t q) { return moving != 0 && (q & moving) == moving; });
+        if (part == parts.end() || *part == moving) return false;
+        const uint64_t held = *part & ~moving;
+        const cube_pos unit = grid_move_step(grid, static_cast<move_axis>(axis_of(move.direction)));
+        const int32_t sign = sign_of(move.direction);
+        const position step{sign * unit.x, sign * unit.y, sign * unit.z};
+        const int32_t steps = move.removal ? 24 : move.distance;
+        for (int32_t k = 0; k < steps; ++k) {
+            if (!plain.step_free(moving, held, offsets, step)) return false;
+            for (size_t p = 0; p < pieces.size(); ++p) {
+                if ((moving >> p & 1) == 0) continue;
+                for (size_t a = 0; a < 3; ++a) offsets[p][a] += step[a];
+            }
+        }
+        if (move.removal) {
+            *part = held;
+            parts.push_back(moving);
+        }
+    }
+    return std::all_of(parts.begin(), parts.end(), [&](uint64_t part) {
+        const int32_t group = pieces[static_cast<size_t>(std::countr_zero(part))].group;
+        return std::popcount(part) == 1 ||
+               (group != 0 && std::all_of(pieces.begin(), pieces.end(), [&](const auto& p) {
+                    return (part >> (&p - pieces.data()) & 1) == 0 || p.group == group;
+                }));
+    });
+}
+
 int32_t first_number(const std::string& level) { return std::stoi(level.substr(0, level.find('.'))); }
 
 // A frame around one layer of positions `width` by `depth` (the layers
@@ -340,6 +385,7 @@ void compare_with_plain_search(grid_kind grid, int32_t width, int32_t depth, int
         if (comes_apart) {
             ++apart;
             EXPECT_EQ(first_number(result.level), moves) << "trial " << t << " level " << result.level;
+            EXPECT_TRUE(replays(grid, pieces, result.moves)) << "trial " << t << " level " << result.level;
             moves_before += result.level != "1" ? 1 : 0;
         } else {
             ++locked;

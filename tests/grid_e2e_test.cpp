@@ -47,6 +47,9 @@ const grid_design DESIGNS[] = {
     {"spheres-triangle.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 2 fillings\n"},
     {"spheres-tetrahedron.xmpuzzle", "spheres", "All branches exhausted, 1 solutions, 24 fillings\n"},
     {"spheres-stack.xmpuzzle", "spheres", "All branches exhausted, 366 solutions, 1464 fillings\n"},
+    // A flat hexagon of balls: half of its 12 turns are of those that turn one
+    // layer of the packing onto another.
+    {"spheres-hexagon.xmpuzzle", "spheres", "All branches exhausted, 316 solutions, 3792 fillings\n"},
     {"rhombic-dodecahedron.xmpuzzle", "rhombic", "All branches exhausted, 1 solutions, 1 fillings\n"},
     {"rhombic-cubes.xmpuzzle", "rhombic", "All branches exhausted, 144 solutions, 1152 fillings\n"},
     {"tetra-octa-octahedron.xmpuzzle", "tetra-octa", "All branches exhausted, 2 solutions, 9 fillings\n"},
@@ -241,6 +244,20 @@ TEST(GridSearch, PieceThatFitsNowhere) {
         << run.out;
     EXPECT_NE(run.out.find("All branches exhausted, 0 solutions, 0 fillings\n"), std::string::npos)
         << run.out;
+}
+
+// A shape that says no grid type is of the file's grid.
+TEST(GridSearch, ShapesWithoutATypeAreOfTheFilesGrid) {
+    scratch_folder folder;
+    write_file(
+        folder / "balls.xmpuzzle",
+        "<?xml version=\"1.0\"?>\n<puzzle version=\"2\">\n<gridType type=\"2\"/>\n<shapes>\n"
+        "<voxel x=\"2\" y=\"2\" z=\"2\">#__#_##_</voxel>\n<voxel x=\"2\" y=\"2\" z=\"1\">#__#</voxel>\n"
+        "</shapes>\n<problems><problem><shapes><shape id=\"1\" count=\"2\"/></shapes><result id=\"0\"/>"
+        "</problem></problems>\n</puzzle>\n");
+    const run_result run = run_in(folder.path(), {"--puzzle", "balls.xmpuzzle", "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(first_line(run.out), "All branches exhausted, 1 solutions, 3 fillings\n");
 }
 
 struct bad_grid_case {

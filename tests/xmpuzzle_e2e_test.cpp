@@ -469,6 +469,25 @@ TEST(BurrToolsFile, ConvertsToTheLongestNames) {
     }
 }
 
+// Colours as the console shows them: the box's rotations are those that keep
+// its coloured corners, the domino coloured at one end has six turns, and
+// no pair lets a coloured cell of it lie on a coloured corner.
+TEST(BurrToolsFile, ColouredBoxOnTheConsole) {
+    scratch_folder folder;
+    const std::string design =
+        read_file(fs::path(PELLATRO_SOURCE_DIR) / "tests/fixtures/designs/coloured-boxes.xmpuzzle");
+    ASSERT_FALSE(design.empty());
+    write_file(folder / "colours.xmpuzzle", design);
+    const run_result result = run_in(folder.path(), {"--puzzle", "colours.xmpuzzle", "--problem", "4"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find("\n\n") + 1),
+              "Pellatro Solver, puzzle Tipped, no pairs\n"
+              "Box 2x2x2, 8 cells, 6 rotations, mirror images counted as one\n"
+              "Piece t has 2 cells, 0 to 4 copies, 6 orientations, 18 placements, cells 0,0,0 1,0,0\n"
+              "Piece p has 2 cells, 0 to 4 copies, 3 orientations, 12 placements, cells 0,0,0 1,0,0\n");
+    EXPECT_NE(result.out.find("All branches exhausted, 35 solutions, 324 fillings\n"), std::string::npos);
+}
+
 struct usage_case {
     const char* name;
     std::vector<std::string> args;

@@ -17,7 +17,11 @@
 # packing, dedupe, report, formats and disassembly never include one another;
 # parts includes only process, geometry, pieces, threads and packing; nothing
 # outside app, tests and bench includes app.
-# Prints one line per include against the arrows and fails if there is any.
+# Only formats/ includes toml++, pugixml or zlib; only threads/ names
+# std::thread (or std::jthread, pthread_create); no source file holds more
+# than 900 lines. The tests, the benchmark and the fuzz targets may include
+# and start what they need.
+# Prints one line per fault and fails if there is any.
 # The files are those git tracks, so the check needs a git work tree; it fails,
 # rather than passing on nothing, when git cannot list them or lists none.
 set -euo pipefail
@@ -125,7 +129,45 @@ while IFS= read -r file; do
                       text = substr($0, RSTART, RLENGTH); sub(/^[^"]*"/, "", text); sub(/"$/, "", text)
                       print FNR ":" text }' "$file")
 done <<<"$files"
+
+# Beyond the includes of the project: the libraries that read the puzzle
+# files are seen only by formats/, threads are started only in threads/, and
+# no source file holds more than MAX_LINES lines. The tests, the benchmark
+# and the fuzz targets may include and start what they need.
+MAX_LINES=900
+test_code() {
+    case "$1" in
+        tests/* | bench/* | */tests/* | */fuzz/*) return 0 ;;
+        *) return 1 ;;
+    esac
+}
+while IFS= read -r file; do
+    [[ -f "$file" ]] || continue
+    lines="$(wc -l <"$file")"
+    if ((lines > MAX_LINES)); then
+        echo "$file: $lines lines, more than $MAX_LINES; split it by job" >&2
+        status=1
+    fi
+    test_code "$file" && continue
+    if [[ "$file" != formats/* ]]; then
+        while IFS=: read -r line text; do
+            echo "$file:$line: only formats/ may include $text" >&2
+            status=1
+        done < <(awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*<(toml\+\+\/[^>]*|pugixml\.hpp|zlib\.h)>/) {
+                          text = substr($0, RSTART, RLENGTH); sub(/^[^<]*/, "", text)
+                          print FNR ":" text }' "$file")
+    fi
+    if [[ "$file" != threads/* ]]; then
+        while IFS=: read -r line text; do
+            echo "$file:$line: only threads/ may start threads ($text)" >&2
+            status=1
+        done < <(awk 'match($0, /std::j?thread([^_a-zA-Z0-9]|$)|pthread_create/) {
+                          text = substr($0, RSTART, RLENGTH); sub(/[^_a-zA-Z0-9:]$/, "", text)
+                          print FNR ":" text }' "$file")
+    fi
+done <<<"$files"
+
 if [[ $status -ne 0 ]]; then
-    echo "check_layers.sh: includes against the layers; see the header of tools/check_layers.sh" >&2
+    echo "check_layers.sh: sources against the layers; see the header of tools/check_layers.sh" >&2
 fi
 exit $status

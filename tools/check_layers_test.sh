@@ -149,6 +149,64 @@ for stray in 'builtin/a.cpp' 'builtin/extra/a.cpp'; do
         fail "$stray should fail and say so; status $status: $output"
 done
 
+# The libraries of the puzzle files only in formats/, threads only in
+# threads/: file | line | pass, or the message's end when it fails.
+others=(
+    'formats/a.cpp|#include <toml++/toml.h>|pass'
+    'formats/a.cpp|#include <pugixml.hpp>|pass'
+    'tests/a.cpp|#include <zlib.h>|pass'
+    'app/fuzz/a.cpp|#include <zlib.h>|pass'
+    'app/a.cpp|#include <toml++/toml.h>|only formats/ may include <toml++/toml.h>'
+    'app/a.cpp|  #  include <pugixml.hpp>|only formats/ may include <pugixml.hpp>'
+    'packing/a.cpp|#include <zlib.h>|only formats/ may include <zlib.h>'
+    'threads/a.cpp|std::vector<std::thread> threads;|pass'
+    'tests/a.cpp|std::thread([] {}).join();|pass'
+    'bench/a.cpp|std::thread worker(run);|pass'
+    'app/a.cpp|std::this_thread::yield();|pass'
+    'app/a.cpp|std::thread_local_name x;|pass'
+    'packing/a.cpp|std::thread worker(run);|only threads/ may start threads (std::thread)'
+    'app/a.h|std::vector<std::thread> workers;|only threads/ may start threads (std::thread)'
+    'builtin/search/a.cpp|std::jthread worker(run);|only threads/ may start threads (std::jthread)'
+    'view/a.cpp|pthread_create(&t, nullptr, run, nullptr);|only threads/ may start threads (pthread_create)'
+)
+for entry in "${others[@]}"; do
+    IFS='|' read -r file line expected <<<"$entry"
+    n=$((n + 1))
+    tree="$scratch/case$n"
+    plant "$tree" "$file" "$line" git
+    status=0
+    output="$(bash "$tree/tools/check_layers.sh" 2>&1)" || status=$?
+    if [[ "$expected" == pass ]]; then
+        [[ $status -eq 0 ]] || fail "$file with '$line' should pass, failed: $output"
+    elif [[ $status -eq 0 ]]; then
+        fail "$file with '$line' should fail, passed"
+    elif [[ "$output" != *"$file:2: $expected"* ]]; then
+        fail "$file with '$line' failed without saying '$file:2: $expected': $output"
+    fi
+done
+
+# No source file over 900 lines, tests included: 900 pass, 901 fail.
+for lines in 900 901; do
+    tree="$scratch/lines$lines"
+    plant "$tree" 'packing/long.cpp' '// planted' git
+    for file in packing/long.cpp tests/long_test.cpp; do
+        mkdir -p "$tree/$(dirname "$file")"
+        : >"$tree/$file"
+        for ((i = 0; i < lines; ++i)); do echo "// line $i"; done >"$tree/$file"
+    done
+    git -C "$tree" add -A
+    status=0
+    output="$(bash "$tree/tools/check_layers.sh" 2>&1)" || status=$?
+    if [[ $lines -eq 900 && $status -ne 0 ]]; then
+        fail "files of 900 lines should pass, failed: $output"
+    elif [[ $lines -eq 901 ]]; then
+        for file in packing/long.cpp tests/long_test.cpp; do
+            [[ $status -ne 0 && "$output" == *"$file: 901 lines, more than 900"* ]] ||
+                fail "$file of 901 lines should fail and say so; status $status: $output"
+        done
+    fi
+done
+
 # Outside a work tree git lists nothing: the check must say so and fail.
 plant "$scratch/no-git" 'search/a.cpp' '#include "app/driver.h"'
 status=0

@@ -586,21 +586,25 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     std::vector<bool> footprint;
     // A piece as large as the box is its frame: no tray for it.
     const int32_t frame = run.kind == record_kind::puzzle ? box_piece(run.puzzle) : -1;
-    const bool tray = grid_has_tray(grid) && frame < 0 && box_footprint(run, reader, size, footprint);
+    bool tray = grid_has_tray(grid) && frame < 0 && box_footprint(run, reader, size, footprint);
+    bool too_large = false;
     if (tray) {
         const std::string stl =
             grid == grid_kind::prisms
                 ? prism_tray_stl(footprint_cells(size, footprint), size.z, options.cell_mm,
                                  options.clearance_mm, options.wall_mm)
                 : tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);
-        if (!write_described(join_path(options.stl_dir, "box.stl"), stl, "print 1, the tray for the box", out,
-                             err))
+        too_large = stl.empty();
+        tray = !too_large;
+        if (tray && !write_described(join_path(options.stl_dir, "box.stl"), stl,
+                                     "print 1, the tray for the box", out, err))
             return false;
     }
     const std::string title = run.kind == record_kind::puzzle ? "Pieces of " + run.puzzle.name
                                                               : std::string("Pieces of the built-in puzzle");
     std::string list =
         pieces_list(title, pieces, options.cell_mm, options.clearance_mm, options.wall_mm, tray, grid);
+    if (too_large) list += "no tray: the box is too large for walls of that thickness\n";
     if (frame >= 0) {
         list += std::string("no tray: piece ") + run.puzzle.entries[static_cast<size_t>(frame)].name +
                 " is as large as the box and holds the other pieces\n";

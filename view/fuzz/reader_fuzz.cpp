@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "view/output/builtin/page_render.h"
+#include "view/output/grid_stl.h"
 #include "view/output/puzzle_page.h"
 #include "view/output/stl_writer.h"
 #include "view/record/solutions_reader.h"
@@ -61,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     const std::string page = render_puzzle_page(filling, run.puzzle, source, "index.html");
                     if (page.find("</html>") == std::string::npos) std::abort();
                     if (piece_stl(run.puzzle.entries.at(0).cells, 20.0).size() < 84) std::abort();
+                    // A piece of another grid as a solid of its cells' shapes (small ones: balls are
+                    // sampled).
+                    const std::vector<cube_pos>& first = run.puzzle.entries.at(0).cells;
+                    if (run.puzzle.grid != grid_kind::cubes && first.size() <= 16 &&
+                        grid_piece_stl(run.puzzle.grid, first, 20.0, 0.5).size() < 84)
+                        std::abort();
                 }
             } else {
                 while (next_run_solution(reader, solution, error)) {

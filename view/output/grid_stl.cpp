@@ -170,6 +170,36 @@ double segment_distance(const point3& p, const point3& a, const point3& b) {
 // Samples per ball diameter: faces of about a millimetre on balls of 20 mm.
 constexpr double BALL_SAMPLES = 20;
 
+// The most points a solid cut from a sampled field is sampled at: some
+// seconds of work and, two layers at a time, little memory.
+constexpr double MOST_SAMPLES = 16e6;
+
+// Things near a point: each kept in the cubes of `size` its box meets.
+template <typename T>
+struct near_index {
+    double size;
+    std::map<std::array<int64_t, 3>, std::vector<T>> cubes;
+
+    std::array<int64_t, 3> cube_of(const point3& p) const {
+        return {static_cast<int64_t>(std::floor(p.x / size)), static_cast<int64_t>(std::floor(p.y / size)),
+                static_cast<int64_t>(std::floor(p.z / size))};
+    }
+    void add(const point3& low, const point3& high, const T& thing) {
+        const auto a = cube_of(low);
+        const auto b = cube_of(high);
+        for (int64_t x = a[0]; x <= b[0]; ++x) {
+            for (int64_t y = a[1]; y <= b[1]; ++y) {
+                for (int64_t z = a[2]; z <= b[2]; ++z) cubes[{x, y, z}].push_back(thing);
+            }
+        }
+    }
+    // The things kept in the cube of `p`.
+    const std::vector<T>* at(const point3& p) const {
+        const auto found = cubes.find(cube_of(p));
+        return found == cubes.end() ? nullptr : &found->second;
+    }
+};
+
 std::vector<std::array<point3, 3>> ball_piece(const std::vector<cube_pos>& cells, double unit_mm,
                                               double clearance_mm) {
     std::vector<point3> centres;
@@ -190,7 +220,16 @@ std::vector<std::array<point3, 3>> ball_piece(const std::vector<cube_pos>& cells
         high = {std::max(high.x, c.x), std::max(high.y, c.y), std::max(high.z, c.z)};
     }
     implicit_solid solid;
-    solid.step = unit_mm / BALL_SAMPLES;
+    // Coarser only where a piece is so large that the samples or the
+    // triangles would be too many.
+    const point3 span = high - low + point3{unit_mm, unit_mm, unit_mm};
+    // The cut makes about four triangles per step squared of surface, and the
+    // balls' surface is about all of theirs: some million triangles at most.
+    constexpr double MOST_TRIANGLES = 4e6;
+    constexpr double PI = 3.14159265358979324;
+    const double surface = static_cast<double>(centres.size()) * PI * unit_mm * unit_mm;
+    solid.step = std::max({unit_mm / BALL_SAMPLES, std::cbrt(span.x * span.y * span.z / MOST_SAMPLES),
+                           std::sqrt(4 * surface / MOST_TRIANGLES)});
     // A margin of two steps beyond the balls, on a grid through the lowest ball's centre.
     const double margin = SPHERE_RADIUS * unit_mm + 2 * solid.step;
     const auto count = [&](double from, double to) {
@@ -198,13 +237,29 @@ std::vector<std::array<point3, 3>> ball_piece(const std::vector<cube_pos>& cells
     };
     solid.low = low - point3{margin, margin, margin};
     solid.points = {count(low.x, high.x), count(low.y, high.y), count(low.z, high.z)};
+    // Each ball and neck kept where it can reach: a point within a diameter
+    // of them finds them in its own cube.
+    near_index<size_t> near_balls{unit_mm, {}};
+    const point3 reach = {unit_mm, unit_mm, unit_mm};
+    for (size_t i = 0; i < centres.size(); ++i) near_balls.add(centres[i] - reach, centres[i] + reach, i);
+    near_index<size_t> near_necks{unit_mm, {}};
+    for (size_t i = 0; i < necks.size(); ++i) {
+        const point3 mid = 0.5 * (necks[i].first + necks[i].second);
+        near_necks.add(mid - reach, mid + reach, i);
+    }
     solid.field = [&](const point3& p) {
-        double f = 1e300;
-        for (const point3& c : centres) {
-            const point3 d = p - c;
-            f = std::min(f, std::sqrt(dot(d, d)) - radius);
+        // Farther than a diameter from every ball: outside, by about that much.
+        double f = unit_mm;
+        if (const std::vector<size_t>* balls = near_balls.at(p)) {
+            for (const size_t i : *balls) {
+                const point3 d = p - centres[i];
+                f = std::min(f, std::sqrt(dot(d, d)) - radius);
+            }
         }
-        for (const auto& [a, b] : necks) f = std::min(f, segment_distance(p, a, b) - neck);
+        if (const std::vector<size_t>* near = near_necks.at(p)) {
+            for (const size_t i : *near)
+                f = std::min(f, segment_distance(p, necks[i].first, necks[i].second) - neck);
+        }
         return f;
     };
     return implicit_surface(solid);
@@ -254,25 +309,6 @@ std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layer
     for (const auto& [edge, n] : uses) {
         if (n == 1) outline.push_back({where[edge.first], where[edge.second]});
     }
-    const auto in_footprint = [&](const point3& p) {
-        for (const auto& t : triangles) {
-            const auto side = [&](const point3& a, const point3& b) {
-                return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-            };
-            const double s0 = side(t[0], t[1]);
-            const double s1 = side(t[1], t[2]);
-            const double s2 = side(t[2], t[0]);
-            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
-        }
-        return false;
-    };
-    // The distance from the footprint's outline on the floor, below 0 inside it.
-    const auto signed_distance = [&](const point3& p) {
-        const point3 flat = {p.x, p.y, 0};
-        double d = 1e300;
-        for (const auto& [a, b] : outline) d = std::min(d, segment_distance(flat, a, b));
-        return in_footprint(flat) ? -d : d;
-    };
     const double floor = wall_mm;
     const double top = wall_mm + layers * unit_mm;
     const double grow_inside = clearance_mm;
@@ -286,10 +322,63 @@ std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layer
     };
     solid.points = {count(high.x - low.x + 2 * margin), count(high.y - low.y + 2 * margin),
                     count(top + 4 * solid.step)};
+    // Walls half a step thick would fall apart: a tray too large for its samples is not made.
+    if (1.0 * solid.points[0] * solid.points[1] * solid.points[2] > MOST_SAMPLES) return "";
+    // The triangles and outline edges near each point of the floor.
+    near_index<size_t> near_triangles{unit_mm, {}};
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const auto& t = triangles[i];
+        near_triangles.add({std::min({t[0].x, t[1].x, t[2].x}), std::min({t[0].y, t[1].y, t[2].y}), 0},
+                           {std::max({t[0].x, t[1].x, t[2].x}), std::max({t[0].y, t[1].y, t[2].y}), 0}, i);
+    }
+    const double reach = std::max(grow_outside + solid.step, 0.0);
+    near_index<size_t> near_edges{std::max(unit_mm, 2 * reach), {}};
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const auto& [a, b] = outline[i];
+        near_edges.add({std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, 0},
+                       {std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach, 0}, i);
+    }
+    const auto in_footprint = [&](const point3& p) {
+        const std::vector<size_t>* near = near_triangles.at(p);
+        if (near == nullptr) return false;
+        for (const size_t i : *near) {
+            const auto& t = triangles[i];
+            const auto side = [&](const point3& a, const point3& b) {
+                return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            };
+            const double s0 = side(t[0], t[1]);
+            const double s1 = side(t[1], t[2]);
+            const double s2 = side(t[2], t[0]);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+        }
+        return false;
+    };
+    // The distance from the footprint's outline on the floor, below 0 inside
+    // it; beyond the walls' reach, only its sign matters.
+    const auto signed_distance = [&](const point3& flat) {
+        double d = 2 * reach + unit_mm;
+        if (const std::vector<size_t>* near = near_edges.at(flat)) {
+            for (const size_t i : *near)
+                d = std::min(d, segment_distance(flat, outline[i].first, outline[i].second));
+        }
+        return in_footprint(flat) ? -d : d;
+    };
+    // Worked out once for each point of the floor: every layer shares it.
+    const int32_t nx = solid.points[0];
+    const int32_t ny = solid.points[1];
+    std::vector<double> floor_distance(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    for (int32_t j = 0; j < ny; ++j) {
+        for (int32_t i = 0; i < nx; ++i) {
+            floor_distance[static_cast<size_t>(i) + static_cast<size_t>(nx) * static_cast<size_t>(j)] =
+                signed_distance({solid.low.x + i * solid.step, solid.low.y + j * solid.step, 0});
+        }
+    }
     // The walls and floor: near enough the footprint, between the floor's
     // underside and the top, and not in the hollow above the floor.
     solid.field = [&](const point3& p) {
-        const double d = signed_distance(p);
+        const auto i = static_cast<size_t>(std::lround((p.x - solid.low.x) / solid.step));
+        const auto j = static_cast<size_t>(std::lround((p.y - solid.low.y) / solid.step));
+        const double d = floor_distance[i + static_cast<size_t>(nx) * j];
         const double outer = std::max({d - grow_outside, -p.z, p.z - top});
         const double hollow = std::max(d - grow_inside, floor - p.z);
         return std::max(outer, -hollow);

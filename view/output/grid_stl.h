@@ -28,6 +28,8 @@ bool grid_has_tray(grid_kind grid);
 // The tray for a box of prisms whose cells, seen from above, cover the
 // triangles `footprint` (stored x, y with z = 0) and `layers` layers high:
 // a floor and walls `wall_mm` thick around the footprint grown by
-// `clearance_mm`, open at the top, its inside as high as the box.
+// `clearance_mm`, open at the top, its inside as high as the box. Empty
+// when the tray is too large to sample finely enough for its walls (more
+// than 16 million points at half the wall's thickness).
 std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layers, double unit_mm,
                            double clearance_mm, double wall_mm);

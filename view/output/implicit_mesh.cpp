@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 static_assert(std::endian::native == std::endian::little,
               "STL numbers are written as the machine holds them");
@@ -32,34 +31,39 @@ void put_float(std::string& out, double value) {
 }  // namespace
 
 std::vector<std::array<point3, 3>> implicit_surface(const implicit_solid& solid) {
-    const auto [nx, ny, nz] = solid.points;
+    const int32_t nx = solid.points[0];
+    const int32_t ny = solid.points[1];
+    const int32_t nz = solid.points[2];
+    const int64_t layer = int64_t{nx} * ny;
     const auto index = [&](int32_t i, int32_t j, int32_t k) {
-        return static_cast<int64_t>(i) + int64_t{nx} * (j + int64_t{ny} * k);
+        return static_cast<int64_t>(i) + nx * (j + int64_t{ny} * k);
     };
     const auto point_at = [&](int64_t n) {
         const auto i = static_cast<int32_t>(n % nx);
         const auto j = static_cast<int32_t>((n / nx) % ny);
-        const auto k = static_cast<int32_t>(n / (int64_t{nx} * ny));
+        const auto k = static_cast<int32_t>(n / layer);
         return solid.low + point3{i * solid.step, j * solid.step, k * solid.step};
     };
-    std::vector<double> value(static_cast<size_t>(int64_t{nx} * ny * nz));
-    for (int64_t n = 0; n < static_cast<int64_t>(value.size()); ++n)
-        value[static_cast<size_t>(n)] = solid.field(point_at(n));
-    const auto inside = [&](int64_t n) { return value[static_cast<size_t>(n)] < 0; };
-    // Each cut edge's point, made once, so that both sides of it share it exactly.
-    std::unordered_map<uint64_t, point3> cuts;
+    // Two layers of the grid's values at a time: the cubes between layer k and k + 1.
+    std::array<std::vector<double>, 2> slab = {std::vector<double>(static_cast<size_t>(layer)),
+                                               std::vector<double>(static_cast<size_t>(layer))};
+    const auto fill_layer = [&](int32_t k, std::vector<double>& values) {
+        for (int64_t n = 0; n < layer; ++n)
+            values[static_cast<size_t>(n)] = solid.field(point_at(k * layer + n));
+    };
+    int32_t slab_k = 0;  // the layer slab[0] holds
+    const auto value = [&](int64_t n) {
+        return slab[static_cast<size_t>(n / layer - slab_k)][static_cast<size_t>(n % layer)];
+    };
+    const auto inside = [&](int64_t n) { return value(n) < 0; };
+    // The point where an edge is cut, worked out from its ends in one order
+    // whichever cube asks, so that both sides of it share it bit for bit.
     const auto cut = [&](int64_t a, int64_t b) {
         if (b < a) std::swap(a, b);
-        // Neighbouring grid points differ by less than 2^21 along the index.
-        const uint64_t key = static_cast<uint64_t>(a) << 21 | static_cast<uint64_t>(b - a);
-        const auto found = cuts.find(key);
-        if (found != cuts.end()) return found->second;
-        const double fa = value[static_cast<size_t>(a)];
-        const double fb = value[static_cast<size_t>(b)];
+        const double fa = value(a);
+        const double fb = value(b);
         const double t = std::clamp(fa / (fa - fb), END_GAP, 1 - END_GAP);
-        const point3 p = point_at(a) + t * (point_at(b) - point_at(a));
-        cuts.emplace(key, p);
-        return p;
+        return point_at(a) + t * (point_at(b) - point_at(a));
     };
     std::vector<std::array<point3, 3>> out;
     // A triangle turned so that it faces from the inside corners to the outside ones.
@@ -70,7 +74,10 @@ std::vector<std::array<point3, 3>> implicit_surface(const implicit_solid& solid)
             out.push_back({p, r, q});
         }
     };
+    if (nz > 0) fill_layer(0, slab[0]);
     for (int32_t k = 0; k + 1 < nz; ++k) {
+        slab_k = k;
+        fill_layer(k + 1, slab[1]);
         for (int32_t j = 0; j + 1 < ny; ++j) {
             for (int32_t i = 0; i + 1 < nx; ++i) {
                 std::array<int64_t, 8> corner{};
@@ -113,6 +120,7 @@ std::vector<std::array<point3, 3>> implicit_surface(const implicit_solid& solid)
                 }
             }
         }
+        std::swap(slab[0], slab[1]);
     }
     return out;
 }
@@ -125,8 +133,13 @@ std::string triangles_stl(const std::vector<std::array<point3, 3>>& triangles, c
     std::memcpy(bytes, &count, sizeof bytes);
     out.append(bytes, sizeof bytes);
     out.reserve(out.size() + 50 * triangles.size());
+    const auto as_written = [](const point3& p) {
+        return point3{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    };
     for (const auto& t : triangles) {
-        point3 n = cross(t[1] - t[0], t[2] - t[0]);
+        // The normal of the corners as the file holds them, which a reader works out again.
+        const point3 a = as_written(t[0]);
+        point3 n = cross(as_written(t[1]) - a, as_written(t[2]) - a);
         const double length = std::sqrt(dot(n, n));
         if (length > 0) n = (1.0 / length) * n;
         for (const double v : {n.x, n.y, n.z}) put_float(out, v);

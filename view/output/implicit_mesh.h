@@ -1,9 +1,9 @@
 // The closed surface of a solid given by a function that is below 0 inside
 // it and 0 or more outside, sampled on a regular grid of points and cut
-// along the edges of the six tetrahedra of each grid cube. Neighbouring
-// tetrahedra cut a shared edge at the same point, so every edge of the
-// surface is shared by exactly two triangles; each triangle is wound
-// counter-clockwise seen from outside.
+// along the edges of the six tetrahedra of each grid cube, two layers of the
+// grid at a time. Neighbouring tetrahedra cut a shared edge at the same
+// point, so every edge of the surface is shared by exactly two triangles;
+// each triangle is wound counter-clockwise seen from outside.
 #pragma once
 
 #include <array>

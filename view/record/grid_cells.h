@@ -56,8 +56,9 @@ point3 offset_in_space(grid_kind grid, const cube_pos& step);
 // x): linear, so that directions and lengths come out right.
 point3 point_in_space(grid_kind grid, const point3& stored);
 
-// The greatest translation of the grid no coordinate of which exceeds
-// `low`'s: moving a drawing's cells by less than it keeps each cell's kind.
+// A translation of the grid at or below `low` in every coordinate, as close
+// to it as the grid allows: a drawing's cells moved back by it keep their
+// kind (an up triangle stays up, a block's corner the same corner).
 cube_pos lattice_floor(grid_kind grid, const cube_pos& low);
 
 // The stored positions that share a face with cell `p` (touch it, for

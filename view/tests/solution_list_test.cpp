@@ -6,7 +6,6 @@
 // And with counts that are ranges, a page says what its solution uses.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,20 +68,42 @@ TEST_F(ManySolutions, TheListReachesEverySolutionAndItsCodesDiffer) {
     ASSERT_EQ(view.status, 0) << view.err;
     EXPECT_NE(view.out.find("pellatro-solutions.html\n"), std::string::npos);
     const std::string list = read_text_file(path("pellatro-solutions.html"));
-    const std::regex line(
-        "<li id=\"n([0-9]+)\">(<a class=\"n\" href=\"([^\"]+)\">|<span class=\"n\">)[0-9]+"
-        "(</a>|</span>) <code>([0-9A-Z]{4}-[0-9A-Z]{4})</code> <span class=\"about\">");
+    // Each line: <li id="nN">, the number (a link to the page where it is
+    // written), then <code>XXXX-XXXX</code> and the short text. Read by
+    // hand: std::regex draws a false uninitialised warning from g++ 12.
     std::set<std::string> codes;
     int32_t lines = 0;
     int32_t linked = 0;
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), line); it != std::sregex_iterator(); ++it) {
+    const std::string item = "<li id=\"n";
+    const std::string link = "<a class=\"n\" href=\"";
+    const std::string code = "</a> <code>";
+    const std::string plain_code = "</span> <code>";
+    for (size_t at = list.find(item); at != std::string::npos; at = list.find(item, at + 1)) {
         ++lines;
-        EXPECT_EQ((*it)[1].str(), std::to_string(lines));  // every solution, in order
-        if ((*it)[3].matched) {
+        const size_t number_end = list.find('"', at + item.size());
+        ASSERT_NE(number_end, std::string::npos);
+        EXPECT_EQ(list.substr(at + item.size(), number_end - at - item.size()), std::to_string(lines));
+        const size_t body = number_end + 2;  // past the quote and '>'
+        size_t code_at = std::string::npos;
+        if (list.compare(body, link.size(), link) == 0) {
             ++linked;
-            EXPECT_EQ((*it)[3].str(), "pellatro-solution-" + std::to_string(lines) + ".html");
+            const size_t href_end = list.find('"', body + link.size());
+            EXPECT_EQ(list.substr(body + link.size(), href_end - body - link.size()),
+                      "pellatro-solution-" + std::to_string(lines) + ".html");
+            code_at = list.find(code, href_end);
+            if (code_at != std::string::npos) code_at += code.size();
+        } else {
+            const std::string plain = "<span class=\"n\">";
+            EXPECT_EQ(list.compare(body, plain.size(), plain), 0) << lines;
+            code_at = list.find(plain_code, body);
+            if (code_at != std::string::npos) code_at += plain_code.size();
         }
-        codes.insert((*it)[5].str());
+        ASSERT_NE(code_at, std::string::npos) << lines;
+        const std::string found = list.substr(code_at, 9);
+        EXPECT_EQ(found[4], '-') << found;
+        const std::string after = "</code> <span class=\"about\">";
+        EXPECT_EQ(list.compare(code_at + 9, after.size(), after), 0) << lines;
+        codes.insert(found);
     }
     EXPECT_EQ(lines, TROMINO_SOLUTIONS);
     EXPECT_EQ(linked, 100);  // the pages written with it
