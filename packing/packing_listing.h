@@ -3,6 +3,7 @@
 // the plan (packing_prepare.cpp) breaks. Not part of the interface.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -27,13 +28,18 @@ struct listed_placement {
 // are the same exactly when they cover the same cells in the same colours.
 std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours);
 
-// A hash of a placement's key (FNV-1a over its numbers), for looking up
-// the images of placements, which the plan does for every symmetry and
-// placement.
+// A hash of a placement's key, for looking up the images of placements,
+// which the plan does for every symmetry and placement: FNV-1a over its
+// length and at most 8 of its numbers, spread over it (a large piece's key
+// has hundreds; its first and last cells and a few between tell the
+// placements of a class apart well enough).
 struct placement_key_hash {
     size_t operator()(const std::vector<int32_t>& key) const {
-        uint64_t h = 0xcbf29ce484222325ULL;
-        for (const int32_t v : key) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001b3ULL;
+        uint64_t h = (0xcbf29ce484222325ULL ^ key.size()) * 0x100000001b3ULL;
+        const size_t step = std::max<size_t>(1, key.size() / 8);
+        for (size_t i = 0; i < key.size(); i += step)
+            h = (h ^ static_cast<uint32_t>(key[i])) * 0x100000001b3ULL;
+        if (!key.empty()) h = (h ^ static_cast<uint32_t>(key.back())) * 0x100000001b3ULL;
         return static_cast<size_t>(h);
     }
 };

@@ -373,13 +373,14 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
 }
 
 // The plan for the search from a draft, with `allowed` the placements tried.
+// `indexed`: the draft's plan is indexed with `allowed` already.
 packing_plan_ptr finish_plan(plan_draft draft, const allowed_placements& allowed,
-                             const preparing_report& report) {
+                             const preparing_report& report, bool indexed = false) {
     packing_plan& plan = *draft.plan;
     report.step("the searched images", 0, 1);
     list_searched_images(plan, draft.listing, allowed);
     report.step("indexing the placements", 0, 1);
-    index_placements(plan, draft.listing, allowed);
+    if (!indexed) index_placements(plan, draft.listing, allowed);
     draft.listing = {};
     report.step("sifting the placements", 0, 1);
     sift_placements(plan);
@@ -408,7 +409,9 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
     report.step("estimating the search", 0, 1);
-    index_placements(*best.plan, best.listing, all_placements(best.listing));
+    // Indexed first with the placements the search tries: a small search is
+    // planned on that index alone.
+    index_placements(*best.plan, best.listing, best.allowed);
     // Fewer probes where each probe tests many placements.
     int64_t tried = 0;
     for (const std::vector<uint8_t>& by_class : best.allowed)
@@ -419,16 +422,19 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     // A few paths first: a search they put far below SMALL_SEARCH is
     // planned on them alone, so that a puzzle of milliseconds is not
     // planned for longer than it is searched.
-    const std::vector<uint8_t> skipped = left_out(*best.plan, best.allowed);
-    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES), skipped.data());
+    double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES));
     if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
-        best_size = estimate_search_size(*best.plan, probes, skipped.data());
+        best_size = estimate_search_size(*best.plan, probes);
     estimate = best_size;
     // A shaped box keeps its first scan order.
     if (best_size < SMALL_SEARCH || puzzle.box_is_shape) {
         const allowed_placements allowed = best.allowed;
-        return finish_plan(std::move(best), allowed, report);
+        return finish_plan(std::move(best), allowed, report, true);
     }
+    // The other ways are estimated on an index of all placements, each with
+    // the placements it leaves out skipped (the same estimate as on its own
+    // index).
+    index_placements(*best.plan, best.listing, all_placements(best.listing));
     // A large search: the other scan orders of the box's sides, the one
     // whose search is estimated smallest.
     std::array<int32_t, 3> axes{0, 1, 2};
