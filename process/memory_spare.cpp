@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,11 +15,13 @@ namespace {
 constexpr std::size_t SPARE_BYTES = 16384;
 // The main thread's stack grows as it is used, and under a limit on
 // address space that the heap has used up it cannot grow: the program
-// would crash at whatever call first needs a new page (the dynamic
-// linker's first call of a library function takes a few KiB). So much of
-// it is touched at the start, where there is room for it and for the
-// heap's first growth, and stays mapped.
-constexpr std::size_t STACK_BYTES = 65536;
+// would crash at whatever call first needs a new page. The system maps some
+// 128 KiB of it at the start, less than a run goes down (a puzzle file is
+// read through a 64 KiB buffer below the run's own tables), so it is
+// touched down to KEPT_STACK_BYTES at the start, where there is room for it
+// and for the heap's first growth, and stays mapped. Touched a frame of
+// STACK_FRAME_BYTES at a time.
+constexpr std::size_t STACK_FRAME_BYTES = 65536;
 constexpr std::size_t HEAP_START_BYTES = 262144;
 constexpr std::size_t PAGE_BYTES = 4096;
 
@@ -31,10 +34,10 @@ void give_back_spare_and_fail() {
     throw std::bad_alloc();
 }
 
-// Whether the address space left under the limit holds the stack's room
-// and the heap's start; read from /proc/self/statm (its first number: the
+// Whether the address space left under the limit holds `stack_bytes` of
+// stack and the heap's start; read from /proc/self/statm (its first number: the
 // pages mapped). True when there is no limit or it cannot be read.
-bool room_under_limit() {
+bool room_under_limit(std::size_t stack_bytes) {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
     const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -47,20 +50,33 @@ bool room_under_limit() {
     for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
         pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
     const std::size_t used = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return used + STACK_BYTES + HEAP_START_BYTES <= limit.rlim_cur;
+    return used + stack_bytes + HEAP_START_BYTES <= limit.rlim_cur;
 }
 
-[[gnu::noinline]] void touch_stack() {
-    volatile char room[STACK_BYTES];
-    for (std::size_t at = 0; at < STACK_BYTES; at += PAGE_BYTES) room[at] = 0;
+// How much of the stack to touch: KEPT_STACK_BYTES, or half the stack's own
+// limit when that is less, so that the touching never meets that limit.
+std::size_t stack_to_touch() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return KEPT_STACK_BYTES;
+    return std::min<std::size_t>(KEPT_STACK_BYTES, limit.rlim_cur / 2);
+}
+
+// Touches a page in every 4 KiB of `frames` frames of STACK_FRAME_BYTES,
+// one below the other. The read after the call keeps each frame alive
+// below its caller (no tail call).
+[[gnu::noinline]] void touch_stack(std::size_t frames) {
+    volatile char room[STACK_FRAME_BYTES];
+    for (std::size_t at = 0; at < STACK_FRAME_BYTES; at += PAGE_BYTES) room[at] = 0;
+    if (frames > 1) touch_stack(frames - 1);
     (void)room[0];
 }
 
 }  // namespace
 
 bool keep_memory_for_failure() {
-    if (!room_under_limit()) return false;
-    touch_stack();
+    const std::size_t stack_bytes = stack_to_touch();
+    if (!room_under_limit(stack_bytes)) return false;
+    touch_stack((stack_bytes + STACK_FRAME_BYTES - 1) / STACK_FRAME_BYTES);
     void* block = std::malloc(SPARE_BYTES);
     if (block == nullptr) return false;
     std::free(spare.exchange(block));
