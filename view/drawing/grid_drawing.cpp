@@ -314,19 +314,7 @@ void draw_grid_ghost_and_arrow(std::string& svg, const puzzle_header& h, const d
     page_point to = on_page(v, point_in_space(h.grid, stored(request.arrow_to)));
     from = {from.x + offset.x, from.y + offset.y};
     to = {to.x + offset.x, to.y + offset.y};
-    const double dx = to.x - from.x;
-    const double dy = to.y - from.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length < 1.0) return;
-    const double head = std::max(6.0, request.cell / 3.0);
-    const double ux = dx / length;
-    const double uy = dy / length;
-    const page_point base = {to.x - ux * head, to.y - uy * head};
-    appendf(svg,
-            "<g class=\"move-arrow\"><path d=\"M%.1f %.1fL%.1f %.1f\"/><polygon points=\"%.1f,%.1f %.1f,%.1f "
-            "%.1f,%.1f\"/></g>\n",
-            from.x, from.y, base.x, base.y, to.x, to.y, base.x - uy * head / 2, base.y + ux * head / 2,
-            base.x + uy * head / 2, base.y - ux * head / 2);
+    append_move_arrow(svg, from.x, from.y, to.x, to.y, request.cell);
 }
 
 view_box draw_grid(std::string& svg, const puzzle_header& h, const puzzle_solution& s,

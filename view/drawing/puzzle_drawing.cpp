@@ -206,20 +206,7 @@ void draw_ghost_and_arrow(std::string& svg, const cube_pos& size, const iso_fram
     const screen_point from =
         iso_project(frame, request.arrow_from[0], request.arrow_from[1], request.arrow_from[2]);
     const screen_point to = iso_project(frame, request.arrow_to[0], request.arrow_to[1], request.arrow_to[2]);
-    const double dx = to.x - from.x;
-    const double dy = to.y - from.y;
-    const double length = std::sqrt(dx * dx + dy * dy);
-    if (length < 1.0) return;
-    // The head: a triangle at `to`, as long as a third of a cell and at least 6 units.
-    const double head = std::max(6.0, request.cell / 3.0);
-    const double ux = dx / length;
-    const double uy = dy / length;
-    const screen_point base = {to.x - ux * head, to.y - uy * head};
-    appendf(svg,
-            "<g class=\"move-arrow\"><path d=\"M%.1f %.1fL%.1f %.1f\"/><polygon points=\"%.1f,%.1f %.1f,%.1f "
-            "%.1f,%.1f\"/></g>\n",
-            from.x, from.y, base.x, base.y, to.x, to.y, base.x - uy * head / 2, base.y + ux * head / 2,
-            base.x + uy * head / 2, base.y - ux * head / 2);
+    append_move_arrow(svg, from.x, from.y, to.x, to.y, request.cell);
 }
 
 }  // namespace

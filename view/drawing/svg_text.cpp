@@ -1,5 +1,7 @@
 #include "view/drawing/svg_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -33,4 +35,22 @@ std::string html_escape(const std::string& text) {
         }
     }
     return out;
+}
+
+void append_move_arrow(std::string& svg, double from_x, double from_y, double to_x, double to_y,
+                       double cell) {
+    const double dx = to_x - from_x;
+    const double dy = to_y - from_y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length < 1.0) return;
+    const double head = std::max(6.0, cell / 3.0);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    const double base_x = to_x - ux * head;
+    const double base_y = to_y - uy * head;
+    appendf(svg,
+            "<g class=\"move-arrow\"><path d=\"M%.1f %.1fL%.1f %.1f\"/><polygon points=\"%.1f,%.1f %.1f,%.1f "
+            "%.1f,%.1f\"/></g>\n",
+            from_x, from_y, base_x, base_y, to_x, to_y, base_x - uy * head / 2, base_y + ux * head / 2,
+            base_x + uy * head / 2, base_y - ux * head / 2);
 }
