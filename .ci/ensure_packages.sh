@@ -8,7 +8,7 @@
 # the printed pages) and libpng-dev (to read the screenshots) for the browser
 # check of pellatro-view, node and npm (Debian's nodejs and npm) for the browser
 # test of its 3-D view (.ci/run then runs npm ci for it), admesh for the check of its STL files, and GNU
-# parallel, slurm-wlm and munge for the test of the two ways to run a split
+# parallel, rsync, slurm-wlm and munge for the test of the two ways to run a split
 # search (tools/parts_tools_test.sh). Does
 # nothing when they are there; installs the missing ones with apt-get when they
 # are not (as root), and otherwise names them and fails.
@@ -31,6 +31,7 @@ command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 command -v admesh >/dev/null 2>&1 || missing+=(admesh)
 command -v parallel >/dev/null 2>&1 || missing+=(parallel)
+command -v rsync >/dev/null 2>&1 || missing+=(rsync)
 command -v slurmctld >/dev/null 2>&1 || missing+=(slurm-wlm)
 command -v munged >/dev/null 2>&1 || missing+=(munge)
 if [ "${#missing[@]}" -eq 0 ]; then
@@ -48,4 +49,4 @@ apt-get install -y -q "${missing[@]}" >&2 || { apt-get update -q >&2 && apt-get 
 installed libtomlplusplus-dev && installed libpugixml-dev && installed zlib1g-dev && installed libjs-three &&
   installed libpng-dev && command -v clang-format >/dev/null && command -v node >/dev/null && command -v npm >/dev/null &&
   command -v chromium >/dev/null && command -v pdftotext >/dev/null && command -v admesh >/dev/null &&
-  command -v parallel >/dev/null && command -v slurmctld >/dev/null && command -v munged >/dev/null
+  command -v parallel >/dev/null && command -v rsync >/dev/null && command -v slurmctld >/dev/null && command -v munged >/dev/null
