@@ -48,6 +48,9 @@ same_as_whole() { # WHAT CONSOLE RECORD
 # A stand-in for ssh: a host that shares this machine's folders, which logs
 # in to $HOME, as a cluster with NFS homes does. Run with HOME the working
 # folder, whatever a job leaves or removes in its login folder is the user's.
+# As a real login does, it sets SHELL to the user's login shell: parallel's
+# remote wrapper runs each job with $SHELL, and a test run from a bare
+# environment (a CI runner's, say) may have none.
 mkdir -p "$scratch/ssh"
 cat >"$scratch/ssh/ssh-here" <<'SSH'
 #!/usr/bin/env bash
@@ -56,6 +59,8 @@ while [[ $# -gt 0 && "$1" == -* ]]; do
 done
 shift # the host
 [[ "${1:-}" == -- ]] && shift
+SHELL="$(getent passwd "$(id -u)" | cut -d: -f7)"
+export SHELL="${SHELL:-/bin/sh}"
 cd "$HOME" && exec bash -c "$*"
 SSH
 chmod +x "$scratch/ssh/ssh-here"
