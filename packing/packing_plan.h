@@ -146,6 +146,10 @@ struct packing_plan {
 
     packing_class_check check = nullptr;
 
+    // The nodes of the plain search as estimated when the plan was chosen
+    // (estimate_search_size); 0 where no estimate was made.
+    double estimated_nodes = 0.0;
+
     filling_group symmetries() const {
         return {symmetry_count,
                 cells,

@@ -685,6 +685,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     const preparing_report report{options};
     double estimate = 0.0;
     packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate);
+    plan->estimated_nodes = estimate;
     // Where few placements cover a cell, choosing the cell near the root
     // pays; where many do, the count costs more than the nodes it saves.
     // A box of one occupancy word is searched too quickly for it to pay.
