@@ -8,11 +8,13 @@
 namespace {
 
 bool cells_less(const std::vector<cube_pos>& a, const std::vector<cube_pos>& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), cell_before);
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const cube_pos& p, const cube_pos& q) { return cell_before(p, q); });
 }
 
 std::vector<cube_pos> sorted(std::vector<cube_pos> cells) {
-    std::sort(cells.begin(), cells.end(), cell_before);
+    sort_in_scan_order(cells);
     return cells;
 }
 
