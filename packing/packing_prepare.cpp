@@ -507,6 +507,26 @@ void list_covers(packing_plan& plan) {
             }
         }
     }
+    const size_t placements = plan.placement_class.size();
+    if (placements > static_cast<size_t>(COVER_BITS_PLACEMENTS)) return;
+    plan.cover_words = static_cast<int32_t>((placements + 63) / 64);
+    const size_t words = static_cast<size_t>(plan.cover_words);
+    plan.cover_bits.assign(static_cast<size_t>(plan.cells) * words, 0);
+    plan.cover_word_start.assign(static_cast<size_t>(plan.cells), 0);
+    plan.cover_word_count.assign(static_cast<size_t>(plan.cells), 0);
+    for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
+        const int32_t from = plan.cover_start[c];
+        const int32_t to = plan.cover_start[c + 1];
+        for (int32_t i = from; i < to; ++i) {
+            const size_t p = static_cast<size_t>(plan.cover_list[static_cast<size_t>(i)]);
+            plan.cover_bits[c * words + p / 64] |= uint64_t{1} << (p % 64);
+        }
+        // The list is in the order of the placements' numbers.
+        if (from == to) continue;
+        const int32_t first_word = plan.cover_list[static_cast<size_t>(from)] / 64;
+        plan.cover_word_start[c] = first_word;
+        plan.cover_word_count[c] = plan.cover_list[static_cast<size_t>(to - 1)] / 64 - first_word + 1;
+    }
 }
 
 // The bitsets and counts of the live placements (packing/packing_live.h).
