@@ -46,14 +46,6 @@ mask_window window_for(int32_t span_words) {
 
 namespace packing_internal {
 
-// A placement's cells and colours as one key: two placements of a class
-// are the same exactly when they cover the same cells in the same colours.
-std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours) {
-    std::vector<int32_t> key = cells;
-    key.insert(key.end(), colours.begin(), colours.end());
-    return key;
-}
-
 // Every listed placement allowed.
 allowed_placements all_placements(const placement_listing& listing) {
     allowed_placements allowed(listing.listed.size());
@@ -178,6 +170,8 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
+    std::vector<std::pair<int32_t, uint8_t>>
+        covered;  // by cell of a placement: its cell, the piece's colour there
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
         const std::vector<coloured_cells> orientations =
@@ -196,7 +190,7 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                 for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
                         if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
-                        std::vector<std::pair<int32_t, uint8_t>> covered;  // cell, the piece's colour there
+                        covered.clear();
                         for (size_t i = 0; i < o.cells.size(); ++i) {
                             const cube_pos& c = o.cells[i];
                             const int32_t index =
@@ -208,18 +202,20 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                             covered.push_back({cell, o.colours[i]});
                         }
                         if (covered.size() != o.cells.size()) continue;
-                        std::sort(covered.begin(), covered.end());
+                        if (!std::is_sorted(covered.begin(), covered.end()))
+                            std::sort(covered.begin(), covered.end());
                         std::vector<int32_t> cells;
                         std::vector<uint8_t> colours;
+                        cells.reserve(covered.size());
+                        if (coloured_pieces) colours.reserve(covered.size());
                         for (const auto& [cell, colour] : covered) {
                             cells.push_back(cell);
                             if (coloured_pieces) colours.push_back(colour);
                         }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours),
-                                                                         local);
                         list.push_back({k, local, std::move(cells), std::move(colours)});
+                        add_placement(listing.local_of[static_cast<size_t>(k)], list, local);
                     }
                 }
             }

@@ -43,13 +43,16 @@ int32_t image_of(const packing_plan& plan, const placement_listing& listing, int
                  int32_t local, std::vector<int32_t>& cells) {
     const listed_placement& p = listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)];
     const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-    const auto& local_of = listing.local_of[static_cast<size_t>(image_class)];
+    const placement_lookup& lookup = listing.local_of[static_cast<size_t>(image_class)];
+    const std::vector<listed_placement>& images = listing.listed[static_cast<size_t>(image_class)];
     cells.clear();
     if (p.colours.empty()) {
         for (const int32_t c : p.cells)
             cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
         std::sort(cells.begin(), cells.end());
-        return local_of.at(cells);
+        const int32_t found = find_placement(lookup, images, cells, p.colours);
+        PELLATRO_CHECK(found >= 0);  // a symmetry of the box maps placements onto placements
+        return found;
     }
     std::vector<std::pair<int32_t, uint8_t>> moved;
     for (size_t i = 0; i < p.cells.size(); ++i)
@@ -60,7 +63,9 @@ int32_t image_of(const packing_plan& plan, const placement_listing& listing, int
         cells.push_back(cell);
         colours.push_back(colour);
     }
-    return local_of.at(placement_key(cells, colours));
+    const int32_t found = find_placement(lookup, images, cells, colours);
+    PELLATRO_CHECK(found >= 0);
+    return found;
 }
 
 }  // namespace
