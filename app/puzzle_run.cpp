@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdarg>
@@ -107,7 +108,20 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
             format_text(", same shape as %c", puzzle.pieces[static_cast<size_t>(fact.same_shape_as)].name);
     }
     line += ", cells";
-    for (const cube_pos& cell : piece.cells) line += format_text(" %d,%d,%d", cell.x, cell.y, cell.z);
+    // As " %d,%d,%d" prints each cell, without a formatted print per cell (a
+    // large piece has hundreds).
+    std::array<char, 48> text{};
+    for (const cube_pos& cell : piece.cells) {
+        char* at = text.data();
+        char* const end = text.data() + text.size();
+        *at++ = ' ';
+        at = std::to_chars(at, end, cell.x).ptr;
+        *at++ = ',';
+        at = std::to_chars(at, end, cell.y).ptr;
+        *at++ = ',';
+        at = std::to_chars(at, end, cell.z).ptr;
+        line.append(text.data(), at);
+    }
     return line + "\n";
 }
 
