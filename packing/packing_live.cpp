@@ -79,8 +79,10 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
         next_nonzero[m] = kept;
     }
     int32_t covered = 0;
+    // Only the cells to fill are counted as they are covered (those that may
+    // stay empty, and the padding, after them, are no columns).
     auto cover = [&](int32_t c) {
-        if (c >= plan.cells) return;
+        if (c >= plan.must_cells) return;
         counts[c] = COVERED_CELL;
         ++covered;
     };
@@ -107,6 +109,7 @@ void live_place(const packing_plan& plan, live_state& state, int32_t depth, int3
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
                         const int32_t* remaining, uint64_t* low) {
+    if (plan.has_choice) return live_choose_with_choice(plan, state, depth, remaining, low);
     const int32_t* counts = state.counts_at(depth);
     live_column best{-1, -1, COVERED_CELL};
     if (low != nullptr) {
@@ -170,7 +173,7 @@ bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int3
 
 live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth) {
     const int32_t* counts = state.counts_at(depth);
-    for (int32_t c = 0; c < plan.cells; ++c) {
+    for (int32_t c = 0; c < plan.must_cells; ++c) {
         if (counts[c] != COVERED_CELL) return {c, -1, counts[c]};
     }
     return {-1, -1, 0};

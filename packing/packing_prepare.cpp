@@ -528,7 +528,7 @@ void list_live_rows(packing_plan& plan) {
             ++plan.live_counts[static_cast<size_t>(c)];
         }
     }
-    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
+    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.must_cells;
     // The cells next to each placement, from the cells' places in the box.
     const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
     plan.live_neighbours.assign(placements * cell_words, 0);
@@ -694,8 +694,8 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         plan->choice_depth = CHOICE_DEPTH;
         list_covers(*plan);
     }
-    const bool live_fits = static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS &&
-                           plan->cells <= LIVE_CELLS && !plan->has_choice;
+    const bool live_fits =
+        static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS && plan->cells <= LIVE_CELLS;
     if (live_fits && options.branching == packing_branching::most_constrained) {
         plan->choice_depth = 0;
         list_live_rows(*plan);
