@@ -17,7 +17,10 @@
 // must be placed, no fewer and no more (one copy left and no range): then
 // every filling below makes exactly one of its live placements. A class
 // with a range is never a column: a filling below may make any number of
-// its copies within the range.
+// its copies within the range. Nor can the pieces still needed take more
+// cells than are left (the empty cells to fill and, at most, every cell
+// that may stay empty), nor the pieces left cover fewer than the empty
+// cells to fill: a branch where either holds has no filling.
 live_column live_choose_with_choice(const packing_plan& plan, const live_state& state, int32_t depth,
                                     const int32_t* remaining, uint64_t* low) {
     const int32_t* counts = state.counts_at(depth);
@@ -43,16 +46,26 @@ live_column live_choose_with_choice(const packing_plan& plan, const live_state& 
         }
     }
     const int32_t* class_counts = counts + plan.cells;
+    // The cells the copies still needed take, and the most that the copies
+    // left could cover (no more of a class than it has live placements).
+    int32_t needed_cells = 0;
+    int32_t coverable_cells = 0;
     for (int32_t k = 0; k < plan.classes; ++k) {
         const int32_t left = remaining[k];
         if (left == 0) continue;
+        const int32_t size = plan.class_cells[static_cast<size_t>(k)];
+        coverable_cells += std::min(left, class_counts[k]) * size;
         // Copies still needed: the fewest less those placed.
         const int32_t range =
             plan.class_count[static_cast<size_t>(k)] - plan.class_fewest[static_cast<size_t>(k)];
         const int32_t needed = left - range;
         if (needed <= 0) continue;
         if (class_counts[k] < needed) return {-1, k, 0};
+        needed_cells += needed * size;
         if (left == 1 && range == 0 && class_counts[k] < best.count) best = {-1, k, class_counts[k]};
     }
+    // The empty cells to fill, and at most every cell that may stay empty.
+    const int32_t empty = counts[plan.cells + plan.classes];
+    if (needed_cells > empty + (plan.cells - must) || coverable_cells < empty) return {-1, -1, 0};
     return best;
 }

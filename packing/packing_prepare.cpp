@@ -529,6 +529,10 @@ void list_live_rows(packing_plan& plan) {
         }
     }
     plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.must_cells;
+    plan.class_cells.assign(static_cast<size_t>(plan.classes), 0);
+    for (size_t p = 0; p < placements; ++p)
+        plan.class_cells[static_cast<size_t>(plan.placement_class[p])] =
+            plan.cell_list_start[p + 1] - plan.cell_list_start[p];
     // The cells next to each placement, from the cells' places in the box.
     const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
     plan.live_neighbours.assign(placements * cell_words, 0);
