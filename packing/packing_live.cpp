@@ -109,7 +109,6 @@ void live_place(const packing_plan& plan, live_state& state, int32_t depth, int3
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
                         const int32_t* remaining, uint64_t* low) {
-    if (plan.has_choice) return live_choose_with_choice(plan, state, depth, remaining, low);
     const int32_t* counts = state.counts_at(depth);
     live_column best{-1, -1, COVERED_CELL};
     if (low != nullptr) {
@@ -204,8 +203,10 @@ live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth,
         double plain_nodes = 0.0;
         for (int32_t depth = 0; depth < plan.pieces; ++depth) {
             if (state.counts_at(depth)[plan.cells + plan.classes] == 0) break;
-            const live_column column = depth < live_depth ? live_choose(plan, state, depth, remaining.data())
-                                                          : live_first_empty(plan, state, depth);
+            const live_column column =
+                depth >= live_depth ? live_first_empty(plan, state, depth)
+                : plan.has_choice   ? live_choose_with_choice(plan, state, depth, remaining.data(), nullptr)
+                                    : live_choose(plan, state, depth, remaining.data());
             if (column.count <= 0) break;
             weight *= static_cast<double>(column.count);
             // The last live depth's children are made without a live update.

@@ -75,9 +75,9 @@ void live_place(const packing_plan& plan, live_state& state, int32_t depth, int3
 // also set there, as bits (cell_words words).
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
                         const int32_t* remaining, uint64_t* low = nullptr);
-// The same where the plan has_choice (packing_live_choice.cpp): only the
-// cells that must be filled are columns, and a class is short only of the
-// copies it needs to reach its fewest.
+// The same where the plan has_choice (packing_live_choice.cpp; live_choose
+// is for plans without): only the cells that must be filled are columns,
+// and a class is short only of the copies it needs to reach its fewest.
 live_column live_choose_with_choice(const packing_plan& plan, const live_state& state, int32_t depth,
                                     const int32_t* remaining, uint64_t* low);
 
