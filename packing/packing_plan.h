@@ -53,6 +53,9 @@ struct packing_plan {
     // filling of the cells that must be filled is completed by spare
     // placements and checked against the classes' ranges.
     bool has_choice = false;
+    // At most so many cells that may stay empty do in a filling, or -1 for
+    // no limit.
+    int32_t max_holes = -1;
 
     // The placements the search tries, grouped by first cell and then class:
     // those of cell c and class k are first[c * classes + k] ..

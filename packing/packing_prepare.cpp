@@ -96,6 +96,7 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
     for (const cube_pos& c : puzzle.optional_cells)
         plan.empty_picture[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = -2;
     plan.has_choice = plan.must_cells < plan.cells;
+    plan.max_holes = puzzle.max_holes;
     for (int32_t i = 0; i < plan.cells; ++i) {
         const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
         plan.puzzle_index.push_back(index);

@@ -154,7 +154,8 @@ void searcher::complete(int32_t depth) {
 }
 
 // Every cell that must be filled is covered: the filling as it stands, when
-// each class is within its range, and each set of spare placements after
+// each class is within its range and no more cells than max_holes stay
+// empty, and each set of spare placements after
 // `from` (in their order, so that each set comes once) added to it.
 void searcher::finish(int32_t depth, int32_t from) {
     if (abandoned) return;
@@ -162,6 +163,14 @@ void searcher::finish(int32_t depth, int32_t from) {
     for (int32_t k = 0; k < plan->classes && within; ++k) {
         within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
                  plan->class_fewest[static_cast<size_t>(k)];
+    }
+    if (within && plan->max_holes >= 0) {
+        int32_t covered = 0;
+        for (int32_t d = 0; d < depth; ++d) {
+            const size_t p = static_cast<size_t>(chosen[static_cast<size_t>(d)]);
+            covered += plan->cell_list_start[p + 1] - plan->cell_list_start[p];
+        }
+        within = plan->cells - covered <= plan->max_holes;
     }
     if (within) count(depth);
     const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];
