@@ -135,14 +135,16 @@ const bad_file_case BAD_FILES[] = {
      "pellatro: bad.toml:1:7: the pieces have at most 1 cells and the box 3, of which at most 1 may stay "
      "empty\n"},
     {"UnknownTopLevelKey", "box = [1, 1, 2]\nmirorr = true\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, grid, box, mirror, max_holes, colours, "
+     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, grid, box, mirror, max_holes, "
+     "colours, "
      "allow, comment, box_title and "
      "[[piece]])\n"},
     {"UnknownKeyInAPiece", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\n  colour = \"red\"\n",
      "pellatro: bad.toml:5:3: unknown key 'colour' in a piece (a piece has name, shape or size, count, "
      "group, kind and title)\n"},
     {"FirstUnknownKeyOfTwo", "zeta = 1\nalpha = 2\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, grid, box, mirror, max_holes, colours, "
+     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, grid, box, mirror, max_holes, "
+     "colours, "
      "allow, comment, box_title and "
      "[[piece]])\n"},
     {"PieceNameOfTwoCharacters", "box = [1, 1, 2]\n[[piece]]\nname = \"ab\"\nsize = [1, 1, 2]\n",
