@@ -79,8 +79,10 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
         next_nonzero[m] = kept;
     }
     int32_t covered = 0;
+    // Only the cells to fill are counted as they are covered (those that may
+    // stay empty, and the padding, after them, are no columns).
     auto cover = [&](int32_t c) {
-        if (c >= plan.cells) return;
+        if (c >= plan.must_cells) return;
         counts[c] = COVERED_CELL;
         ++covered;
     };
@@ -170,7 +172,7 @@ bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int3
 
 live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth) {
     const int32_t* counts = state.counts_at(depth);
-    for (int32_t c = 0; c < plan.cells; ++c) {
+    for (int32_t c = 0; c < plan.must_cells; ++c) {
         if (counts[c] != COVERED_CELL) return {c, -1, counts[c]};
     }
     return {-1, -1, 0};
@@ -201,8 +203,10 @@ live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth,
         double plain_nodes = 0.0;
         for (int32_t depth = 0; depth < plan.pieces; ++depth) {
             if (state.counts_at(depth)[plan.cells + plan.classes] == 0) break;
-            const live_column column = depth < live_depth ? live_choose(plan, state, depth, remaining.data())
-                                                          : live_first_empty(plan, state, depth);
+            const live_column column =
+                depth >= live_depth ? live_first_empty(plan, state, depth)
+                : plan.has_choice   ? live_choose_with_choice(plan, state, depth, remaining.data(), nullptr)
+                                    : live_choose(plan, state, depth, remaining.data());
             if (column.count <= 0) break;
             weight *= static_cast<double>(column.count);
             // The last live depth's children are made without a live update.

@@ -95,6 +95,10 @@ struct packing_plan {
     // of live_neighbours[p * words ..].
     std::vector<uint64_t> live_neighbours;
     std::vector<uint64_t> class_placements;
+    // By class: the cells of each of its pieces (for the live search where
+    // the plan has_choice: the copies still needed must fit in the cells
+    // left, and the copies left must be able to cover the cells to fill).
+    std::vector<int32_t> class_cells;
     std::vector<int32_t> live_counts;
     // By placement p: the placements sharing a cell with it (p too), bits of
     // live_conflicts[p * live_words ..]; and, where no placement has more

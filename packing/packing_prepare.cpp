@@ -555,7 +555,11 @@ void list_live_rows(packing_plan& plan) {
             ++plan.live_counts[static_cast<size_t>(c)];
         }
     }
-    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
+    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.must_cells;
+    plan.class_cells.assign(static_cast<size_t>(plan.classes), 0);
+    for (size_t p = 0; p < placements; ++p)
+        plan.class_cells[static_cast<size_t>(plan.placement_class[p])] =
+            plan.cell_list_start[p + 1] - plan.cell_list_start[p];
     // The cells next to each placement, from the cells' places in the box.
     const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
     plan.live_neighbours.assign(placements * cell_words, 0);
@@ -736,8 +740,8 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         plan->choice_depth = CHOICE_DEPTH;
         list_covers(*plan);
     }
-    const bool live_fits = static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS &&
-                           plan->cells <= LIVE_CELLS && !plan->has_choice;
+    const bool live_fits =
+        static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS && plan->cells <= LIVE_CELLS;
     if (live_fits && options.branching == packing_branching::most_constrained) {
         plan->choice_depth = 0;
         list_live_rows(*plan);

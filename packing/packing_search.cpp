@@ -388,7 +388,10 @@ void descend_live(searcher& s, int32_t depth) {
     const bool child_live = depth + 1 < plan.live_depth;
     const bool stop_short = child_live && depth + 1 != s.stop_depth;
     uint64_t* low = live.low_at(depth);
-    const live_column column = live_choose(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr);
+    const live_column column =
+        plan.has_choice
+            ? live_choose_with_choice(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr)
+            : live_choose(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr);
     if (column.count == 0) return;
     const uint64_t* row = live_row(plan, column);
     const uint64_t* now = live.live_at(depth);
