@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "packing/packing_big_piece.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "packing/packing_searcher.h"
@@ -193,6 +194,22 @@ void searcher::finish(int32_t depth, int32_t from) {
 // for the class), handed on or kept.
 void searcher::count(int32_t depth) {
     if (abandoned) return;
+    if (plan->outer != nullptr) {
+        // A filling of a big piece's plan of the cells left: counted,
+        // checked and described on the whole plan, in its numbering.
+        const packing_plan* inner = plan;
+        outer_chosen[0] = chosen[0];
+        for (int32_t d = 1; d < depth; ++d) {
+            outer_chosen[static_cast<size_t>(d)] =
+                inner->outer_placement[static_cast<size_t>(chosen[static_cast<size_t>(d)])];
+        }
+        plan = inner->outer;
+        chosen.swap(outer_chosen);
+        count(depth);
+        chosen.swap(outer_chosen);
+        plan = inner;
+        return;
+    }
     int64_t share = 1;
     if (plan->check != nullptr) {
         // Cells that may stay empty belong to no piece.
@@ -439,6 +456,10 @@ void search_from_width(searcher& s, int32_t depth) {
 }
 
 void search_from(searcher& s, int32_t depth) {
+    if (depth == 0 && !s.plan->big_plans.empty()) {
+        search_big_piece(s);
+        return;
+    }
     switch (s.plan->window) {
         case mask_window::w1: search_from_width<1>(s, depth); break;
         case mask_window::w2: search_from_width<2>(s, depth); break;
@@ -478,16 +499,23 @@ int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
     s.reset();
     const size_t at_unit = units.start[u];
     const int32_t depth = units.store[at_unit];
-    for (int32_t d = 0; d < depth; ++d) {
-        const int32_t p = units.store[at_unit + 1 + static_cast<size_t>(d)];
-        s.chosen[static_cast<size_t>(d)] = p;
-        s.place(p);
-        if (d + 1 < s.plan->live_depth) {
-            const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
-            live_place(*s.plan, s.live, d, p, s.remaining[static_cast<size_t>(k)] == 0);
-        }
-    }
+    for (int32_t d = 0; d < depth; ++d)
+        make_placement(s, d, units.store[at_unit + 1 + static_cast<size_t>(d)]);
     return depth;
+}
+
+void make_placement(searcher& s, int32_t depth, int32_t p) {
+    if (depth == 0 && !s.plan->big_plans.empty()) {
+        enter_big_piece(s, p);
+        return;
+    }
+    if (s.plan->outer != nullptr) p = inner_placement(*s.plan, p);
+    s.chosen[static_cast<size_t>(depth)] = p;
+    s.place(p);
+    if (depth + 1 < s.plan->live_depth) {
+        const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
+        live_place(*s.plan, s.live, depth, p, s.remaining[static_cast<size_t>(k)] == 0);
+    }
 }
 
 // Searches one unit from its placements on.
