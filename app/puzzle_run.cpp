@@ -85,6 +85,7 @@ std::string box_line(const puzzle_definition& puzzle) {
     if (optional > 0) {
         cells += format_text(", %zu to fill and %zu that may stay empty", puzzle.box_cells.size() - optional,
                              optional);
+        if (puzzle.max_holes >= 0) cells += format_text(", at most %d left empty", puzzle.max_holes);
     }
     return format_text("Box %dx%dx%d, %s, %zu rotations, mirror images counted %s\n", puzzle.size.x,
                        puzzle.size.y, puzzle.size.z, cells.c_str(), rotations,

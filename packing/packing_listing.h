@@ -73,6 +73,14 @@ std::vector<std::pair<int32_t, int32_t>> representatives(const packing_plan& pla
 allowed_placements break_symmetry(packing_plan& plan, const placement_listing& listing,
                                   symmetry_candidates& candidates, const preparing_report& report);
 
+// Steps of preparing a plan that a big piece's plans of the cells left
+// (packing_big_piece.cpp) take as well: the sifted lists, the live rows,
+// and the live depths chosen by estimate (`plain`: the plain search's
+// estimated nodes).
+void sift_plan(packing_plan& plan);
+void list_plan_live_rows(packing_plan& plan);
+void choose_plan_live_depth(packing_plan& plan, double plain, const preparing_report& report);
+
 // By symmetry, the placements whose images the search tries.
 void list_searched_images(packing_plan& plan, const placement_listing& listing,
                           const allowed_placements& allowed);

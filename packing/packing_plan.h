@@ -53,6 +53,9 @@ struct packing_plan {
     // filling of the cells that must be filled is completed by spare
     // placements and checked against the classes' ranges.
     bool has_choice = false;
+    // At most so many cells that may stay empty do in a filling, or -1 for
+    // no limit.
+    int32_t max_holes = -1;
 
     // The placements the search tries, grouped by first cell and then class:
     // those of cell c and class k are first[c * classes + k] ..
@@ -164,6 +167,20 @@ struct packing_plan {
     // (estimate_search_size); 0 where no estimate was made.
     double estimated_nodes = 0.0;
 
+    // A piece of one copy that covers half the box or more (a box given as
+    // a piece, a tray, a frame): the search places it first, at each of its
+    // placements big_placement[i] in turn (ascending), and searches the rest
+    // on big_plans[i], the plan of the cells that placement leaves
+    // (packing/packing_big_piece.h). big_class -1: none.
+    int32_t big_class = -1;
+    std::vector<int32_t> big_placement;
+    std::vector<packing_plan_ptr> big_plans;
+    // In such a plan of the cells left: the whole puzzle's plan, and by
+    // placement its number there (ascending); its cells are numbered in
+    // the whole plan's order.
+    const packing_plan* outer = nullptr;
+    std::vector<int32_t> outer_placement;
+
     filling_group symmetries() const {
         return {symmetry_count,
                 cells,
@@ -233,3 +250,10 @@ constexpr int32_t CHOICE_DEPTH = 8;
 constexpr int32_t COVER_BITS_PLACEMENTS = 4096;
 constexpr double FEW_COVERS_PER_CELL = 50.0;
 constexpr double CHOICE_SHARE = 0.43;
+
+// A piece is branched on first, with a plan of the cells each of its
+// placements leaves, when it has one copy, covers at least BIG_SHARE of the
+// cells, has at most BIG_PLACEMENTS placements, and the plain search is
+// estimated at SMALL_SEARCH * FIRST_MARGIN nodes or more.
+constexpr double BIG_SHARE = 0.5;
+constexpr int32_t BIG_PLACEMENTS = 64;

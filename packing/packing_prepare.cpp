@@ -12,6 +12,7 @@
 
 #include "grid/grid_cells.h"
 #include "grid/grid_shapes.h"
+#include "packing/packing_big_piece.h"
 #include "packing/packing_listing.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
@@ -88,6 +89,7 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
     for (const cube_pos& c : puzzle.optional_cells)
         plan.empty_picture[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = -2;
     plan.has_choice = plan.must_cells < plan.cells;
+    plan.max_holes = puzzle.max_holes;
     for (int32_t i = 0; i < plan.cells; ++i) {
         const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
         plan.puzzle_index.push_back(index);
@@ -400,8 +402,9 @@ std::vector<uint8_t> left_out(const packing_plan& plan, const allowed_placements
 // the way chosen.
 packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                const packing_options& options, const preparing_report& report,
-                               double& estimate) {
+                               double& estimate, int32_t& big) {
     estimate = 0.0;
+    big = -1;
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
     report.step("estimating the search", 0, 1);
@@ -419,6 +422,31 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     // planned on them alone, so that a puzzle of milliseconds is not
     // planned for longer than it is searched.
     double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES));
+    // A piece that covers half the box or more is branched on first, each of
+    // its placements with a plan of its own for the cells it leaves, in this
+    // scan order: the plain search's estimates of the whole box would choose
+    // for a search that is not made.
+    const int32_t big_class = find_big_class(*best.plan);
+    if (big_class >= 0 && best_size >= SMALL_SEARCH * FIRST_MARGIN) {
+        big = big_class;
+        estimate = best_size;
+        allowed_placements allowed = best.allowed;
+        // Where the big piece restricts as small a share of its placements
+        // as the class chosen, the symmetry is broken on it: the same
+        // fillings are found, with fewer plans of the cells left to make.
+        const std::vector<int32_t>& equal = best.candidates.equal_share_classes;
+        if (best.plan->restricted_class >= 0 && best.plan->restricted_class != big_class &&
+            std::find(equal.begin(), equal.end(), big_class) != equal.end()) {
+            allowed = all_placements(best.listing);
+            std::fill(allowed[static_cast<size_t>(big_class)].begin(),
+                      allowed[static_cast<size_t>(big_class)].end(), 0);
+            for (const auto& m : best.candidates.class_representatives[static_cast<size_t>(big_class)])
+                allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
+            best.plan->restricted_class = big_class;
+            index_placements(*best.plan, best.listing, allowed);
+        }
+        return finish_plan(std::move(best), allowed, report, true);
+    }
     if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
         best_size = estimate_search_size(*best.plan, probes);
     estimate = best_size;
@@ -700,12 +728,27 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
 
 }  // namespace
 
+namespace packing_internal {
+
+void sift_plan(packing_plan& plan) { sift_placements(plan); }
+void list_plan_live_rows(packing_plan& plan) { list_live_rows(plan); }
+void choose_plan_live_depth(packing_plan& plan, double plain, const preparing_report& report) {
+    choose_live_depth(plan, plain, report);
+}
+
+}  // namespace packing_internal
+
 packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                  const packing_options& options) {
     const preparing_report report{options};
     double estimate = 0.0;
-    packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate);
+    int32_t big = -1;
+    packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate, big);
     plan->estimated_nodes = estimate;
+    if (big >= 0) {
+        plan_big_piece(*plan, big, options, report);
+        return plan;
+    }
     // Where few placements cover a cell, choosing the cell near the root
     // pays; where many do, the count costs more than the nodes it saves.
     // A box of one occupancy word is searched too quickly for it to pay.
