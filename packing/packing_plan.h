@@ -84,10 +84,12 @@ struct packing_plan {
     // bits: bit p of cover_bits[c * cover_words ..] set where placement p
     // covers cell c, all of them in words cover_word_start[c] ..
     // cover_word_start[c] + cover_word_count[c] - 1; the search counts a
-    // cell's fitting placements as bits of the placements that fit, found
-    // once per node (else empty: the cover lists are tested one by one).
+    // cell's fitting placements as bits of the placements that fit, kept
+    // from a node to its children (else empty: the cover lists are tested
+    // one by one).
     int32_t cover_words = 0;
     std::vector<uint64_t> cover_bits;
+    std::vector<uint64_t> class_cover_bits;  // by class k: its placements, [k * cover_words ..]
     std::vector<int32_t> cover_word_start;
     std::vector<int32_t> cover_word_count;
 

@@ -538,6 +538,11 @@ void list_covers(packing_plan& plan) {
     plan.cover_bits.assign(static_cast<size_t>(plan.cells) * words, 0);
     plan.cover_word_start.assign(static_cast<size_t>(plan.cells), 0);
     plan.cover_word_count.assign(static_cast<size_t>(plan.cells), 0);
+    plan.class_cover_bits.assign(static_cast<size_t>(plan.classes) * words, 0);
+    for (size_t p = 0; p < placements; ++p) {
+        plan.class_cover_bits[static_cast<size_t>(plan.placement_class[p]) * words + p / 64] |= uint64_t{1}
+                                                                                                << (p % 64);
+    }
     for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
         const int32_t from = plan.cover_start[c];
         const int32_t to = plan.cover_start[c + 1];

@@ -60,9 +60,11 @@ struct searcher {
     std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
-    // The placements that fit, as bits (plan.cover_bits), made afresh at
-    // each fewest-placements choice and read before it places any.
+    // At the fewest-placements choices, by depth: the placements that fit,
+    // as bits (plan.cover_bits). A node made at depth `fitting_ready` by
+    // such a choice finds its own there, made from its parent's.
     std::vector<uint64_t> fitting;
+    int32_t fitting_ready = -1;
     int64_t nodes = 0;
     int64_t fillings = 0;
     // The walk: stop at this depth (or at a complete filling) and keep the
@@ -117,6 +119,7 @@ struct searcher {
             remaining[static_cast<size_t>(k)] = plan->class_count[static_cast<size_t>(k)];
         }
         if (plan->live_depth > 0) live_reset(*plan, live);
+        fitting_ready = -1;
     }
 
     void prepare(const packing_plan& p) {
@@ -128,7 +131,7 @@ struct searcher {
         colour_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
-        fitting.assign(static_cast<size_t>(p.cover_words), 0);
+        fitting.assign(static_cast<size_t>(p.cover_words) * static_cast<size_t>(CHOICE_DEPTH + 1), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
         if (!p.big_plans.empty()) prepare_big_piece(*this);
