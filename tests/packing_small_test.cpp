@@ -1,0 +1,97 @@
+// The shortcuts that keep a small run small give the search it replaces:
+// the fewest-placements choice counted on bits of the placements that fit
+// (kept from a node to its children) makes the tree of the cover lists
+// tested one by one; a small search on one thread searched as one unit
+// makes the walk's nodes and solutions; a shape's symmetries found on marks
+// are those of its sorted cells.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/puzzle_search.h"
+#include "bench/packing_samples.h"
+#include "grid/grid_shapes.h"
+#include "packing/packing_plan.h"
+
+namespace {
+
+struct kept_run {
+    std::vector<packing_solution> solutions;
+    packing_result result{};
+};
+
+void keep_solution(void* context, const packing_solution& solution) {
+    static_cast<kept_run*>(context)->solutions.push_back(solution);
+}
+
+kept_run search(const packing_plan& plan, int32_t jobs) {
+    kept_run run;
+    run.result = run_packing_search(plan, jobs, {&run, keep_solution, nullptr});
+    return run;
+}
+
+void expect_same_run(const kept_run& a, const kept_run& b) {
+    EXPECT_EQ(a.result.nodes, b.result.nodes);
+    EXPECT_EQ(a.result.solutions, b.result.solutions);
+    EXPECT_EQ(a.result.fillings, b.result.fillings);
+    ASSERT_EQ(a.solutions.size(), b.solutions.size());
+    for (size_t i = 0; i < a.solutions.size(); ++i) {
+        EXPECT_EQ(a.solutions[i].entry_of_cell, b.solutions[i].entry_of_cell) << "solution " << i + 1;
+        EXPECT_EQ(a.solutions[i].copy_of_cell, b.solutions[i].copy_of_cell) << "solution " << i + 1;
+        EXPECT_EQ(a.solutions[i].fillings, b.solutions[i].fillings) << "solution " << i + 1;
+    }
+}
+
+// The 5x5x5 puzzle of bricks chooses the cell of fewest placements near the
+// root; with classes of several copies, a child there may place a class's
+// last copy. On three threads each unit's first choice makes its bits afresh.
+TEST(SmallRuns, FewestPlacementsOnBitsMakeTheTreeOfTheCoverLists) {
+    std::vector<packing_piece_facts> facts;
+    const packing_plan_ptr plan = prepare_puzzle_search(built_in_puzzle(), facts);
+    ASSERT_GT(plan->choice_depth, 0);
+    ASSERT_GT(plan->cover_words, 0);
+    const kept_run on_bits = search(*plan, 1);
+    const kept_run on_bits_three = search(*plan, 3);
+    plan->cover_words = 0;  // the cover lists, one placement at a time
+    const kept_run on_lists = search(*plan, 1);
+    EXPECT_EQ(on_lists.result.solutions, 1);
+    expect_same_run(on_bits, on_lists);
+    expect_same_run(on_bits_three, on_lists);
+}
+
+// Soma's search is estimated far below a progress report: one thread
+// searches it as the root alone, which must be the walk's units searched in
+// turn, nodes and solutions in order.
+TEST(SmallRuns, OneUnitOnOneThreadIsTheWalkedSearch) {
+    std::vector<packing_piece_facts> facts;
+    const packing_plan_ptr plan = prepare_puzzle_search(soma_cube(false), facts);
+    ASSERT_LT(plan->estimated_nodes, 1e6);
+    const kept_run whole = search(*plan, 1);
+    const packing_units units = walk_packing_units(*plan, 64);
+    ASSERT_GT(units.count(), 1U);
+    std::vector<size_t> all(units.count());
+    for (size_t u = 0; u < all.size(); ++u) all[u] = u;
+    kept_run walked;
+    walked.result = run_packing_units(*plan, units, all, 1, {&walked, keep_solution, nullptr});
+    walked.result.nodes += units.walk_nodes;
+    EXPECT_EQ(whole.result.solutions, 480);
+    expect_same_run(whole, walked);
+}
+
+// A shape whose bounding cuboid is too large for marks is tested on its
+// sorted cells: the same symmetries as a small copy of it. Two cubes on a
+// diagonal: the 6 rotations about it and across it, and 6 reflections.
+TEST(SmallRuns, ShapeSymmetriesOnMarksAndOnSortedCells) {
+    const std::vector<cube_pos> near{{0, 0, 0}, {3, 3, 3}};
+    const std::vector<cube_pos> far{{0, 0, 0}, {300, 300, 300}};
+    for (const std::vector<cube_pos>* cells : {&near, &far}) {
+        const std::vector<grid_symmetry> proper = grid_shape_symmetries(grid_kind::cubes, *cells, {}, false);
+        const std::vector<grid_symmetry> all = grid_shape_symmetries(grid_kind::cubes, *cells, {}, true);
+        EXPECT_EQ(proper.size(), 6U);
+        EXPECT_EQ(all.size(), 12U);
+        // One end that may stay empty must stay where it is.
+        EXPECT_EQ(grid_shape_symmetries(grid_kind::cubes, *cells, {cells->front()}, true).size(), 6U);
+    }
+}
+
+}  // namespace
