@@ -100,18 +100,22 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
 
 // Groups entries whose shapes are rotations of one another, and whose kind
 // numbers are equal, into classes;
-// returns each class's canonical shape and, by entry, its class.
+// returns each class's canonical shape and, by entry, its class; each
+// class's orientations (those of its canonical shape) into class_orientations.
 std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
                                           std::vector<packing_piece_facts>& facts,
-                                          std::vector<int32_t>& class_of_entry) {
+                                          std::vector<int32_t>& class_of_entry,
+                                          std::vector<std::vector<coloured_cells>>& class_orientations) {
     std::vector<coloured_cells> class_shape;
     std::vector<int32_t> class_kind;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
     class_of_entry.clear();
+    class_orientations.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const coloured_cells shape =
-            canonical_coloured(puzzle.grid, coloured_home(puzzle.grid, piece.cells, piece.colours));
+        coloured_forms forms =
+            canonical_forms(puzzle.grid, coloured_home(puzzle.grid, piece.cells, piece.colours));
+        const coloured_cells& shape = forms.canonical;
         int32_t k = 0;
         while (static_cast<size_t>(k) < class_shape.size() &&
                (class_shape[static_cast<size_t>(k)] != shape ||
@@ -119,6 +123,7 @@ std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_defin
             ++k;
         if (static_cast<size_t>(k) == class_shape.size()) {
             class_shape.push_back(shape);
+            class_orientations.push_back(std::move(forms.orientations));
             class_kind.push_back(piece.kind);
             plan.class_count.push_back(0);
             plan.class_fewest.push_back(0);
@@ -155,7 +160,7 @@ bool colour_fits(const puzzle_definition& puzzle, uint8_t piece, uint8_t box) {
 // colour may lie on. Fills in the entries' counts of
 // orientations and placements.
 placement_listing list_placements(const packing_plan& plan, const puzzle_definition& puzzle,
-                                  const std::vector<coloured_cells>& class_shape,
+                                  const std::vector<std::vector<coloured_cells>>& class_orientations,
                                   const std::vector<int32_t>& class_of_entry,
                                   std::vector<packing_piece_facts>& facts, const preparing_report& report) {
     // By puzzle_cell_index: the box's colour there.
@@ -176,8 +181,7 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
         covered;  // by cell of a placement: its cell, the piece's colour there
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
-        const std::vector<coloured_cells> orientations =
-            coloured_orientations(puzzle.grid, class_shape[static_cast<size_t>(k)]);
+        const std::vector<coloured_cells>& orientations = class_orientations[static_cast<size_t>(k)];
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
         for (const coloured_cells& o : orientations) {
             // Every translation of the grid that keeps the orientation inside
@@ -362,8 +366,10 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
     report.step("numbering the cells", 0, 1);
     const std::vector<cube_pos> box = number_cells(plan, puzzle, axes);
     std::vector<int32_t> class_of_entry;
-    const std::vector<coloured_cells> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
-    draft.listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts, report);
+    std::vector<std::vector<coloured_cells>> class_orientations;
+    const std::vector<coloured_cells> class_shape =
+        group_classes(plan, puzzle, facts, class_of_entry, class_orientations);
+    draft.listing = list_placements(plan, puzzle, class_orientations, class_of_entry, facts, report);
     report.step("the box's symmetries", 0, 1);
     find_symmetries(plan, puzzle, box, class_shape);
     draft.allowed = break_symmetry(plan, draft.listing, draft.candidates, report);

@@ -3,7 +3,8 @@
 // (kept from a node to its children) makes the tree of the cover lists
 // tested one by one; a small search on one thread searched as one unit
 // makes the walk's nodes and solutions; a shape's symmetries found on marks
-// are those of its sorted cells.
+// are those of its sorted cells; a form's orientations composed from the
+// shape's turns are those of the form turned.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,6 +13,7 @@
 #include "bench/packing_samples.h"
 #include "grid/grid_shapes.h"
 #include "packing/packing_plan.h"
+#include "pieces/coloured_shape.h"
 
 namespace {
 
@@ -91,6 +93,34 @@ TEST(SmallRuns, ShapeSymmetriesOnMarksAndOnSortedCells) {
         EXPECT_EQ(all.size(), 12U);
         // One end that may stay empty must stay where it is.
         EXPECT_EQ(grid_shape_symmetries(grid_kind::cubes, *cells, {cells->front()}, true).size(), 6U);
+    }
+}
+
+// Shapes of few and many orientations, coloured and not, on cubes (one
+// pass) and prisms (two).
+TEST(SmallRuns, TheFormsOrientationsFromOnePass) {
+    const std::vector<cube_pos> l_tetromino{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}};
+    const std::vector<cube_pos> screw{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}};
+    const std::vector<cube_pos> bar{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}};
+    struct forms_case {
+        grid_kind grid;
+        std::vector<cube_pos> cells;
+        std::vector<uint8_t> colours;
+    };
+    const std::vector<forms_case> cases = {
+        {grid_kind::cubes, l_tetromino, {}},
+        {grid_kind::cubes, screw, {}},
+        {grid_kind::cubes, bar, {}},
+        {grid_kind::cubes, bar, {1, 0, 2}},
+        {grid_kind::cubes, screw, {0, 3, 3, 0}},
+        {grid_kind::prisms, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {}},
+    };
+    for (const forms_case& c : cases) {
+        const coloured_cells shape = coloured_home(c.grid, c.cells, c.colours);
+        const coloured_forms forms = canonical_forms(c.grid, shape);
+        const coloured_cells canonical = canonical_coloured(c.grid, shape);
+        EXPECT_EQ(forms.canonical, canonical);
+        EXPECT_EQ(forms.orientations, coloured_orientations(c.grid, canonical));
     }
 }
 
