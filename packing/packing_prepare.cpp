@@ -1,6 +1,7 @@
 // Works out a puzzle's plan: scan order, classes, placements, symmetries and
 // the restriction that breaks them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -178,7 +179,8 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
     std::vector<std::pair<int32_t, uint8_t>>
-        covered;  // by cell of a placement: its cell, the piece's colour there
+        covered;                   // by cell of a placement: its cell, the piece's colour there
+    std::vector<int32_t> offsets;  // by cell of an orientation: its index
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
         const std::vector<coloured_cells>& orientations = class_orientations[static_cast<size_t>(k)];
@@ -192,22 +194,33 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                 least = {std::min(least.x, c.x), std::min(least.y, c.y), std::min(least.z, c.z)};
                 extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
             }
+            // A cell's index is linear in its position: a translation adds
+            // its own index to each cell's.
+            offsets.clear();
+            for (const cube_pos& c : o.cells) offsets.push_back(puzzle_cell_index(puzzle.size, c));
+            // A few cells spread over the orientation are looked at first:
+            // in a shaped box most translations leave one of them off it.
+            const size_t n = o.cells.size();
+            const std::array<size_t, 4> spread{n - 1, n / 2, n / 4, n - 1 - n / 4};
             for (int32_t dz = -least.z; dz + extent.z < puzzle.size.z; ++dz) {
                 for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
                         if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
+                        const int32_t shift = puzzle_cell_index(puzzle.size, {dx, dy, dz});
+                        if (std::any_of(spread.begin(), spread.end(), [&](size_t i) {
+                                return plan.cell_of_puzzle_index[static_cast<size_t>(shift + offsets[i])] < 0;
+                            }))
+                            continue;
                         covered.clear();
-                        for (size_t i = 0; i < o.cells.size(); ++i) {
-                            const cube_pos& c = o.cells[i];
-                            const int32_t index =
-                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz});
+                        for (size_t i = 0; i < n; ++i) {
+                            const int32_t index = shift + offsets[i];
                             const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(index)];
                             if (cell < 0 ||
                                 !colour_fits(puzzle, o.colours[i], box_colour[static_cast<size_t>(index)]))
                                 break;
                             covered.push_back({cell, o.colours[i]});
                         }
-                        if (covered.size() != o.cells.size()) continue;
+                        if (covered.size() != n) continue;
                         if (!std::is_sorted(covered.begin(), covered.end()))
                             std::sort(covered.begin(), covered.end());
                         std::vector<int32_t> cells;
