@@ -178,9 +178,10 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
-    std::vector<std::pair<int32_t, uint8_t>>
-        covered;                   // by cell of a placement: its cell, the piece's colour there
-    std::vector<int32_t> offsets;  // by cell of an orientation: its index
+    // By cell of a placement: its cell and the piece's colour there; by cell
+    // of an orientation, its index.
+    std::vector<std::pair<int32_t, uint8_t>> covered;
+    std::vector<int32_t> offsets;
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
         const std::vector<coloured_cells>& orientations = class_orientations[static_cast<size_t>(k)];
