@@ -17,6 +17,7 @@
 #include "packing/packing_listing.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
+#include "packing/packing_spare.h"
 #include "pieces/coloured_shape.h"
 
 namespace {
@@ -770,6 +771,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     int32_t big = -1;
     packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate, big);
     plan->estimated_nodes = estimate;
+    if (plan->has_choice) list_spare_rows(*plan);
     if (big >= 0) {
         plan_big_piece(*plan, big, options, report);
         return plan;

@@ -13,6 +13,7 @@
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "packing/packing_searcher.h"
+#include "packing/packing_spare.h"
 
 namespace packing_internal {
 
@@ -148,7 +149,11 @@ void searcher::complete(int32_t depth) {
         return;
     }
     if (plan->has_choice) {
-        finish(depth, plan->first[static_cast<size_t>(plan->must_cells * plan->classes)]);
+        if (plan->spare_words > 0) {
+            finish_on_bits(*this, depth);
+        } else {
+            finish(depth, plan->first[static_cast<size_t>(plan->must_cells * plan->classes)]);
+        }
         return;
     }
     count(depth);
@@ -158,8 +163,7 @@ void searcher::complete(int32_t depth) {
 // each class is within its range and no more cells than max_holes stay
 // empty, and each set of spare placements after
 // `from` (in their order, so that each set comes once) added to it.
-void searcher::finish(int32_t depth, int32_t from) {
-    if (abandoned) return;
+bool searcher::filling_within(int32_t depth) const {
     bool within = true;
     for (int32_t k = 0; k < plan->classes && within; ++k) {
         within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
@@ -173,7 +177,12 @@ void searcher::finish(int32_t depth, int32_t from) {
         }
         within = plan->cells - covered <= plan->max_holes;
     }
-    if (within) count(depth);
+    return within;
+}
+
+void searcher::finish(int32_t depth, int32_t from) {
+    if (abandoned) return;
+    if (filling_within(depth)) count(depth);
     const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];
     const size_t width = static_cast<size_t>(plan->window);
     for (int32_t p = from; p < end; ++p) {

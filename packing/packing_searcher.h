@@ -65,6 +65,9 @@ struct searcher {
     // such a choice finds its own there, made from its parent's.
     std::vector<uint64_t> fitting;
     int32_t fitting_ready = -1;
+    // Once the cells that must be filled are covered, by depth: the spare
+    // placements that fit, as bits (packing/packing_spare.h).
+    std::vector<uint64_t> spare_fitting;
     int64_t nodes = 0;
     int64_t fillings = 0;
     // The walk: stop at this depth (or at a complete filling) and keep the
@@ -132,6 +135,7 @@ struct searcher {
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
         fitting.assign(static_cast<size_t>(p.cover_words) * static_cast<size_t>(CHOICE_DEPTH + 1), 0);
+        spare_fitting.assign(static_cast<size_t>(p.spare_words) * static_cast<size_t>(p.pieces + 2), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
         if (!p.big_plans.empty()) prepare_big_piece(*this);
@@ -152,6 +156,9 @@ struct searcher {
 
     void complete(int32_t depth);
     void finish(int32_t depth, int32_t from);
+    // Whether the filling made at `depth` (every cell that must be filled
+    // covered) is within every class's range and the holes allowed.
+    bool filling_within(int32_t depth) const;
     void count(int32_t depth);
     void keep(int64_t share, int32_t depth);
     void hand_over(bool last);

@@ -1,7 +1,9 @@
 // The shortcuts that keep a small run small give the search it replaces:
 // the fewest-placements choice counted on bits of the placements that fit
 // (kept from a node to its children) makes the tree of the cover lists
-// tested one by one; a small search on one thread searched as one unit
+// tested one by one; the spare placements added as bits of those that fit
+// make the sets of them tested one by one; a small search on one thread
+// searched as one unit
 // makes the walk's nodes and solutions; a shape's symmetries found on marks
 // are those of its sorted cells; a form's orientations composed from the
 // shape's turns are those of the form turned.
@@ -11,6 +13,7 @@
 
 #include "app/puzzle_search.h"
 #include "bench/packing_samples.h"
+#include "formats/puzzle_file.h"
 #include "grid/grid_shapes.h"
 #include "packing/packing_plan.h"
 #include "pieces/coloured_shape.h"
@@ -59,6 +62,81 @@ TEST(SmallRuns, FewestPlacementsOnBitsMakeTheTreeOfTheCoverLists) {
     EXPECT_EQ(on_lists.result.solutions, 1);
     expect_same_run(on_bits, on_lists);
     expect_same_run(on_bits_three, on_lists);
+}
+
+puzzle_definition read_toml(const std::string& text) {
+    puzzle_file_error error;
+    const std::optional<puzzle_definition> puzzle = parse_puzzle_text(text, "small", error);
+    EXPECT_TRUE(puzzle.has_value()) << error.line << ":" << error.column << ": " << error.what;
+    return puzzle.value_or(puzzle_definition{});
+}
+
+// Cells that may stay empty, with copies in ranges and a limit on the holes,
+// or with pieces of one copy each that must all be placed: once the cells
+// to fill are covered, the sets of spare placements added, on one thread
+// and on three.
+TEST(SmallRuns, SparePlacementsOnBitsMakeTheSetsTestedOneByOne) {
+    const char* const trays[] = {
+        R"(name = "A tray of L and domino pieces, at most two cells empty"
+box = """
+###
+#+#
+###
+
++++
++++
++++
+"""
+max_holes = 2
+[[piece]]
+name = "L"
+shape = "##\n#."
+count = [0, 6]
+[[piece]]
+name = "d"
+shape = "##"
+count = [0, 9]
+)",
+        R"(name = "A frame and four pieces in the cells above it"
+box = """
+####
+#++#
+#++#
+####
+
+++++
+++++
+++++
+++++
+"""
+[[piece]]
+name = "F"
+shape = "####\n#..#\n#..#\n####"
+[[piece]]
+name = "L"
+shape = "###\n#.."
+[[piece]]
+name = "O"
+shape = "##\n##"
+[[piece]]
+name = "T"
+shape = "###\n.#."
+count = 2
+)",
+    };
+    for (const char* text : trays) {
+        SCOPED_TRACE(text);
+        std::vector<packing_piece_facts> facts;
+        const packing_plan_ptr plan = prepare_puzzle_search(read_toml(text), facts);
+        ASSERT_GT(plan->spare_words, 0);
+        const kept_run on_bits = search(*plan, 1);
+        const kept_run on_bits_three = search(*plan, 3);
+        plan->spare_words = 0;  // each later spare placement tested against the board
+        const kept_run one_by_one = search(*plan, 1);
+        EXPECT_GT(one_by_one.result.solutions, 0);
+        expect_same_run(on_bits, one_by_one);
+        expect_same_run(on_bits_three, one_by_one);
+    }
 }
 
 // Soma's search is estimated far below a progress report: one thread
