@@ -217,9 +217,10 @@ constexpr double SMALL_SEARCH = 2e7;
 constexpr double BETTER_BY = 0.7;
 
 // The most constrained column is considered where the plain search is
-// estimated at SMALL_SEARCH nodes or more, no cell is chosen near the root,
-// every cell must be filled and every class has one count, and the live
-// sets are small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells.
+// estimated at SMALL_SEARCH nodes or more (the fewest-placements choice
+// near the root, where made, is replaced by it), and the live sets are
+// small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells; cells
+// that may stay empty and ranges of copies too (packing_live_choice.cpp).
 // A depth is taken by the estimates of each (LIVE_PROBES paths; every depth
 // up to LIVE_EVERY_DEPTH, then a quarter apart): a node branched on the most
 // constrained column costs about LIVE_NODE_COST nodes of the plain search
