@@ -18,9 +18,9 @@
 // every filling below makes exactly one of its live placements. A class
 // with a range is never a column: a filling below may make any number of
 // its copies within the range. Nor can the pieces still needed take more
-// cells than are left (the empty cells to fill and, at most, every cell
-// that may stay empty), nor the pieces left cover fewer than the empty
-// cells to fill: a branch where either holds has no filling.
+// cells than are empty, nor the pieces left cover fewer than the empty
+// cells to fill (or, with max_holes, fewer than all the empty cells but
+// that many): a branch where either holds has no filling.
 live_column live_choose_with_choice(const packing_plan& plan, const live_state& state, int32_t depth,
                                     const int32_t* remaining, uint64_t* low) {
     const int32_t* counts = state.counts_at(depth);
@@ -46,14 +46,17 @@ live_column live_choose_with_choice(const packing_plan& plan, const live_state& 
         }
     }
     const int32_t* class_counts = counts + plan.cells;
-    // The cells the copies still needed take, and the most that the copies
-    // left could cover (no more of a class than it has live placements).
+    // The cells the copies still needed take, the most that the copies left
+    // could cover (no more of a class than it has live placements), and the
+    // cells the pieces placed cover.
     int32_t needed_cells = 0;
     int32_t coverable_cells = 0;
+    int32_t placed_cells = 0;
     for (int32_t k = 0; k < plan.classes; ++k) {
         const int32_t left = remaining[k];
-        if (left == 0) continue;
         const int32_t size = plan.class_cells[static_cast<size_t>(k)];
+        placed_cells += (plan.class_count[static_cast<size_t>(k)] - left) * size;
+        if (left == 0) continue;
         coverable_cells += std::min(left, class_counts[k]) * size;
         // Copies still needed: the fewest less those placed.
         const int32_t range =
@@ -64,8 +67,12 @@ live_column live_choose_with_choice(const packing_plan& plan, const live_state& 
         needed_cells += needed * size;
         if (left == 1 && range == 0 && class_counts[k] < best.count) best = {-1, k, class_counts[k]};
     }
-    // The empty cells to fill, and at most every cell that may stay empty.
-    const int32_t empty = counts[plan.cells + plan.classes];
-    if (needed_cells > empty + (plan.cells - must) || coverable_cells < empty) return {-1, -1, 0};
+    // The empty cells to fill must all be covered; of every empty cell, the
+    // copies still needed take some, and with max_holes all but that many.
+    const int32_t empty_to_fill = counts[plan.cells + plan.classes];
+    const int32_t empty = plan.cells - placed_cells;
+    const int32_t to_cover =
+        plan.max_holes >= 0 ? std::max(empty_to_fill, empty - plan.max_holes) : empty_to_fill;
+    if (needed_cells > empty || coverable_cells < to_cover) return {-1, -1, 0};
     return best;
 }

@@ -53,6 +53,9 @@ struct packing_plan {
     // filling of the cells that must be filled is completed by spare
     // placements and checked against the classes' ranges.
     bool has_choice = false;
+    // At most so many cells that may stay empty do in a filling, or -1 for
+    // no limit.
+    int32_t max_holes = -1;
 
     // The placements the search tries, grouped by first cell and then class:
     // those of cell c and class k are first[c * classes + k] ..
@@ -77,6 +80,16 @@ struct packing_plan {
     int32_t choice_depth = 0;  // CHOICE_DEPTH where few placements cover a cell, else 0
     std::vector<int32_t> cover_start;
     std::vector<int32_t> cover_list;
+    // Where there are at most COVER_BITS_PLACEMENTS placements, the same as
+    // bits: bit p of cover_bits[c * cover_words ..] set where placement p
+    // covers cell c, all of them in words cover_word_start[c] ..
+    // cover_word_start[c] + cover_word_count[c] - 1; the search counts a
+    // cell's fitting placements as bits of the placements that fit, found
+    // once per node (else empty: the cover lists are tested one by one).
+    int32_t cover_words = 0;
+    std::vector<uint64_t> cover_bits;
+    std::vector<int32_t> cover_word_start;
+    std::vector<int32_t> cover_word_count;
 
     // At depths below `live_depth` the search branches on the most
     // constrained column with the placements' counts kept as it goes
@@ -149,6 +162,10 @@ struct packing_plan {
     std::vector<int32_t> class_offset;
 
     packing_class_check check = nullptr;
+
+    // The nodes of the plain search as estimated when the plan was chosen
+    // (estimate_search_size); 0 where no estimate was made.
+    double estimated_nodes = 0.0;
 
     // A piece of one copy that covers half the box or more (a box given as
     // a piece, a tray, a frame): the search places it first, at each of its
@@ -230,6 +247,7 @@ constexpr int32_t LIVE_FEWEST_PROBES = 32;
 // average fewer than FEW_COVERS_PER_CELL (measured: Conway's puzzle, 25 a cell, 2.5 times
 // faster at 8 levels; pentominoes, 90 to 190 a cell, slower at any depth).
 constexpr int32_t CHOICE_DEPTH = 8;
+constexpr int32_t COVER_BITS_PLACEMENTS = 4096;
 constexpr double FEW_COVERS_PER_CELL = 50.0;
 constexpr double CHOICE_SHARE = 0.43;
 

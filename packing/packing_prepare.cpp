@@ -47,14 +47,6 @@ mask_window window_for(int32_t span_words) {
 
 namespace packing_internal {
 
-// A placement's cells and colours as one key: two placements of a class
-// are the same exactly when they cover the same cells in the same colours.
-std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours) {
-    std::vector<int32_t> key = cells;
-    key.insert(key.end(), colours.begin(), colours.end());
-    return key;
-}
-
 // Every listed placement allowed.
 allowed_placements all_placements(const placement_listing& listing) {
     allowed_placements allowed(listing.listed.size());
@@ -97,6 +89,7 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
     for (const cube_pos& c : puzzle.optional_cells)
         plan.empty_picture[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = -2;
     plan.has_choice = plan.must_cells < plan.cells;
+    plan.max_holes = puzzle.max_holes;
     for (int32_t i = 0; i < plan.cells; ++i) {
         const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
         plan.puzzle_index.push_back(index);
@@ -179,6 +172,8 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
+    std::vector<std::pair<int32_t, uint8_t>>
+        covered;  // by cell of a placement: its cell, the piece's colour there
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
         const std::vector<coloured_cells> orientations =
@@ -197,7 +192,7 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                 for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
                         if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
-                        std::vector<std::pair<int32_t, uint8_t>> covered;  // cell, the piece's colour there
+                        covered.clear();
                         for (size_t i = 0; i < o.cells.size(); ++i) {
                             const cube_pos& c = o.cells[i];
                             const int32_t index =
@@ -209,18 +204,20 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                             covered.push_back({cell, o.colours[i]});
                         }
                         if (covered.size() != o.cells.size()) continue;
-                        std::sort(covered.begin(), covered.end());
+                        if (!std::is_sorted(covered.begin(), covered.end()))
+                            std::sort(covered.begin(), covered.end());
                         std::vector<int32_t> cells;
                         std::vector<uint8_t> colours;
+                        cells.reserve(covered.size());
+                        if (coloured_pieces) colours.reserve(covered.size());
                         for (const auto& [cell, colour] : covered) {
                             cells.push_back(cell);
                             if (coloured_pieces) colours.push_back(colour);
                         }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours),
-                                                                         local);
                         list.push_back({k, local, std::move(cells), std::move(colours)});
+                        add_placement(listing.local_of[static_cast<size_t>(k)], list, local);
                     }
                 }
             }
@@ -537,6 +534,26 @@ void list_covers(packing_plan& plan) {
             }
         }
     }
+    const size_t placements = plan.placement_class.size();
+    if (placements > static_cast<size_t>(COVER_BITS_PLACEMENTS)) return;
+    plan.cover_words = static_cast<int32_t>((placements + 63) / 64);
+    const size_t words = static_cast<size_t>(plan.cover_words);
+    plan.cover_bits.assign(static_cast<size_t>(plan.cells) * words, 0);
+    plan.cover_word_start.assign(static_cast<size_t>(plan.cells), 0);
+    plan.cover_word_count.assign(static_cast<size_t>(plan.cells), 0);
+    for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
+        const int32_t from = plan.cover_start[c];
+        const int32_t to = plan.cover_start[c + 1];
+        for (int32_t i = from; i < to; ++i) {
+            const size_t p = static_cast<size_t>(plan.cover_list[static_cast<size_t>(i)]);
+            plan.cover_bits[c * words + p / 64] |= uint64_t{1} << (p % 64);
+        }
+        // The list is in the order of the placements' numbers.
+        if (from == to) continue;
+        const int32_t first_word = plan.cover_list[static_cast<size_t>(from)] / 64;
+        plan.cover_word_start[c] = first_word;
+        plan.cover_word_count[c] = plan.cover_list[static_cast<size_t>(to - 1)] / 64 - first_word + 1;
+    }
 }
 
 // The bitsets and counts of the live placements (packing/packing_live.h).
@@ -730,6 +747,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     double estimate = 0.0;
     int32_t big = -1;
     packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate, big);
+    plan->estimated_nodes = estimate;
     if (big >= 0) {
         plan_big_piece(*plan, big, options, report);
         return plan;

@@ -60,6 +60,9 @@ struct searcher {
     std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
+    // The placements that fit, as bits (plan.cover_bits), made afresh at
+    // each fewest-placements choice and read before it places any.
+    std::vector<uint64_t> fitting;
     int64_t nodes = 0;
     int64_t fillings = 0;
     // The walk: stop at this depth (or at a complete filling) and keep the
@@ -125,6 +128,7 @@ struct searcher {
         colour_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
+        fitting.assign(static_cast<size_t>(p.cover_words), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
         if (!p.big_plans.empty()) prepare_big_piece(*this);

@@ -115,6 +115,15 @@ TEST(PackingLiveChoice, EveryLiveDepthFindsThePlainSearchsSolutions) {
     add_ranged_piece(corners, 'd', cuboid_cells(2, 1, 1), 1, 3);
     add_ranged_piece(corners, 'u', cuboid_cells(1, 1, 1), 0, 2);
     cases.emplace_back("flat corners, ranges", corners);
+    // The same box with at most one cell left empty, and pieces of 19
+    // cells: every branch can cover just enough, and no more.
+    puzzle_definition one_hole = shaped_puzzle("flat corners, one hole", "+###+\n#####\n#####\n+###+", false);
+    add_piece(one_hole, 'L', drawn_cells("###\n#.."), 2);
+    add_piece(one_hole, 'T', drawn_cells("###\n.#."), 1);
+    add_piece(one_hole, 'd', cuboid_cells(2, 1, 1), 3);
+    add_piece(one_hole, 'u', cuboid_cells(1, 1, 1), 1);
+    one_hole.max_holes = 1;
+    cases.emplace_back("flat corners, one hole at most", one_hole);
     // A column of cells that may stay empty through a block; mirror images as one.
     puzzle_definition column =
         shaped_puzzle("3x3x2, its centre column +", "###\n#+#\n###\n\n###\n#+#\n###", true);
