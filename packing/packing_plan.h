@@ -254,7 +254,11 @@ constexpr double CHOICE_SHARE = 0.43;
 
 // A piece is branched on first, with a plan of the cells each of its
 // placements leaves, when it has one copy, covers at least BIG_SHARE of the
-// cells, has at most BIG_PLACEMENTS placements, and the plain search is
-// estimated at SMALL_SEARCH * FIRST_MARGIN nodes or more.
+// cells, has at most BIG_PLACEMENTS placements, those plans hold at most
+// BIG_PLAN_PLACEMENTS times the whole plan's placements in all, and the
+// plain search is estimated at SMALL_SEARCH * FIRST_MARGIN nodes or more.
+// Their live rows take at most the room of one plan of LIVE_PLACEMENTS
+// placements in all.
 constexpr double BIG_SHARE = 0.5;
 constexpr int32_t BIG_PLACEMENTS = 64;
+constexpr int64_t BIG_PLAN_PLACEMENTS = 8;
