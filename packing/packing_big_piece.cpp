@@ -124,7 +124,24 @@ int32_t find_big_class(const packing_plan& plan) {
         if (static_cast<double>(cells[at]) < BIG_SHARE * static_cast<double>(plan.cells)) continue;
         if (big < 0 || cells[at] > cells[static_cast<size_t>(big)]) big = k;
     }
-    return big;
+    if (big < 0) return -1;
+    // The plans of the cells left hold, in all, the placements that miss
+    // each placement of the big piece.
+    std::vector<uint8_t> covered(static_cast<size_t>(plan.cells));
+    int64_t held = 0;
+    for (size_t b = 0; b < plan.placement_class.size(); ++b) {
+        if (plan.placement_class[b] != big) continue;
+        std::fill(covered.begin(), covered.end(), 0);
+        for (int32_t i = plan.cell_list_start[b]; i < plan.cell_list_start[b + 1]; ++i)
+            covered[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])] = 1;
+        for (size_t p = 0; p < plan.placement_class.size(); ++p) {
+            bool left = plan.placement_class[p] != big;
+            for (int32_t i = plan.cell_list_start[p]; i < plan.cell_list_start[p + 1] && left; ++i)
+                left = covered[static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)])] == 0;
+            held += left ? 1 : 0;
+        }
+    }
+    return held <= BIG_PLAN_PLACEMENTS * static_cast<int64_t>(plan.placement_class.size()) ? big : -1;
 }
 
 void plan_big_piece(packing_plan& plan, int32_t klass, const packing_options& options,
@@ -143,17 +160,22 @@ void plan_big_piece(packing_plan& plan, int32_t klass, const packing_options& op
         total += plain[static_cast<size_t>(i)];
     }
     // Live depths as the whole plan would choose them, for each plan of the
-    // cells left by its own estimates, where the search is large in all.
+    // cells left by its own estimates, where the search is large in all,
+    // while their live rows fit in the room of one plan's.
+    int64_t room = LIVE_PLACEMENTS * (LIVE_PLACEMENTS / 64);
     for (int32_t i = 0; i < count; ++i) {
         packing_plan& inner = *plan.big_plans[static_cast<size_t>(i)];
-        const bool live_fits = static_cast<int64_t>(inner.placement_class.size()) <= LIVE_PLACEMENTS &&
-                               inner.cells <= LIVE_CELLS && inner.pieces > 0;
+        const int64_t placements = static_cast<int64_t>(inner.placement_class.size());
+        const int64_t rows = placements * ((placements + 63) / 64);
+        const bool live_fits =
+            placements <= LIVE_PLACEMENTS && inner.cells <= LIVE_CELLS && inner.pieces > 0 && rows <= room;
         if (live_fits && options.branching == packing_branching::most_constrained) {
             list_plan_live_rows(inner);
             inner.live_depth = inner.pieces;
         } else if (live_fits && total >= SMALL_SEARCH) {
             choose_plan_live_depth(inner, plain[static_cast<size_t>(i)], report);
         }
+        if (inner.live_depth > 0) room -= rows;
         // Its depths from here on are the whole search's: the big piece is
         // placed at depth 0.
         inner.pieces = plan.pieces;

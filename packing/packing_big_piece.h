@@ -34,9 +34,10 @@ void plan_big_piece(packing_plan& plan, int32_t klass, const packing_options& op
 // then the plan of the cells it leaves from depth 1.
 void search_big_piece(searcher& s);
 
-// Places the big piece at its placement i (in the whole plan's numbering,
-// one of big_placement) and turns the searcher to the plan of the cells it
-// leaves, its board empty and its live set full at depth 1.
+// Places the big piece at `placement` (one of big_placement, in the whole
+// plan's numbering) and turns the searcher to the plan of the cells it
+// leaves, its board empty and its live set full at depth 1; the searcher's
+// reset, or leave_big_piece, turns it back.
 void enter_big_piece(searcher& s, int32_t placement);
 
 // The number in a plan of the cells left of placement p of the whole plan.

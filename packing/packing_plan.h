@@ -231,9 +231,10 @@ constexpr double SMALL_SEARCH = 2e7;
 constexpr double BETTER_BY = 0.7;
 
 // The most constrained column is considered where the plain search is
-// estimated at SMALL_SEARCH nodes or more, no cell is chosen near the root,
-// every cell must be filled and every class has one count, and the live
-// sets are small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells.
+// estimated at SMALL_SEARCH nodes or more (the fewest-placements choice
+// near the root, where made, is replaced by it), and the live sets are
+// small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells; cells
+// that may stay empty and ranges of copies too (packing_live_choice.cpp).
 // A depth is taken by the estimates of each (LIVE_PROBES paths; every depth
 // up to LIVE_EVERY_DEPTH, then a quarter apart): a node branched on the most
 // constrained column costs about LIVE_NODE_COST nodes of the plain search
@@ -268,7 +269,11 @@ constexpr double CHOICE_SHARE = 0.43;
 
 // A piece is branched on first, with a plan of the cells each of its
 // placements leaves, when it has one copy, covers at least BIG_SHARE of the
-// cells, has at most BIG_PLACEMENTS placements, and the plain search is
-// estimated at SMALL_SEARCH * FIRST_MARGIN nodes or more.
+// cells, has at most BIG_PLACEMENTS placements, those plans hold at most
+// BIG_PLAN_PLACEMENTS times the whole plan's placements in all, and the
+// plain search is estimated at SMALL_SEARCH * FIRST_MARGIN nodes or more.
+// Their live rows take at most the room of one plan of LIVE_PLACEMENTS
+// placements in all.
 constexpr double BIG_SHARE = 0.5;
 constexpr int32_t BIG_PLACEMENTS = 64;
+constexpr int64_t BIG_PLAN_PLACEMENTS = 8;

@@ -394,13 +394,14 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
 // The plan for the search from a draft, with `allowed` the placements tried.
 // `indexed`: the draft's plan is indexed with `allowed` already.
 packing_plan_ptr finish_plan(plan_draft draft, const allowed_placements& allowed,
-                             const preparing_report& report, bool indexed = false) {
+                             const preparing_report& report, bool indexed = false, bool sifted = true) {
     packing_plan& plan = *draft.plan;
     report.step("the searched images", 0, 1);
     list_searched_images(plan, draft.listing, allowed);
     report.step("indexing the placements", 0, 1);
     if (!indexed) index_placements(plan, draft.listing, allowed);
     draft.listing = {};
+    if (!sifted) return std::move(draft.plan);
     report.step("sifting the placements", 0, 1);
     sift_placements(plan);
     return std::move(draft.plan);
@@ -447,8 +448,8 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     // its placements with a plan of its own for the cells it leaves, in this
     // scan order: the plain search's estimates of the whole box would choose
     // for a search that is not made.
-    const int32_t big_class = find_big_class(*best.plan);
-    if (big_class >= 0 && best_size >= SMALL_SEARCH * FIRST_MARGIN) {
+    const int32_t big_class = best_size >= SMALL_SEARCH * FIRST_MARGIN ? find_big_class(*best.plan) : -1;
+    if (big_class >= 0) {
         big = big_class;
         estimate = best_size;
         allowed_placements allowed = best.allowed;
@@ -466,7 +467,9 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
             best.plan->restricted_class = big_class;
             index_placements(*best.plan, best.listing, allowed);
         }
-        return finish_plan(std::move(best), allowed, report, true);
+        // The whole box is never searched from its first empty cell: only
+        // the plans of the cells left are sifted.
+        return finish_plan(std::move(best), allowed, report, true, false);
     }
     if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
         best_size = estimate_search_size(*best.plan, probes);

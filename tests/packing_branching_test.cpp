@@ -135,6 +135,13 @@ TEST(PackingBranching, TheBigPieceFirstWithThePlanOfTheCellsItLeaves) {
         const packing_run three = c.solver ? run_solver(tray, 3) : run_enumeration(tray, 3);
         EXPECT_EQ(three.result.nodes, one.result.nodes);
         EXPECT_EQ(drawn(three.solutions), drawn(one.solutions));
+        if (c.solver) {
+            // Every depth of the plan of the cells left live: the same solutions.
+            const packing_run live = run_solver(tray, 1, packing_branching::most_constrained);
+            EXPECT_EQ(live.result.solutions, c.solutions);
+            EXPECT_EQ(live.result.fillings, c.fillings);
+            EXPECT_LT(live.result.nodes, one.result.nodes);
+        }
         // The units as a split run deals them out, some deep in the plans of
         // the cells left: in two halves, they give the whole search.
         const packing_units units = walk_packing_units(*plan, 200);
