@@ -149,20 +149,13 @@ void searcher::complete(int32_t depth) {
         return;
     }
     if (plan->has_choice) {
-        if (plan->spare_words > 0) {
-            finish_on_bits(*this, depth);
-        } else {
-            finish(depth, plan->first[static_cast<size_t>(plan->must_cells * plan->classes)]);
-        }
+        finish(depth, plan->first[static_cast<size_t>(plan->must_cells * plan->classes)]);
         return;
     }
     count(depth);
 }
 
-// Every cell that must be filled is covered: the filling as it stands, when
-// each class is within its range and no more cells than max_holes stay
-// empty, and each set of spare placements after
-// `from` (in their order, so that each set comes once) added to it.
+// Each class within its range and no more cells than max_holes empty.
 bool searcher::filling_within(int32_t depth) const {
     bool within = true;
     for (int32_t k = 0; k < plan->classes && within; ++k) {
@@ -180,7 +173,16 @@ bool searcher::filling_within(int32_t depth) const {
     return within;
 }
 
+// Every cell that must be filled is covered: the filling as it stands, when
+// each class is within its range and no more cells than max_holes stay
+// empty, and each set of spare placements after
+// `from` (in their order, so that each set comes once) added to it.
 void searcher::finish(int32_t depth, int32_t from) {
+    // With the spare placements as bits, from the first of them on.
+    if (plan->spare_words > 0) {
+        finish_on_bits(*this, depth);
+        return;
+    }
     if (abandoned) return;
     if (filling_within(depth)) count(depth);
     const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];

@@ -60,14 +60,6 @@ struct searcher {
     std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
-    // At the fewest-placements choices, by depth: the placements that fit,
-    // as bits (plan.cover_bits). A node made at depth `fitting_ready` by
-    // such a choice finds its own there, made from its parent's.
-    std::vector<uint64_t> fitting;
-    int32_t fitting_ready = -1;
-    // Once the cells that must be filled are covered, by depth: the spare
-    // placements that fit, as bits (packing/packing_spare.h).
-    std::vector<uint64_t> spare_fitting;
     int64_t nodes = 0;
     int64_t fillings = 0;
     // The walk: stop at this depth (or at a complete filling) and keep the
@@ -112,6 +104,14 @@ struct searcher {
     int64_t progress_base = 0;
     double fraction_base = 0.0;
     double fraction_unit = 0.0;
+    // At the fewest-placements choices, by depth: the placements that fit,
+    // as bits (plan.cover_bits). A node made at depth `fitting_ready` by
+    // such a choice finds its own there, made from its parent's.
+    std::vector<uint64_t> fitting;
+    int32_t fitting_ready = -1;
+    // Once the cells that must be filled are covered, by depth: the spare
+    // placements that fit, as bits (packing/packing_spare.h).
+    std::vector<uint64_t> spare_fitting;
 
     void reset() {
         if (outer_plan != nullptr) leave_big_piece(*this);
