@@ -214,16 +214,16 @@ TEST(GridStl, ProgramWritesEachGridsPiecesThatAdmeshReads) {
     for (const program_case& c : cases) {
         const std::string dir = make_temp_dir("pellatro-view-grid-stl");
         write_text_file(dir + "/in.txt", grid_record(c.filling));
-        const program_result r =
-            run_program(VIEW_EXECUTABLE, {"--stl", "out", "--clearance-mm", "0.25", "in.txt"}, dir);
+        const program_result r = run_program(
+            VIEW_EXECUTABLE, {"--stl", "out", "--clearance-mm", "0.25", "--wall-mm", "4", "in.txt"}, dir);
         EXPECT_EQ(r.status, 0) << c.filling.name << ": " << r.err;
         EXPECT_EQ(list_dir(dir + "/out"), c.files) << c.filling.name;
         const std::string list = read_text_file(dir + "/out/pieces.txt");
         EXPECT_EQ(list.substr(0, list.find('\n')), c.first_line);
         if (c.filling.grid != grid_kind::prisms) {
             EXPECT_NE(
-                list.find("\nbox.stl: print 1, the tray: at least 2 mm thick under and round the box, its "
-                          "hollow the box's cells grown by 0.75 mm and swept up, open at the top, at least "
+                list.find("\nbox.stl: print 1, the tray: at least 4 mm thick under and round the box, its "
+                          "hollow the box's cells grown by 1.25 mm and swept up, open at the top, at least "
                           "0.25 mm off every cell\n"),
                 std::string::npos)
                 << list;

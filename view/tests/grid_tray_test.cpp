@@ -147,8 +147,8 @@ struct tray_case {
 }  // namespace
 
 TEST(GridTray, EachGridsTrayIsOneClosedSolidThatHoldsTheBox) {
-    constexpr double MM = 10.0;
-    constexpr double WALL = 1.5;
+    constexpr double MM = 8.0;
+    constexpr double WALL = 2.0;
     const std::vector<tray_case> cases = {{ball_pyramid_filling(), 0.3},
                                           {rhombic_pair_filling(), 0.3},
                                           {tetra_octa_filling(), 0.0},
