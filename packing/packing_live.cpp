@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "packing/packing_plan.h"
 
@@ -34,10 +37,17 @@ void live_reset(const packing_plan& plan, live_state& state) {
 
 namespace {
 
+// How the counts of the placements that die are lowered: one by one, or
+// also a word at a time (each count its placements of the word lowers, by
+// how many of them die), where that is fewer steps. The second counts bits
+// and pays only where the processor has an instruction for it.
+enum class lowering : bool { one_by_one, by_word };
+
 // live_place for placements of `STRIDE` cells (padded; -1: live_piece_cells
 // of them; 0: any number, read from cell_list).
-template <int32_t STRIDE>
-void place_live(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
+template <int32_t STRIDE, lowering LOWER>
+[[gnu::always_inline]] inline void place_live(const packing_plan& plan, live_state& state, int32_t depth,
+                                              int32_t p, bool class_done) {
     const int32_t words = state.words;
     const uint64_t* live = state.live_at(depth);
     uint64_t* next = state.live_at(depth + 1);
@@ -49,9 +59,18 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
     const int32_t* cell_list = plan.cell_list.data();
     const int32_t* cell_start = plan.cell_list_start.data();
     const int32_t* classes = plan.placement_class.data();
+    const int32_t* word_start = plan.live_word_start.data();
+    const int32_t* word_count = plan.live_word_count.data();
+    const uint64_t* word_mask = plan.live_word_mask.data();
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
     const uint64_t* class_row = plan.class_placements.data() + static_cast<ptrdiff_t>(classes[p]) * words;
     const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
+    // A dead placement's own steps, one by one: its class and its cells (on
+    // average, where they are not padded).
+    const int32_t steps_each =
+        1 + (STRIDE != 0 ? stride
+                         : static_cast<int32_t>(plan.cell_list.size() /
+                                                std::max<size_t>(1, plan.placement_class.size())));
     // Only the words with live placements are passed over; the others stay 0.
     std::memset(next, 0, sizeof(uint64_t) * static_cast<size_t>(words));
     const uint64_t* nonzero = state.nonzero_at(depth);
@@ -63,6 +82,15 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
             uint64_t dead = (conflicts[w] | (class_row[w] & class_mask)) & live[w];
             next[w] = live[w] & ~dead;
             kept |= static_cast<uint64_t>(next[w] != 0) << (w % 64);
+            if constexpr (LOWER == lowering::by_word) {
+                const int32_t from = word_start[w];
+                const int32_t to = word_start[w + 1];
+                if (std::popcount(dead) * steps_each > to - from) {
+                    for (int32_t i = from; i < to; ++i)
+                        counts[word_count[i]] -= std::popcount(dead & word_mask[i]);
+                    continue;
+                }
+            }
             for (; dead != 0; dead &= dead - 1) {
                 const int32_t q = w * 64 + std::countr_zero(dead);
                 --class_counts[classes[q]];
@@ -93,40 +121,94 @@ void place_live(const packing_plan& plan, live_state& state, int32_t depth, int3
     counts[plan.cells + plan.classes] -= covered;
 }
 
+template <lowering LOWER>
+[[gnu::always_inline]] inline void place_live_any(const packing_plan& plan, live_state& state, int32_t depth,
+                                                  int32_t p, bool class_done) {
+    switch (plan.live_piece_cells) {
+        case 0: place_live<0, LOWER>(plan, state, depth, p, class_done); break;
+        case 4: place_live<4, LOWER>(plan, state, depth, p, class_done); break;
+        case 5: place_live<5, LOWER>(plan, state, depth, p, class_done); break;
+        case 6: place_live<6, LOWER>(plan, state, depth, p, class_done); break;
+        default: place_live<-1, LOWER>(plan, state, depth, p, class_done); break;
+    }
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+// Built for any x86-64: the words are lowered at once only where the
+// processor counts bits in one instruction (all but the first x86-64s).
+[[gnu::target("popcnt")]] void place_live_counting_bits(const packing_plan& plan, live_state& state,
+                                                        int32_t depth, int32_t p, bool class_done) {
+    place_live_any<lowering::by_word>(plan, state, depth, p, class_done);
+}
+void place_live_one_by_one(const packing_plan& plan, live_state& state, int32_t depth, int32_t p,
+                           bool class_done) {
+    place_live_any<lowering::one_by_one>(plan, state, depth, p, class_done);
+}
+const bool counts_bits = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
 }  // namespace
 
 void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
-    switch (plan.live_piece_cells) {
-        case 0: place_live<0>(plan, state, depth, p, class_done); break;
-        case 4: place_live<4>(plan, state, depth, p, class_done); break;
-        case 5: place_live<5>(plan, state, depth, p, class_done); break;
-        case 6: place_live<6>(plan, state, depth, p, class_done); break;
-        default: place_live<-1>(plan, state, depth, p, class_done); break;
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    if (counts_bits) {
+        place_live_counting_bits(plan, state, depth, p, class_done);
+    } else {
+        place_live_one_by_one(plan, state, depth, p, class_done);
     }
+#else
+    place_live_any<lowering::by_word>(plan, state, depth, p, class_done);
+#endif
 }
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
                         const int32_t* remaining, uint64_t* low) {
     const int32_t* counts = state.counts_at(depth);
+    const int32_t cells = plan.cells;
+    // The fewest of any cell (covered ones count COVERED_CELL), then the
+    // first cell in scan order with that many; and the low cells' bits.
+    int32_t least = COVERED_CELL;
+    int32_t c = 0;
+#if defined(__SSE2__)
+    const __m128i low_bound = _mm_set1_epi32(LOW_COUNT + 1);
+    __m128i fewest = _mm_set1_epi32(COVERED_CELL);
+    for (int32_t cw = 0; cw * 64 < cells; ++cw) {
+        uint64_t bits = 0;
+        for (; c + 4 <= std::min(cells, cw * 64 + 64); c += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + c));
+            const __m128i less = _mm_cmplt_epi32(v, fewest);
+            fewest = _mm_or_si128(_mm_and_si128(less, v), _mm_andnot_si128(less, fewest));
+            bits |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(v, low_bound))))
+                    << (c - cw * 64);
+        }
+        for (; c < std::min(cells, cw * 64 + 64); ++c) {
+            bits |= static_cast<uint64_t>(counts[c] <= LOW_COUNT) << (c - cw * 64);
+            least = std::min(least, counts[c]);
+        }
+        if (low != nullptr) low[cw] = bits;
+    }
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), fewest);
+    for (const int32_t lane : lanes) least = std::min(least, lane);
+#else
+    for (int32_t cw = 0; cw * 64 < cells; ++cw) {
+        uint64_t bits = 0;
+        for (; c < std::min(cells, cw * 64 + 64); ++c) {
+            bits |= static_cast<uint64_t>(counts[c] <= LOW_COUNT) << (c - cw * 64);
+            least = std::min(least, counts[c]);
+        }
+        if (low != nullptr) low[cw] = bits;
+    }
+#endif
     live_column best{-1, -1, COVERED_CELL};
-    if (low != nullptr) {
-        for (int32_t cw = 0; cw < state.cell_words; ++cw) {
-            uint64_t bits = 0;
-            const int32_t end = std::min(plan.cells, cw * 64 + 64);
-            for (int32_t c = cw * 64; c < end; ++c) {
-                bits |= static_cast<uint64_t>(counts[c] <= LOW_COUNT) << (c - cw * 64);
-                if (counts[c] < best.count) best = {c, -1, counts[c]};
-            }
-            low[cw] = bits;
-        }
-        if (best.count == 0) return best;
-    } else {
-        for (int32_t c = 0; c < plan.cells; ++c) {
-            if (counts[c] < best.count) {
-                best = {c, -1, counts[c]};
-                if (best.count == 0) return best;
-            }
-        }
+    if (least != COVERED_CELL) {
+        int32_t first = 0;
+        while (counts[first] != least) ++first;
+        best = {first, -1, least};
+        if (least == 0) return best;
     }
     const int32_t* class_counts = counts + plan.cells;
     for (int32_t k = 0; k < plan.classes; ++k) {

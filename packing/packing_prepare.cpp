@@ -555,6 +555,20 @@ void list_live_rows(packing_plan& plan) {
             next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
+    plan.live_word_start.assign(words + 1, 0);
+    plan.live_word_count.clear();
+    plan.live_word_mask.clear();
+    for (size_t w = 0; w < words; ++w) {
+        for (int32_t i = 0; i < plan.cells + plan.classes; ++i) {
+            const uint64_t mask =
+                i < plan.cells ? plan.cell_placements[static_cast<size_t>(i) * words + w]
+                               : plan.class_placements[static_cast<size_t>(i - plan.cells) * words + w];
+            if (mask == 0) continue;
+            plan.live_word_count.push_back(i);
+            plan.live_word_mask.push_back(mask);
+        }
+        plan.live_word_start[w + 1] = static_cast<int32_t>(plan.live_word_count.size());
+    }
     const size_t mask_words = (words + 63) / 64;
     plan.live_cell_words.assign(static_cast<size_t>(plan.cells) * mask_words, 0);
     for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
@@ -675,6 +689,9 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
         plan.live_cells = {};
         plan.live_cell_words = {};
         plan.live_neighbours = {};
+        plan.live_word_start = {};
+        plan.live_word_count = {};
+        plan.live_word_mask = {};
     }
 }
 
