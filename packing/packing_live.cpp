@@ -7,12 +7,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "packing/packing_plan.h"
 
 void live_prepare(const packing_plan& plan, live_state& state) {
     state.words = plan.live_words;
-    state.stride = plan.cells + plan.classes + 2;
+    // Room past the counts for the last span of eight.
+    state.stride = std::max(plan.cells + plan.classes + 2, plan.cells + 8 * ((plan.classes + 7) / 8)) + 8;
     state.live.assign(static_cast<size_t>(state.words) * static_cast<size_t>(plan.pieces + 1), 0);
     state.mask_words = (state.words + 63) / 64;
     state.nonzero.assign(static_cast<size_t>(state.mask_words) * static_cast<size_t>(plan.pieces + 1), 0);
@@ -37,17 +41,24 @@ void live_reset(const packing_plan& plan, live_state& state) {
 
 namespace {
 
-// How the counts of the placements that die are lowered: one by one, or
-// also a word at a time (each count its placements of the word lowers, by
-// how many of them die), where that is fewer steps. The second counts bits
-// and pays only where the processor has an instruction for it.
-enum class lowering : bool { one_by_one, by_word };
+// p's cells covered: their counts COVERED_CELL, and fewer cells to fill.
+inline void cover_cells(const packing_plan& plan, int32_t* counts, int32_t p) {
+    int32_t covered = 0;
+    for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
+         i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
+        const int32_t c = plan.cell_list[static_cast<size_t>(i)];
+        if (c >= plan.cells) continue;
+        counts[c] = COVERED_CELL;
+        ++covered;
+    }
+    counts[plan.cells + plan.classes] -= covered;
+}
 
 // live_place for placements of `STRIDE` cells (padded; -1: live_piece_cells
-// of them; 0: any number, read from cell_list).
-template <int32_t STRIDE, lowering LOWER>
-[[gnu::always_inline]] inline void place_live(const packing_plan& plan, live_state& state, int32_t depth,
-                                              int32_t p, bool class_done) {
+// of them; 0: any number, read from cell_list), on any processor: each
+// placement that dies lowers its class's count and its cells' one by one.
+template <int32_t STRIDE>
+void place_live(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
     const int32_t words = state.words;
     const uint64_t* live = state.live_at(depth);
     uint64_t* next = state.live_at(depth + 1);
@@ -59,18 +70,9 @@ template <int32_t STRIDE, lowering LOWER>
     const int32_t* cell_list = plan.cell_list.data();
     const int32_t* cell_start = plan.cell_list_start.data();
     const int32_t* classes = plan.placement_class.data();
-    const int32_t* word_start = plan.live_word_start.data();
-    const int32_t* word_count = plan.live_word_count.data();
-    const uint64_t* word_mask = plan.live_word_mask.data();
     const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
     const uint64_t* class_row = plan.class_placements.data() + static_cast<ptrdiff_t>(classes[p]) * words;
     const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
-    // A dead placement's own steps, one by one: its class and its cells (on
-    // average, where they are not padded).
-    const int32_t steps_each =
-        1 + (STRIDE != 0 ? stride
-                         : static_cast<int32_t>(plan.cell_list.size() /
-                                                std::max<size_t>(1, plan.placement_class.size())));
     // Only the words with live placements are passed over; the others stay 0.
     std::memset(next, 0, sizeof(uint64_t) * static_cast<size_t>(words));
     const uint64_t* nonzero = state.nonzero_at(depth);
@@ -82,15 +84,6 @@ template <int32_t STRIDE, lowering LOWER>
             uint64_t dead = (conflicts[w] | (class_row[w] & class_mask)) & live[w];
             next[w] = live[w] & ~dead;
             kept |= static_cast<uint64_t>(next[w] != 0) << (w % 64);
-            if constexpr (LOWER == lowering::by_word) {
-                const int32_t from = word_start[w];
-                const int32_t to = word_start[w + 1];
-                if (std::popcount(dead) * steps_each > to - from) {
-                    for (int32_t i = from; i < to; ++i)
-                        counts[word_count[i]] -= std::popcount(dead & word_mask[i]);
-                    continue;
-                }
-            }
             for (; dead != 0; dead &= dead - 1) {
                 const int32_t q = w * 64 + std::countr_zero(dead);
                 --class_counts[classes[q]];
@@ -106,62 +99,89 @@ template <int32_t STRIDE, lowering LOWER>
         }
         next_nonzero[m] = kept;
     }
-    int32_t covered = 0;
-    auto cover = [&](int32_t c) {
-        if (c >= plan.cells) return;
-        counts[c] = COVERED_CELL;
-        ++covered;
+    cover_cells(plan, counts, p);
+}
+
+#if defined(__x86_64__)
+// live_place where the processor counts the bits of eight words in one
+// instruction: each word's dying placements lower their counts eight
+// counts a step (live_span_mask), each by how many of them cover it.
+// Measured on a 4x4x4 box of 13 pieces, 133 placements die in an update,
+// some 6 of them a word: a word's spans take some 6 steps where one by one
+// takes 36 (their cells and classes), with no store waiting on another.
+[[gnu::target("popcnt,avx2,avx512f,avx512vpopcntdq")]] void place_live_by_spans(const packing_plan& plan,
+                                                                                live_state& state,
+                                                                                int32_t depth, int32_t p,
+                                                                                bool class_done) {
+    const int32_t words = state.words;
+    const uint64_t* live = state.live_at(depth);
+    uint64_t* next = state.live_at(depth + 1);
+    int32_t* counts = state.counts_at(depth + 1);
+    std::memcpy(counts, state.counts_at(depth), sizeof(int32_t) * static_cast<size_t>(state.stride));
+    int32_t* class_counts = counts + plan.cells;
+    const uint64_t* conflicts = plan.live_conflicts.data() + static_cast<ptrdiff_t>(p) * words;
+    const uint64_t* class_row = plan.class_placements.data() +
+                                static_cast<ptrdiff_t>(plan.placement_class[static_cast<size_t>(p)]) * words;
+    const uint64_t class_mask = class_done ? ~uint64_t{0} : 0;
+    const int32_t* span_first = plan.live_span_first.data();
+    const int32_t* span_vectors = plan.live_span_vectors.data();
+    const int32_t* span_offset = plan.live_span_offset.data();
+    const uint64_t* span_mask = plan.live_span_mask.data();
+    // A span of eight counts lowered by the dying placements that cover each.
+    auto lower = [](int32_t * at, const uint64_t* masks, __m512i dying)
+        __attribute__((target("popcnt,avx2,avx512f,avx512vpopcntdq"), always_inline)) {
+        const __m512i both = _mm512_and_si512(_mm512_loadu_si512(masks), dying);
+        const __m256i fewer = _mm512_maskz_cvtepi64_epi32(0xff, _mm512_popcnt_epi64(both));
+        __m256i* counts_at = reinterpret_cast<__m256i*>(at);
+        _mm256_storeu_si256(counts_at, _mm256_sub_epi32(_mm256_loadu_si256(counts_at), fewer));
     };
-    if constexpr (STRIDE == 0) {
-        for (int32_t i = cell_start[p]; i < cell_start[p + 1]; ++i) cover(cell_list[i]);
-    } else {
-        const int16_t* p_cells = cells + static_cast<ptrdiff_t>(p) * stride;
-        for (int32_t i = 0; i < stride; ++i) cover(p_cells[i]);
+    std::memset(next, 0, sizeof(uint64_t) * static_cast<size_t>(words));
+    const uint64_t* nonzero = state.nonzero_at(depth);
+    uint64_t* next_nonzero = state.nonzero_at(depth + 1);
+    for (int32_t m = 0; m < state.mask_words; ++m) {
+        uint64_t kept = 0;
+        for (uint64_t words_left = nonzero[m]; words_left != 0; words_left &= words_left - 1) {
+            const int32_t w = m * 64 + std::countr_zero(words_left);
+            const uint64_t dead = (conflicts[w] | (class_row[w] & class_mask)) & live[w];
+            next[w] = live[w] & ~dead;
+            kept |= static_cast<uint64_t>(next[w] != 0) << (w % 64);
+            if (dead == 0) continue;
+            const __m512i dying = _mm512_set1_epi64(static_cast<long long>(dead));
+            const uint64_t* masks = span_mask + span_offset[w];
+            int32_t* at = counts + span_first[w];
+            for (int32_t v = span_vectors[w]; v > 0; --v, at += 8, masks += 8) lower(at, masks, dying);
+            at = class_counts;
+            for (int32_t v = plan.live_class_vectors; v > 0; --v, at += 8, masks += 8)
+                lower(at, masks, dying);
+        }
+        next_nonzero[m] = kept;
     }
-    counts[plan.cells + plan.classes] -= covered;
+    cover_cells(plan, counts, p);
 }
 
-template <lowering LOWER>
-[[gnu::always_inline]] inline void place_live_any(const packing_plan& plan, live_state& state, int32_t depth,
-                                                  int32_t p, bool class_done) {
-    switch (plan.live_piece_cells) {
-        case 0: place_live<0, LOWER>(plan, state, depth, p, class_done); break;
-        case 4: place_live<4, LOWER>(plan, state, depth, p, class_done); break;
-        case 5: place_live<5, LOWER>(plan, state, depth, p, class_done); break;
-        case 6: place_live<6, LOWER>(plan, state, depth, p, class_done); break;
-        default: place_live<-1, LOWER>(plan, state, depth, p, class_done); break;
-    }
-}
-
-#if defined(__x86_64__) && !defined(__POPCNT__)
-// Built for any x86-64: the words are lowered at once only where the
-// processor counts bits in one instruction (all but the first x86-64s).
-[[gnu::target("popcnt")]] void place_live_counting_bits(const packing_plan& plan, live_state& state,
-                                                        int32_t depth, int32_t p, bool class_done) {
-    place_live_any<lowering::by_word>(plan, state, depth, p, class_done);
-}
-void place_live_one_by_one(const packing_plan& plan, live_state& state, int32_t depth, int32_t p,
-                           bool class_done) {
-    place_live_any<lowering::one_by_one>(plan, state, depth, p, class_done);
-}
-const bool counts_bits = [] {
+const bool counts_by_spans = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt") != 0;
+    return __builtin_cpu_supports("popcnt") != 0 && __builtin_cpu_supports("avx2") != 0 &&
+           __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vpopcntdq") != 0;
 }();
 #endif
 
 }  // namespace
 
 void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
-#if defined(__x86_64__) && !defined(__POPCNT__)
-    if (counts_bits) {
-        place_live_counting_bits(plan, state, depth, p, class_done);
-    } else {
-        place_live_one_by_one(plan, state, depth, p, class_done);
+#if defined(__x86_64__)
+    if (counts_by_spans) {
+        place_live_by_spans(plan, state, depth, p, class_done);
+        return;
     }
-#else
-    place_live_any<lowering::by_word>(plan, state, depth, p, class_done);
 #endif
+    switch (plan.live_piece_cells) {
+        case 0: place_live<0>(plan, state, depth, p, class_done); break;
+        case 4: place_live<4>(plan, state, depth, p, class_done); break;
+        case 5: place_live<5>(plan, state, depth, p, class_done); break;
+        case 6: place_live<6>(plan, state, depth, p, class_done); break;
+        default: place_live<-1>(plan, state, depth, p, class_done); break;
+    }
 }
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,

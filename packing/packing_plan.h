@@ -104,15 +104,18 @@ struct packing_plan {
     std::vector<uint64_t> live_conflicts;
     int32_t live_piece_cells = 0;
     std::vector<int16_t> live_cells;
-    // By word w of a live set: the counts its placements lower (cells, then
-    // classes as cells + k), each with the placements of the word that
-    // cover it, live_word_count[live_word_start[w] ..
-    // live_word_start[w + 1] - 1] and live_word_mask alike: where many
-    // placements of a word die at once, each such count is lowered once,
-    // by the number of its placements among them.
-    std::vector<int32_t> live_word_start;
-    std::vector<int32_t> live_word_count;
-    std::vector<uint64_t> live_word_mask;
+    // By word w of a live set, the counts its placements lower, as spans of
+    // eight counts: its cells' live_span_first[w] .. + 8 *
+    // live_span_vectors[w] - 1, then every class's (live_class_vectors
+    // spans from counts' index `cells`); for each count the placements of
+    // the word that cover it (0 for none), from live_span_mask[
+    // live_span_offset[w]] on. A processor that counts the bits of eight
+    // words at once lowers eight counts a step by them.
+    std::vector<int32_t> live_span_first;
+    std::vector<int32_t> live_span_vectors;
+    std::vector<int32_t> live_span_offset;
+    std::vector<uint64_t> live_span_mask;
+    int32_t live_class_vectors = 0;
 
     // The same placements sifted by a few cells after their first: cell
     // c + pattern_offset[j] makes bit j of the pattern. For cell c and
