@@ -168,9 +168,18 @@ const bool counts_by_spans = [] {
 
 }  // namespace
 
-void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
+bool live_lowers_by_spans() {
 #if defined(__x86_64__)
-    if (counts_by_spans) {
+    return counts_by_spans;
+#else
+    return false;
+#endif
+}
+
+void live_place_by(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done,
+                   live_lowering how) {
+#if defined(__x86_64__)
+    if (how == live_lowering::by_spans && counts_by_spans) {
         place_live_by_spans(plan, state, depth, p, class_done);
         return;
     }
@@ -182,6 +191,10 @@ void live_place(const packing_plan& plan, live_state& state, int32_t depth, int3
         case 6: place_live<6>(plan, state, depth, p, class_done); break;
         default: place_live<-1>(plan, state, depth, p, class_done); break;
     }
+}
+
+void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done) {
+    live_place_by(plan, state, depth, p, class_done, live_lowering::by_spans);
 }
 
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
