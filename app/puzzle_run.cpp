@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdarg>
@@ -84,6 +85,7 @@ std::string box_line(const puzzle_definition& puzzle) {
     if (optional > 0) {
         cells += format_text(", %zu to fill and %zu that may stay empty", puzzle.box_cells.size() - optional,
                              optional);
+        if (puzzle.max_holes >= 0) cells += format_text(", at most %d left empty", puzzle.max_holes);
     }
     return format_text("Box %dx%dx%d, %s, %zu rotations, mirror images counted %s\n", puzzle.size.x,
                        puzzle.size.y, puzzle.size.z, cells.c_str(), rotations,
@@ -107,7 +109,20 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
             format_text(", same shape as %c", puzzle.pieces[static_cast<size_t>(fact.same_shape_as)].name);
     }
     line += ", cells";
-    for (const cube_pos& cell : piece.cells) line += format_text(" %d,%d,%d", cell.x, cell.y, cell.z);
+    // As " %d,%d,%d" prints each cell, without a formatted print per cell (a
+    // large piece has hundreds).
+    std::array<char, 48> text{};
+    for (const cube_pos& cell : piece.cells) {
+        char* at = text.data();
+        char* const end = text.data() + text.size();
+        *at++ = ' ';
+        at = std::to_chars(at, end, cell.x).ptr;
+        *at++ = ',';
+        at = std::to_chars(at, end, cell.y).ptr;
+        *at++ = ',';
+        at = std::to_chars(at, end, cell.z).ptr;
+        line.append(text.data(), at);
+    }
     return line + "\n";
 }
 

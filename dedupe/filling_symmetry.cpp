@@ -30,6 +30,23 @@ void image_labels(const filling_cells& f, const filling_group& group, int32_t g,
     }
 }
 
+// Whether symmetry g may map the filling onto itself: each cell's image
+// holds the image of its class (and colour), or is empty where it is.
+bool may_fix(const filling_cells& f, const filling_group& group, int32_t g) {
+    const int32_t* cell_image = group.cell_image + static_cast<ptrdiff_t>(g) * group.cells;
+    const int32_t* class_image = group.class_image + static_cast<ptrdiff_t>(g) * group.classes;
+    for (int32_t c = 0; c < f.cells; ++c) {
+        const int32_t to = cell_image[c];
+        if (f.piece_of_cell[c] < 0 || f.piece_of_cell[to] < 0) {
+            if ((f.piece_of_cell[c] < 0) != (f.piece_of_cell[to] < 0)) return false;
+            continue;
+        }
+        if (f.class_of_cell[to] != class_image[f.class_of_cell[c]]) return false;
+        if (f.colour_of_cell != nullptr && f.colour_of_cell[to] != f.colour_of_cell[c]) return false;
+    }
+    return true;
+}
+
 // Whether the reflections act on the filling: its mirror image, each class
 // placed as the class of its mirror image, is a filling too. `counts` holds
 // group.classes integers.
@@ -83,6 +100,13 @@ int64_t filling_class_share(const filling_cells& filling, const filling_group& g
     image_labels(filling, group, identity, own, least);
     int64_t fixing = 0;
     for (int32_t g = 0; g < acting; ++g) {
+        // An image the search does not find matters only where it is the
+        // filling itself, which it cannot be where it moves a class onto a
+        // cell of another class (or an empty cell onto a covered one): a
+        // few cells tell most of them.
+        if (g >= 64 || ((candidates >> g) & 1) == 0) {
+            if (!may_fix(filling, group, g)) continue;
+        }
         image_labels(filling, group, g, image, least);
         int32_t c = 0;
         while (c < filling.cells && image[c] == own[c]) ++c;

@@ -72,5 +72,11 @@ bool pieces_match_box(const puzzle_definition& puzzle, std::string& what) {
                std::to_string(must) + " that must be filled (#)";
         return false;
     }
+    if (puzzle.max_holes >= 0 && most < all - puzzle.max_holes) {
+        what = "the pieces have at most " + std::to_string(most) + " cells and the box " +
+               std::to_string(all) + ", of which at most " + std::to_string(puzzle.max_holes) +
+               " may stay empty";
+        return false;
+    }
     return true;
 }

@@ -397,7 +397,7 @@ namespace {
 // The tables
 
 const char* const TOP_KEYS_TEXT =
-    "a puzzle file has name, grid, box, mirror, colours, allow, comment, box_title and [[piece]]";
+    "a puzzle file has name, grid, box, mirror, max_holes, colours, allow, comment, box_title and [[piece]]";
 const char* const PIECE_KEYS_TEXT = "a piece has name, shape or size, count, group, kind and title";
 const char* const BOX_EXPECTED = "box must be three sizes [X, Y, Z] or a shape string";
 const char* const SIZE_EXPECTED = "size must be three sizes [X, Y, Z]";
@@ -690,7 +690,8 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
     }
     const toml::table& top = parsed.table();
     if (!check_keys(top,
-                    {"name", "grid", "box", "mirror", "colours", "allow", "comment", "box_title", "piece"},
+                    {"name", "grid", "box", "mirror", "max_holes", "colours", "allow", "comment", "box_title",
+                     "piece"},
                     "", TOP_KEYS_TEXT, error))
         return std::nullopt;
 
@@ -744,6 +745,18 @@ std::optional<puzzle_definition> parse_puzzle_text(std::string_view text, std::s
             return std::nullopt;
         }
         puzzle.mirror = mirror->as_boolean()->get();
+    }
+
+    // At most so many of the cells that may stay empty do.
+    if (const toml::node* holes = top.get("max_holes")) {
+        if (!holes->is_integer() || holes->as_integer()->get() < 0 ||
+            holes->as_integer()->get() > (int64_t{1} << 30)) {
+            fail_at(*holes, "max_holes must be a whole number of cells from 0", error);
+            return std::nullopt;
+        }
+        const int64_t limit = holes->as_integer()->get();
+        if (limit < static_cast<int64_t>(puzzle.optional_cells.size()))
+            puzzle.max_holes = static_cast<int32_t>(limit);
     }
 
     if (!read_words(top, puzzle, error)) return std::nullopt;

@@ -98,6 +98,7 @@ std::string puzzle_toml_text(const puzzle_definition& puzzle) {
         out += "box = \"\"\"\n" +
                drawing(puzzle.size, puzzle.box_cells, puzzle.box_colours, puzzle.optional_cells) + "\"\"\"\n";
     }
+    if (puzzle.max_holes >= 0) out += "max_holes = " + std::to_string(puzzle.max_holes) + "\n";
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
     if (puzzle.colours > 0) out += "colours = " + std::to_string(puzzle.colours) + "\n";
     if (!puzzle.colour_pairs.empty()) {

@@ -687,11 +687,8 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
 
     pugi::xml_node problem;
     if (!find_problem(source, root, problem_wanted, problem)) return std::nullopt;
-    if (problem.attribute("maxHoles")) {
-        fail_at(source, problem,
-                "the problem limits the cells left empty (maxHoles), which is not solved here");
-        return std::nullopt;
-    }
+    int64_t max_holes = -1;
+    if (!read_number(source, problem, "maxHoles", 0, int64_t{1} << 30, max_holes)) return std::nullopt;
 
     puzzle_definition puzzle{};
     puzzle.mirror = true;
@@ -737,6 +734,8 @@ std::optional<puzzle_definition> parse_xmpuzzle(std::string_view bytes, std::str
     sort_with_colours(puzzle.box_cells, box_colours, puzzle.box_colours);
     puzzle.optional_cells = box.optional;
     std::sort(puzzle.optional_cells.begin(), puzzle.optional_cells.end(), cell_before);
+    if (max_holes >= 0 && max_holes < static_cast<int64_t>(puzzle.optional_cells.size()))
+        puzzle.max_holes = static_cast<int32_t>(max_holes);
     puzzle.box_is_shape = !box.optional.empty() || static_cast<int64_t>(box.filled.size()) !=
                                                        int64_t{box.size.x} * box.size.y * box.size.z;
 

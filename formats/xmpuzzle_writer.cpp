@@ -201,6 +201,7 @@ std::string xmpuzzle_text(const puzzle_definition& puzzle, std::string& why) {
     pugi::xml_node problem = root.append_child("problems").append_child("problem");
     problem.append_attribute("name") = puzzle.name.c_str();
     problem.append_attribute("state") = 0;
+    if (puzzle.max_holes >= 0) problem.append_attribute("maxHoles") = puzzle.max_holes;
     pugi::xml_node pieces = problem.append_child("shapes");
     for (size_t i = 0; i < order.size(); ++i) {
         if (!add_part(pieces, puzzle, kinds.entries[static_cast<size_t>(order[i])],

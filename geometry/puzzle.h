@@ -71,6 +71,9 @@ struct puzzle_definition {
     // The cells of box_cells that may stay empty (drawn '+'), in box_cells'
     // order; the others must be filled.
     std::vector<cube_pos> optional_cells;
+    // At most this many of optional_cells stay empty in a filling, or -1
+    // for no limit (a limit of optional_cells.size() or more is none).
+    int32_t max_holes = -1;
     // The grid the cells lie on: every position named above is a cell of it
     // (grid/grid_cells.h), and the shapes were moved only by its translations,
     // so a position means what it meant in the puzzle file.

@@ -44,10 +44,22 @@ cube_pos least_corner(const std::vector<cube_pos>& cells) {
 
 }  // namespace
 
-bool cell_before(const cube_pos& a, const cube_pos& b) {
-    if (a.z != b.z) return a.z < b.z;
-    if (a.y != b.y) return a.y < b.y;
-    return a.x < b.x;
+void sort_in_scan_order(std::vector<cube_pos>& cells) {
+    if (!std::all_of(cells.begin(), cells.end(), [](const cube_pos& c) { return scan_key_fits(c); })) {
+        std::sort(cells.begin(), cells.end(),
+                  [](const cube_pos& a, const cube_pos& b) { return cell_before(a, b); });
+        return;
+    }
+    std::vector<uint64_t> keys(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) keys[i] = scan_key(cells[i]);
+    std::sort(keys.begin(), keys.end());
+    constexpr uint64_t coordinate = (uint64_t{1} << 17) - 1;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const uint64_t key = keys[i] >> SCAN_KEY_SPARE_BITS;
+        cells[i] = {static_cast<int32_t>(key & coordinate) - SCAN_KEY_REACH,
+                    static_cast<int32_t>((key >> 17) & coordinate) - SCAN_KEY_REACH,
+                    static_cast<int32_t>(key >> 34) - SCAN_KEY_REACH};
+    }
 }
 
 bool grid_has_cell(grid_kind grid, const cube_pos& p) {
@@ -107,7 +119,7 @@ std::vector<cube_pos> grid_home(grid_kind grid, const std::vector<cube_pos>& cel
     std::vector<cube_pos> out;
     out.reserve(cells.size());
     for (const cube_pos& c : cells) out.push_back({c.x + shift.x, c.y + shift.y, c.z + shift.z});
-    std::sort(out.begin(), out.end(), cell_before);
+    sort_in_scan_order(out);
     return out;
 }
 

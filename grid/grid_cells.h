@@ -14,7 +14,34 @@
 #include "geometry/piece_record.h"
 
 // Scan order of positions: z slowest, then y, then x fastest.
-bool cell_before(const cube_pos& a, const cube_pos& b);
+inline bool cell_before(const cube_pos& a, const cube_pos& b) {
+    if (a.z != b.z) return a.z < b.z;
+    if (a.y != b.y) return a.y < b.y;
+    return a.x < b.x;
+}
+
+// A position's place in scan order as one number, for coordinates in
+// -SCAN_KEY_REACH .. SCAN_KEY_REACH - 1 (scan_key_fits): keys compare as
+// cell_before compares the positions, and leave the low SCAN_KEY_SPARE_BITS
+// bits free (for a cell's number among at most 2^SCAN_KEY_SPARE_BITS cells).
+// Sorting such numbers is several times faster than sorting positions.
+constexpr int32_t SCAN_KEY_REACH = 1 << 16;
+constexpr int32_t SCAN_KEY_SPARE_BITS = 13;
+constexpr bool scan_key_fits(const cube_pos& c) {
+    return c.x >= -SCAN_KEY_REACH && c.x < SCAN_KEY_REACH && c.y >= -SCAN_KEY_REACH && c.y < SCAN_KEY_REACH &&
+           c.z >= -SCAN_KEY_REACH && c.z < SCAN_KEY_REACH;
+}
+constexpr uint64_t scan_key(const cube_pos& c) {
+    constexpr int32_t bits = 17;  // 2 * SCAN_KEY_REACH values each
+    return ((static_cast<uint64_t>(c.z + SCAN_KEY_REACH) << (2 * bits)) |
+            (static_cast<uint64_t>(c.y + SCAN_KEY_REACH) << bits) |
+            static_cast<uint64_t>(c.x + SCAN_KEY_REACH))
+           << SCAN_KEY_SPARE_BITS;
+}
+static_assert(2 * SCAN_KEY_REACH == 1 << 17 && 3 * 17 + SCAN_KEY_SPARE_BITS <= 64);
+
+// Sorts positions in scan order.
+void sort_in_scan_order(std::vector<cube_pos>& cells);
 
 // Whether stored position `p` is a cell of the grid (any position, negative too).
 bool grid_has_cell(grid_kind grid, const cube_pos& p);

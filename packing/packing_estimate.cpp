@@ -35,15 +35,9 @@ double probe_below(searcher& s, const packing_units& units, size_t u, uint64_t& 
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        const int32_t p = children[(state % count) * entry + entry - 1];
-        s.chosen[static_cast<size_t>(depth)] = p;
-        s.place(p);
         // The walk left the live set of its last child at depth + 1: that
         // of the child taken is written again, as entering a unit does.
-        if (depth + 1 < s.plan->live_depth) {
-            const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
-            live_place(*s.plan, s.live, depth, p, s.remaining[static_cast<size_t>(k)] == 0);
-        }
+        make_placement(s, depth, children[(state % count) * entry + entry - 1]);
         ++depth;
     }
     s.unit_store = nullptr;

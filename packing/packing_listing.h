@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "packing/packing_plan.h"
+#include "packing/placement_lookup.h"
 #include "pieces/coloured_shape.h"
 
 namespace packing_internal {
@@ -24,31 +24,11 @@ struct listed_placement {
     std::vector<uint8_t> colours;  // by cell, where the puzzle has colours
 };
 
-// A placement's cells and colours as one key: two placements of a class
-// are the same exactly when they cover the same cells in the same colours.
-std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours);
-
-// A hash of a placement's key, for looking up the images of placements,
-// which the plan does for every symmetry and placement: FNV-1a over its
-// length and at most 8 of its numbers, spread over it (a large piece's key
-// has hundreds; its first and last cells and a few between tell the
-// placements of a class apart well enough).
-struct placement_key_hash {
-    size_t operator()(const std::vector<int32_t>& key) const {
-        uint64_t h = (0xcbf29ce484222325ULL ^ key.size()) * 0x100000001b3ULL;
-        const size_t step = std::max<size_t>(1, key.size() / 8);
-        for (size_t i = 0; i < key.size(); i += step)
-            h = (h ^ static_cast<uint32_t>(key[i])) * 0x100000001b3ULL;
-        if (!key.empty()) h = (h ^ static_cast<uint32_t>(key.back())) * 0x100000001b3ULL;
-        return static_cast<size_t>(h);
-    }
-};
-
 // Every placement of every class, in the order listed, and the number of
 // each among its class's placements by its cells.
 struct placement_listing {
     std::vector<std::vector<listed_placement>> listed;
-    std::vector<std::unordered_map<std::vector<int32_t>, int32_t, placement_key_hash>> local_of;
+    std::vector<placement_lookup> local_of;
 };
 
 // By class and placement: 1 where the search tries the placement.
@@ -92,6 +72,14 @@ std::vector<std::pair<int32_t, int32_t>> representatives(const packing_plan& pla
 // The placements the search tries once the box's symmetry is broken.
 allowed_placements break_symmetry(packing_plan& plan, const placement_listing& listing,
                                   symmetry_candidates& candidates, const preparing_report& report);
+
+// Steps of preparing a plan that a big piece's plans of the cells left
+// (packing_big_piece.cpp) take as well: the sifted lists, the live rows,
+// and the live depths chosen by estimate (`plain`: the plain search's
+// estimated nodes).
+void sift_plan(packing_plan& plan);
+void list_plan_live_rows(packing_plan& plan);
+void choose_plan_live_depth(packing_plan& plan, double plain, const preparing_report& report);
 
 // By symmetry, the placements whose images the search tries.
 void list_searched_images(packing_plan& plan, const placement_listing& listing,

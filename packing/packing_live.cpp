@@ -42,12 +42,14 @@ void live_reset(const packing_plan& plan, live_state& state) {
 namespace {
 
 // p's cells covered: their counts COVERED_CELL, and fewer cells to fill.
+// Only the cells to fill are counted as they are covered (those that may
+// stay empty, after them, are no columns).
 inline void cover_cells(const packing_plan& plan, int32_t* counts, int32_t p) {
     int32_t covered = 0;
     for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
          i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
         const int32_t c = plan.cell_list[static_cast<size_t>(i)];
-        if (c >= plan.cells) continue;
+        if (c >= plan.must_cells) continue;
         counts[c] = COVERED_CELL;
         ++covered;
     }
@@ -285,7 +287,7 @@ bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int3
 
 live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth) {
     const int32_t* counts = state.counts_at(depth);
-    for (int32_t c = 0; c < plan.cells; ++c) {
+    for (int32_t c = 0; c < plan.must_cells; ++c) {
         if (counts[c] != COVERED_CELL) return {c, -1, counts[c]};
     }
     return {-1, -1, 0};
@@ -316,8 +318,10 @@ live_estimate estimate_live_search(const packing_plan& plan, int32_t live_depth,
         double plain_nodes = 0.0;
         for (int32_t depth = 0; depth < plan.pieces; ++depth) {
             if (state.counts_at(depth)[plan.cells + plan.classes] == 0) break;
-            const live_column column = depth < live_depth ? live_choose(plan, state, depth, remaining.data())
-                                                          : live_first_empty(plan, state, depth);
+            const live_column column =
+                depth >= live_depth ? live_first_empty(plan, state, depth)
+                : plan.has_choice   ? live_choose_with_choice(plan, state, depth, remaining.data(), nullptr)
+                                    : live_choose(plan, state, depth, remaining.data());
             if (column.count <= 0) break;
             weight *= static_cast<double>(column.count);
             // The last live depth's children are made without a live update.

@@ -24,7 +24,7 @@ constexpr int32_t LOW_COUNT = 30;
 // taking a placement back costs nothing.
 struct live_state {
     int32_t words = 0;   // of a live set
-    int32_t stride = 0;  // counts per depth: cells, classes, the empty cells, a spare
+    int32_t stride = 0;  // counts per depth: cells, classes, the empty cells to fill, a spare
     std::vector<uint64_t> live;
     // By depth, mask_words words: bit w set where word w of the live set is
     // not 0 (the others are 0), so that a live set that few placements are
@@ -85,14 +85,19 @@ void live_place_by(const packing_plan& plan, live_state& state, int32_t depth, i
 // also set there, as bits (cell_words words).
 live_column live_choose(const packing_plan& plan, const live_state& state, int32_t depth,
                         const int32_t* remaining, uint64_t* low = nullptr);
+// The same where the plan has_choice (packing_live_choice.cpp; live_choose
+// is for plans without): only the cells that must be filled are columns,
+// and a class is short only of the copies it needs to reach its fewest.
+live_column live_choose_with_choice(const packing_plan& plan, const live_state& state, int32_t depth,
+                                    const int32_t* remaining, uint64_t* low);
 
 // Whether placing p (`class_done`: its class's last copy) leaves one of the
 // low cells next to it with no live placement.
 bool live_kills_low_cell(const packing_plan& plan, const live_state& state, int32_t depth,
                          const uint64_t* low, int32_t p, bool class_done);
 
-// The first empty cell in scan order as the column, as the search below
-// the live depths branches.
+// The first empty cell to fill in scan order as the column, as the search
+// below the live depths branches.
 live_column live_first_empty(const packing_plan& plan, const live_state& state, int32_t depth);
 
 // The placements of a column: a row of `words` words.

@@ -53,6 +53,9 @@ struct packing_plan {
     // filling of the cells that must be filled is completed by spare
     // placements and checked against the classes' ranges.
     bool has_choice = false;
+    // At most so many cells that may stay empty do in a filling, or -1 for
+    // no limit.
+    int32_t max_holes = -1;
 
     // The placements the search tries, grouped by first cell and then class:
     // those of cell c and class k are first[c * classes + k] ..
@@ -77,6 +80,16 @@ struct packing_plan {
     int32_t choice_depth = 0;  // CHOICE_DEPTH where few placements cover a cell, else 0
     std::vector<int32_t> cover_start;
     std::vector<int32_t> cover_list;
+    // Where there are at most COVER_BITS_PLACEMENTS placements, the same as
+    // bits: bit p of cover_bits[c * cover_words ..] set where placement p
+    // covers cell c, all of them in words cover_word_start[c] ..
+    // cover_word_start[c] + cover_word_count[c] - 1; the search counts a
+    // cell's fitting placements as bits of the placements that fit, found
+    // once per node (else empty: the cover lists are tested one by one).
+    int32_t cover_words = 0;
+    std::vector<uint64_t> cover_bits;
+    std::vector<int32_t> cover_word_start;
+    std::vector<int32_t> cover_word_count;
 
     // At depths below `live_depth` the search branches on the most
     // constrained column with the placements' counts kept as it goes
@@ -95,6 +108,10 @@ struct packing_plan {
     // of live_neighbours[p * words ..].
     std::vector<uint64_t> live_neighbours;
     std::vector<uint64_t> class_placements;
+    // By class: the cells of each of its pieces (for the live search where
+    // the plan has_choice: the copies still needed must fit in the cells
+    // left, and the copies left must be able to cover the cells to fill).
+    std::vector<int32_t> class_cells;
     std::vector<int32_t> live_counts;
     // By placement p: the placements sharing a cell with it (p too), bits of
     // live_conflicts[p * live_words ..]; and, where no placement has more
@@ -158,6 +175,24 @@ struct packing_plan {
 
     packing_class_check check = nullptr;
 
+    // The nodes of the plain search as estimated when the plan was chosen
+    // (estimate_search_size); 0 where no estimate was made.
+    double estimated_nodes = 0.0;
+
+    // A piece of one copy that covers half the box or more (a box given as
+    // a piece, a tray, a frame): the search places it first, at each of its
+    // placements big_placement[i] in turn (ascending), and searches the rest
+    // on big_plans[i], the plan of the cells that placement leaves
+    // (packing/packing_big_piece.h). big_class -1: none.
+    int32_t big_class = -1;
+    std::vector<int32_t> big_placement;
+    std::vector<packing_plan_ptr> big_plans;
+    // In such a plan of the cells left: the whole puzzle's plan, and by
+    // placement its number there (ascending); its cells are numbered in
+    // the whole plan's order.
+    const packing_plan* outer = nullptr;
+    std::vector<int32_t> outer_placement;
+
     filling_group symmetries() const {
         return {symmetry_count,
                 cells,
@@ -194,9 +229,10 @@ constexpr double SMALL_SEARCH = 2e7;
 constexpr double BETTER_BY = 0.7;
 
 // The most constrained column is considered where the plain search is
-// estimated at SMALL_SEARCH nodes or more, no cell is chosen near the root,
-// every cell must be filled and every class has one count, and the live
-// sets are small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells.
+// estimated at SMALL_SEARCH nodes or more (the fewest-placements choice
+// near the root, where made, is replaced by it), and the live sets are
+// small: at most LIVE_PLACEMENTS placements and LIVE_CELLS cells; cells
+// that may stay empty and ranges of copies too (packing_live_choice.cpp).
 // A depth is taken by the estimates of each (LIVE_PROBES paths; every depth
 // up to LIVE_EVERY_DEPTH, then a quarter apart): a node branched on the most
 // constrained column costs about LIVE_NODE_COST nodes of the plain search
@@ -224,5 +260,17 @@ constexpr int32_t LIVE_FEWEST_PROBES = 32;
 // average fewer than FEW_COVERS_PER_CELL (measured: Conway's puzzle, 25 a cell, 2.5 times
 // faster at 8 levels; pentominoes, 90 to 190 a cell, slower at any depth).
 constexpr int32_t CHOICE_DEPTH = 8;
+constexpr int32_t COVER_BITS_PLACEMENTS = 4096;
 constexpr double FEW_COVERS_PER_CELL = 50.0;
 constexpr double CHOICE_SHARE = 0.43;
+
+// A piece is branched on first, with a plan of the cells each of its
+// placements leaves, when it has one copy, covers at least BIG_SHARE of the
+// cells, has at most BIG_PLACEMENTS placements, those plans hold at most
+// BIG_PLAN_PLACEMENTS times the whole plan's placements in all, and the
+// plain search is estimated at SMALL_SEARCH * FIRST_MARGIN nodes or more.
+// Their live rows take at most the room of one plan of LIVE_PLACEMENTS
+// placements in all.
+constexpr double BIG_SHARE = 0.5;
+constexpr int32_t BIG_PLACEMENTS = 64;
+constexpr int64_t BIG_PLAN_PLACEMENTS = 8;

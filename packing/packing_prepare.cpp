@@ -12,6 +12,7 @@
 
 #include "grid/grid_cells.h"
 #include "grid/grid_shapes.h"
+#include "packing/packing_big_piece.h"
 #include "packing/packing_listing.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
@@ -45,14 +46,6 @@ mask_window window_for(int32_t span_words) {
 }  // namespace
 
 namespace packing_internal {
-
-// A placement's cells and colours as one key: two placements of a class
-// are the same exactly when they cover the same cells in the same colours.
-std::vector<int32_t> placement_key(const std::vector<int32_t>& cells, const std::vector<uint8_t>& colours) {
-    std::vector<int32_t> key = cells;
-    key.insert(key.end(), colours.begin(), colours.end());
-    return key;
-}
 
 // Every listed placement allowed.
 allowed_placements all_placements(const placement_listing& listing) {
@@ -96,6 +89,7 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
     for (const cube_pos& c : puzzle.optional_cells)
         plan.empty_picture[static_cast<size_t>(puzzle_cell_index(puzzle.size, c))] = -2;
     plan.has_choice = plan.must_cells < plan.cells;
+    plan.max_holes = puzzle.max_holes;
     for (int32_t i = 0; i < plan.cells; ++i) {
         const int32_t index = puzzle_cell_index(puzzle.size, box[static_cast<size_t>(i)]);
         plan.puzzle_index.push_back(index);
@@ -178,6 +172,8 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
+    std::vector<std::pair<int32_t, uint8_t>>
+        covered;  // by cell of a placement: its cell, the piece's colour there
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
         const std::vector<coloured_cells> orientations =
@@ -196,7 +192,7 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                 for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
                         if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
-                        std::vector<std::pair<int32_t, uint8_t>> covered;  // cell, the piece's colour there
+                        covered.clear();
                         for (size_t i = 0; i < o.cells.size(); ++i) {
                             const cube_pos& c = o.cells[i];
                             const int32_t index =
@@ -208,18 +204,20 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                             covered.push_back({cell, o.colours[i]});
                         }
                         if (covered.size() != o.cells.size()) continue;
-                        std::sort(covered.begin(), covered.end());
+                        if (!std::is_sorted(covered.begin(), covered.end()))
+                            std::sort(covered.begin(), covered.end());
                         std::vector<int32_t> cells;
                         std::vector<uint8_t> colours;
+                        cells.reserve(covered.size());
+                        if (coloured_pieces) colours.reserve(covered.size());
                         for (const auto& [cell, colour] : covered) {
                             cells.push_back(cell);
                             if (coloured_pieces) colours.push_back(colour);
                         }
                         auto& list = listing.listed[static_cast<size_t>(k)];
                         const int32_t local = static_cast<int32_t>(list.size());
-                        listing.local_of[static_cast<size_t>(k)].emplace(placement_key(cells, colours),
-                                                                         local);
                         list.push_back({k, local, std::move(cells), std::move(colours)});
+                        add_placement(listing.local_of[static_cast<size_t>(k)], list, local);
                     }
                 }
             }
@@ -375,13 +373,14 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
 // The plan for the search from a draft, with `allowed` the placements tried.
 // `indexed`: the draft's plan is indexed with `allowed` already.
 packing_plan_ptr finish_plan(plan_draft draft, const allowed_placements& allowed,
-                             const preparing_report& report, bool indexed = false) {
+                             const preparing_report& report, bool indexed = false, bool sifted = true) {
     packing_plan& plan = *draft.plan;
     report.step("the searched images", 0, 1);
     list_searched_images(plan, draft.listing, allowed);
     report.step("indexing the placements", 0, 1);
     if (!indexed) index_placements(plan, draft.listing, allowed);
     draft.listing = {};
+    if (!sifted) return std::move(draft.plan);
     report.step("sifting the placements", 0, 1);
     sift_placements(plan);
     return std::move(draft.plan);
@@ -404,8 +403,9 @@ std::vector<uint8_t> left_out(const packing_plan& plan, const allowed_placements
 // the way chosen.
 packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                const packing_options& options, const preparing_report& report,
-                               double& estimate) {
+                               double& estimate, int32_t& big) {
     estimate = 0.0;
+    big = -1;
     const std::array<int32_t, 3> first_choice = scan_axes(puzzle.size);
     plan_draft best = draft_in_order(puzzle, facts, options, first_choice, report);
     report.step("estimating the search", 0, 1);
@@ -423,6 +423,33 @@ packing_plan_ptr prepare_order(const puzzle_definition& puzzle, std::vector<pack
     // planned on them alone, so that a puzzle of milliseconds is not
     // planned for longer than it is searched.
     double best_size = estimate_search_size(*best.plan, std::min(probes, FIRST_PROBES));
+    // A piece that covers half the box or more is branched on first, each of
+    // its placements with a plan of its own for the cells it leaves, in this
+    // scan order: the plain search's estimates of the whole box would choose
+    // for a search that is not made.
+    const int32_t big_class = best_size >= SMALL_SEARCH * FIRST_MARGIN ? find_big_class(*best.plan) : -1;
+    if (big_class >= 0) {
+        big = big_class;
+        estimate = best_size;
+        allowed_placements allowed = best.allowed;
+        // Where the big piece restricts as small a share of its placements
+        // as the class chosen, the symmetry is broken on it: the same
+        // fillings are found, with fewer plans of the cells left to make.
+        const std::vector<int32_t>& equal = best.candidates.equal_share_classes;
+        if (best.plan->restricted_class >= 0 && best.plan->restricted_class != big_class &&
+            std::find(equal.begin(), equal.end(), big_class) != equal.end()) {
+            allowed = all_placements(best.listing);
+            std::fill(allowed[static_cast<size_t>(big_class)].begin(),
+                      allowed[static_cast<size_t>(big_class)].end(), 0);
+            for (const auto& m : best.candidates.class_representatives[static_cast<size_t>(big_class)])
+                allowed[static_cast<size_t>(m.first)][static_cast<size_t>(m.second)] = 1;
+            best.plan->restricted_class = big_class;
+            index_placements(*best.plan, best.listing, allowed);
+        }
+        // The whole box is never searched from its first empty cell: only
+        // the plans of the cells left are sifted.
+        return finish_plan(std::move(best), allowed, report, true, false);
+    }
     if (best_size >= SMALL_SEARCH * FIRST_MARGIN && probes > FIRST_PROBES)
         best_size = estimate_search_size(*best.plan, probes);
     estimate = best_size;
@@ -507,6 +534,26 @@ void list_covers(packing_plan& plan) {
             }
         }
     }
+    const size_t placements = plan.placement_class.size();
+    if (placements > static_cast<size_t>(COVER_BITS_PLACEMENTS)) return;
+    plan.cover_words = static_cast<int32_t>((placements + 63) / 64);
+    const size_t words = static_cast<size_t>(plan.cover_words);
+    plan.cover_bits.assign(static_cast<size_t>(plan.cells) * words, 0);
+    plan.cover_word_start.assign(static_cast<size_t>(plan.cells), 0);
+    plan.cover_word_count.assign(static_cast<size_t>(plan.cells), 0);
+    for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
+        const int32_t from = plan.cover_start[c];
+        const int32_t to = plan.cover_start[c + 1];
+        for (int32_t i = from; i < to; ++i) {
+            const size_t p = static_cast<size_t>(plan.cover_list[static_cast<size_t>(i)]);
+            plan.cover_bits[c * words + p / 64] |= uint64_t{1} << (p % 64);
+        }
+        // The list is in the order of the placements' numbers.
+        if (from == to) continue;
+        const int32_t first_word = plan.cover_list[static_cast<size_t>(from)] / 64;
+        plan.cover_word_start[c] = first_word;
+        plan.cover_word_count[c] = plan.cover_list[static_cast<size_t>(to - 1)] / 64 - first_word + 1;
+    }
 }
 
 // The bitsets and counts of the live placements (packing/packing_live.h).
@@ -528,7 +575,11 @@ void list_live_rows(packing_plan& plan) {
             ++plan.live_counts[static_cast<size_t>(c)];
         }
     }
-    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.cells;
+    plan.live_counts[static_cast<size_t>(plan.cells + plan.classes)] = plan.must_cells;
+    plan.class_cells.assign(static_cast<size_t>(plan.classes), 0);
+    for (size_t p = 0; p < placements; ++p)
+        plan.class_cells[static_cast<size_t>(plan.placement_class[p])] =
+            plan.cell_list_start[p + 1] - plan.cell_list_start[p];
     // The cells next to each placement, from the cells' places in the box.
     const size_t cell_words = static_cast<size_t>((plan.cells + 63) / 64);
     plan.live_neighbours.assign(placements * cell_words, 0);
@@ -709,11 +760,27 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
 
 }  // namespace
 
+namespace packing_internal {
+
+void sift_plan(packing_plan& plan) { sift_placements(plan); }
+void list_plan_live_rows(packing_plan& plan) { list_live_rows(plan); }
+void choose_plan_live_depth(packing_plan& plan, double plain, const preparing_report& report) {
+    choose_live_depth(plan, plain, report);
+}
+
+}  // namespace packing_internal
+
 packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<packing_piece_facts>& facts,
                                  const packing_options& options) {
     const preparing_report report{options};
     double estimate = 0.0;
-    packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate);
+    int32_t big = -1;
+    packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate, big);
+    plan->estimated_nodes = estimate;
+    if (big >= 0) {
+        plan_big_piece(*plan, big, options, report);
+        return plan;
+    }
     // Where few placements cover a cell, choosing the cell near the root
     // pays; where many do, the count costs more than the nodes it saves.
     // A box of one occupancy word is searched too quickly for it to pay.
@@ -723,8 +790,8 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
         plan->choice_depth = CHOICE_DEPTH;
         list_covers(*plan);
     }
-    const bool live_fits = static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS &&
-                           plan->cells <= LIVE_CELLS && !plan->has_choice;
+    const bool live_fits =
+        static_cast<int64_t>(plan->placement_class.size()) <= LIVE_PLACEMENTS && plan->cells <= LIVE_CELLS;
     if (live_fits && options.branching == packing_branching::most_constrained) {
         plan->choice_depth = 0;
         list_live_rows(*plan);

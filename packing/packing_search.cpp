@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "packing/packing_big_piece.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "packing/packing_searcher.h"
@@ -154,7 +155,8 @@ void searcher::complete(int32_t depth) {
 }
 
 // Every cell that must be filled is covered: the filling as it stands, when
-// each class is within its range, and each set of spare placements after
+// each class is within its range and no more cells than max_holes stay
+// empty, and each set of spare placements after
 // `from` (in their order, so that each set comes once) added to it.
 void searcher::finish(int32_t depth, int32_t from) {
     if (abandoned) return;
@@ -162,6 +164,14 @@ void searcher::finish(int32_t depth, int32_t from) {
     for (int32_t k = 0; k < plan->classes && within; ++k) {
         within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
                  plan->class_fewest[static_cast<size_t>(k)];
+    }
+    if (within && plan->max_holes >= 0) {
+        int32_t covered = 0;
+        for (int32_t d = 0; d < depth; ++d) {
+            const size_t p = static_cast<size_t>(chosen[static_cast<size_t>(d)]);
+            covered += plan->cell_list_start[p + 1] - plan->cell_list_start[p];
+        }
+        within = plan->cells - covered <= plan->max_holes;
     }
     if (within) count(depth);
     const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];
@@ -184,6 +194,22 @@ void searcher::finish(int32_t depth, int32_t from) {
 // for the class), handed on or kept.
 void searcher::count(int32_t depth) {
     if (abandoned) return;
+    if (plan->outer != nullptr) {
+        // A filling of a big piece's plan of the cells left: counted,
+        // checked and described on the whole plan, in its numbering.
+        const packing_plan* inner = plan;
+        outer_chosen[0] = chosen[0];
+        for (int32_t d = 1; d < depth; ++d) {
+            outer_chosen[static_cast<size_t>(d)] =
+                inner->outer_placement[static_cast<size_t>(chosen[static_cast<size_t>(d)])];
+        }
+        plan = inner->outer;
+        chosen.swap(outer_chosen);
+        count(depth);
+        chosen.swap(outer_chosen);
+        plan = inner;
+        return;
+    }
     int64_t share = 1;
     if (plan->check != nullptr) {
         // Cells that may stay empty belong to no piece.
@@ -244,12 +270,55 @@ bool clashes(const searcher& s, int32_t p) {
 // Covers the empty cell with the fewest fitting placements (of classes with
 // copies left) by each of them in turn; none at all ends the branch. `word`
 // is the first word with an empty cell, which no placement here changes.
+// The fitting placements of cell c (of classes with copies left), counted
+// up to `enough`: one by one along its cover list, or as bits of the
+// placements that fit (s.fitting, made for this node).
+template <int32_t W>
+int32_t fitting_count(const searcher& s, int32_t c, int32_t enough) {
+    const packing_plan& plan = *s.plan;
+    int32_t count = 0;
+    if (plan.cover_words > 0) {
+        const size_t from = static_cast<size_t>(plan.cover_word_start[static_cast<size_t>(c)]);
+        const size_t to = from + static_cast<size_t>(plan.cover_word_count[static_cast<size_t>(c)]);
+        const uint64_t* row =
+            plan.cover_bits.data() + static_cast<size_t>(c) * static_cast<size_t>(plan.cover_words);
+        for (size_t w = from; w < to && count < enough; ++w) count += std::popcount(row[w] & s.fitting[w]);
+        return count;
+    }
+    const int32_t* cover = plan.cover_list.data();
+    const int32_t end = plan.cover_start[static_cast<size_t>(c) + 1];
+    for (int32_t i = plan.cover_start[static_cast<size_t>(c)]; i < end && count < enough; ++i) {
+        const int32_t p = cover[i];
+        if (s.remaining[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] != 0 &&
+            !clashes<W>(s, p))
+            ++count;
+    }
+    return count;
+}
+
+// The placements that fit, into s.fitting: those of classes with copies
+// left that meet no covered cell. Every placement starting before word
+// `word` meets one (all cells there are covered).
+template <int32_t W>
+void mark_fitting(searcher& s, int32_t word) {
+    const packing_plan& plan = *s.plan;
+    std::fill(s.fitting.begin(), s.fitting.end(), 0);
+    const int32_t placements = static_cast<int32_t>(plan.placement_class.size());
+    const int32_t first_cell = std::min(word * 64, plan.cells);
+    for (int32_t p = plan.first[static_cast<size_t>(first_cell * plan.classes)]; p < placements; ++p) {
+        if (s.remaining[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] != 0 &&
+            !clashes<W>(s, p))
+            s.fitting[static_cast<size_t>(p) / 64] |= uint64_t{1} << (p % 64);
+    }
+}
+
 template <int32_t W>
 [[gnu::noinline]] void choose_cell(searcher& s, int32_t depth, int32_t word) {
     const packing_plan& plan = *s.plan;
     const int32_t* cover = plan.cover_list.data();
     int32_t best_cell = -1;
     int32_t best_count = INT32_MAX;
+    if (plan.cover_words > 0) mark_fitting<W>(s, word);
     // Only the cells that must be filled are chosen.
     const int32_t must_words = (plan.must_cells + 63) / 64;
     const int32_t last_used = plan.must_cells % 64;
@@ -258,14 +327,7 @@ template <int32_t W>
         if (w == must_words - 1 && last_used != 0) empty &= (uint64_t{1} << last_used) - 1;
         for (; empty != 0 && best_count > 0; empty &= empty - 1) {
             const int32_t c = w * 64 + std::countr_zero(empty);
-            int32_t count = 0;
-            const int32_t end = plan.cover_start[static_cast<size_t>(c) + 1];
-            for (int32_t i = plan.cover_start[static_cast<size_t>(c)]; i < end && count < best_count; ++i) {
-                const int32_t p = cover[i];
-                if (s.remaining[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] != 0 &&
-                    !clashes<W>(s, p))
-                    ++count;
-            }
+            const int32_t count = fitting_count<W>(s, c, best_count);
             if (count < best_count) {
                 best_count = count;
                 best_cell = c;
@@ -371,7 +433,10 @@ void descend_live(searcher& s, int32_t depth) {
     const bool child_live = depth + 1 < plan.live_depth;
     const bool stop_short = child_live && depth + 1 != s.stop_depth;
     uint64_t* low = live.low_at(depth);
-    const live_column column = live_choose(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr);
+    const live_column column =
+        plan.has_choice
+            ? live_choose_with_choice(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr)
+            : live_choose(plan, live, depth, s.remaining.data(), stop_short ? low : nullptr);
     if (column.count == 0) return;
     const uint64_t* row = live_row(plan, column);
     const uint64_t* now = live.live_at(depth);
@@ -427,6 +492,10 @@ void search_from_width(searcher& s, int32_t depth) {
 }
 
 void search_from(searcher& s, int32_t depth) {
+    if (depth == 0 && !s.plan->big_plans.empty()) {
+        search_big_piece(s);
+        return;
+    }
     switch (s.plan->window) {
         case mask_window::w1: search_from_width<1>(s, depth); break;
         case mask_window::w2: search_from_width<2>(s, depth); break;
@@ -466,16 +535,23 @@ int32_t enter_unit(searcher& s, const packing_units& units, size_t u) {
     s.reset();
     const size_t at_unit = units.start[u];
     const int32_t depth = units.store[at_unit];
-    for (int32_t d = 0; d < depth; ++d) {
-        const int32_t p = units.store[at_unit + 1 + static_cast<size_t>(d)];
-        s.chosen[static_cast<size_t>(d)] = p;
-        s.place(p);
-        if (d + 1 < s.plan->live_depth) {
-            const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
-            live_place(*s.plan, s.live, d, p, s.remaining[static_cast<size_t>(k)] == 0);
-        }
-    }
+    for (int32_t d = 0; d < depth; ++d)
+        make_placement(s, d, units.store[at_unit + 1 + static_cast<size_t>(d)]);
     return depth;
+}
+
+void make_placement(searcher& s, int32_t depth, int32_t p) {
+    if (depth == 0 && !s.plan->big_plans.empty()) {
+        enter_big_piece(s, p);
+        return;
+    }
+    if (s.plan->outer != nullptr) p = inner_placement(*s.plan, p);
+    s.chosen[static_cast<size_t>(depth)] = p;
+    s.place(p);
+    if (depth + 1 < s.plan->live_depth) {
+        const int32_t k = s.plan->placement_class[static_cast<size_t>(p)];
+        live_place(*s.plan, s.live, depth, p, s.remaining[static_cast<size_t>(k)] == 0);
+    }
 }
 
 // Searches one unit from its placements on.

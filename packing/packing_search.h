@@ -82,7 +82,7 @@ struct packing_preparing {
 // placements' counts kept as it goes (packing/packing_live.h).
 enum class packing_branching : int32_t {
     by_estimate,       // at the depths where the plan's estimates say it pays (the program's)
-    most_constrained,  // at every depth, wherever the plan allows it (no spare cells or ranges)
+    most_constrained,  // at every depth, wherever the plan allows it
 };
 
 struct packing_options {

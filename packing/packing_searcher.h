@@ -43,6 +43,12 @@ struct describe_buffers {
     }
 };
 
+struct searcher;
+// The searcher's buffers for a plan's big piece, and its way back from a
+// big piece's plan of the cells left to the whole plan (packing_big_piece.cpp).
+void prepare_big_piece(searcher& s);
+void leave_big_piece(searcher& s);
+
 // One searcher's state: the board's occupancy and the copies left, with the
 // buffers of the symmetry check; all sized before the search starts.
 struct searcher {
@@ -54,6 +60,9 @@ struct searcher {
     std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
+    // The placements that fit, as bits (plan.cover_bits), made afresh at
+    // each fewest-placements choice and read before it places any.
+    std::vector<uint64_t> fitting;
     int64_t nodes = 0;
     int64_t fillings = 0;
     // The walk: stop at this depth (or at a complete filling) and keep the
@@ -66,7 +75,14 @@ struct searcher {
         stop_depth = depth;
         top_depth = std::max(plan->choice_depth, depth + 1);
     }
-    live_state live;                             // at the live depths
+    live_state live;  // at the live depths
+    // While a big piece's plan of the cells left is searched (`plan`), the
+    // whole puzzle's plan, with its board and live state kept here, and
+    // room for a filling's placements in its numbering.
+    const packing_plan* outer_plan = nullptr;
+    std::vector<uint64_t> outer_occupancy;
+    live_state outer_live;
+    std::vector<int32_t> outer_chosen;
     std::vector<int32_t>* unit_store = nullptr;  // each unit: its depth, then its placements
     // Where solutions go: straight on (numbered here), or, on a worker, in
     // chunks to the calling thread.
@@ -93,6 +109,7 @@ struct searcher {
     double fraction_unit = 0.0;
 
     void reset() {
+        if (outer_plan != nullptr) leave_big_piece(*this);
         std::fill(occupancy.begin(), occupancy.end(), 0);
         const int32_t used = plan->cells % 64;
         if (used != 0) occupancy[static_cast<size_t>(plan->words - 1)] = ~uint64_t{0} << used;
@@ -111,8 +128,10 @@ struct searcher {
         colour_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
+        fitting.assign(static_cast<size_t>(p.cover_words), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
+        if (!p.big_plans.empty()) prepare_big_piece(*this);
         set_stop(-1);
         reset();
     }
@@ -134,9 +153,16 @@ struct searcher {
     void keep(int64_t share, int32_t depth);
     void hand_over(bool last);
     void now_and_then();
+    // A unit's placements are kept in the whole plan's numbering.
     void keep_unit(int32_t depth) {
         unit_store->push_back(depth);
-        unit_store->insert(unit_store->end(), chosen.begin(), chosen.begin() + depth);
+        if (plan->outer == nullptr) {
+            unit_store->insert(unit_store->end(), chosen.begin(), chosen.begin() + depth);
+            return;
+        }
+        unit_store->push_back(chosen[0]);
+        for (int32_t d = 1; d < depth; ++d)
+            unit_store->push_back(plan->outer_placement[static_cast<size_t>(chosen[static_cast<size_t>(d)])]);
     }
     void offer_progress() {
         if (events == nullptr || events->on_progress == nullptr) return;
@@ -153,6 +179,9 @@ void hand_on(describe_buffers& b, int64_t& handed, const packing_events& events)
 void search_from(searcher& s, int32_t depth);
 // The units of at least `wanted` branches (walk_packing_units).
 packing_units walk_units(const packing_plan& plan, int32_t wanted);
+// Makes placement p (in the whole plan's numbering) at `depth`, the
+// placements above it made, as the search does: board, copies, live set.
+void make_placement(searcher& s, int32_t depth, int32_t p);
 // Makes the placements of unit u on a fresh board; returns its depth.
 int32_t enter_unit(searcher& s, const packing_units& units, size_t u);
 // Searches one unit from its placements on.

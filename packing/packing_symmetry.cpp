@@ -7,6 +7,7 @@
 #include "grid/grid_cells.h"
 #include "grid/grid_shapes.h"
 #include "packing/packing_listing.h"
+#include "process/checks.h"
 
 namespace packing_internal {
 
@@ -42,13 +43,16 @@ int32_t image_of(const packing_plan& plan, const placement_listing& listing, int
                  int32_t local, std::vector<int32_t>& cells) {
     const listed_placement& p = listing.listed[static_cast<size_t>(k)][static_cast<size_t>(local)];
     const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-    const auto& local_of = listing.local_of[static_cast<size_t>(image_class)];
+    const placement_lookup& lookup = listing.local_of[static_cast<size_t>(image_class)];
+    const std::vector<listed_placement>& images = listing.listed[static_cast<size_t>(image_class)];
     cells.clear();
     if (p.colours.empty()) {
         for (const int32_t c : p.cells)
             cells.push_back(plan.symmetry_cell[static_cast<size_t>(g * plan.cells + c)]);
         std::sort(cells.begin(), cells.end());
-        return local_of.at(cells);
+        const int32_t found = find_placement(lookup, images, cells, p.colours);
+        PELLATRO_CHECK(found >= 0);  // a symmetry of the box maps placements onto placements
+        return found;
     }
     std::vector<std::pair<int32_t, uint8_t>> moved;
     for (size_t i = 0; i < p.cells.size(); ++i)
@@ -59,7 +63,9 @@ int32_t image_of(const packing_plan& plan, const placement_listing& listing, int
         cells.push_back(cell);
         colours.push_back(colour);
     }
-    return local_of.at(placement_key(cells, colours));
+    const int32_t found = find_placement(lookup, images, cells, colours);
+    PELLATRO_CHECK(found >= 0);
+    return found;
 }
 
 }  // namespace
@@ -93,7 +99,10 @@ void find_symmetries(packing_plan& plan, const puzzle_definition& puzzle, const 
                      const std::vector<coloured_cells>& class_shape) {
     std::vector<int32_t> identity_classes(static_cast<size_t>(plan.classes));
     for (int32_t k = 0; k < plan.classes; ++k) identity_classes[static_cast<size_t>(k)] = k;
-    const std::vector<int32_t> mirror_classes = pair_mirror_classes(puzzle.grid, class_shape);
+    // Without `mirror` no reflection acts on a filling, and no class is paired.
+    const std::vector<int32_t> mirror_classes =
+        puzzle.mirror ? pair_mirror_classes(puzzle.grid, class_shape)
+                      : std::vector<int32_t>(static_cast<size_t>(plan.classes), -1);
     bool mirror_keeps_counts = puzzle.mirror;
     bool mirror_may_apply = puzzle.mirror;
     for (size_t k = 0; k < static_cast<size_t>(plan.classes); ++k) {
@@ -236,10 +245,41 @@ allowed_placements break_symmetry(packing_plan& plan, const placement_listing& l
     return allowed;
 }
 
+namespace {
+
+// The symmetry that undoes symmetry g (the box's symmetries are a group),
+// as the search's tables give it: its cells' images and its classes' the
+// inverse of g's. Every symmetry's inverse is among them: the turns that
+// map the box onto itself are all there, and a reflection's classes are
+// paired both ways.
+int32_t inverse_of(const packing_plan& plan, int32_t g) {
+    const size_t cells = static_cast<size_t>(plan.cells);
+    const size_t classes = static_cast<size_t>(plan.classes);
+    const int32_t* cell_g = plan.symmetry_cell.data() + static_cast<size_t>(g) * cells;
+    const int32_t* class_g = plan.symmetry_class.data() + static_cast<size_t>(g) * classes;
+    std::vector<int32_t> undone(classes, -1);
+    for (size_t k = 0; k < classes; ++k) {
+        if (class_g[k] >= 0) undone[static_cast<size_t>(class_g[k])] = static_cast<int32_t>(k);
+    }
+    for (int32_t h = 0; h < plan.symmetry_count; ++h) {
+        const int32_t* cell_h = plan.symmetry_cell.data() + static_cast<size_t>(h) * cells;
+        const int32_t* class_h = plan.symmetry_class.data() + static_cast<size_t>(h) * classes;
+        bool undoes = std::equal(undone.begin(), undone.end(), class_h);
+        for (size_t c = 0; c < cells && undoes; ++c) undoes = cell_h[cell_g[c]] == static_cast<int32_t>(c);
+        if (undoes) return h;
+    }
+    return -1;
+}
+
+}  // namespace
+
 // By symmetry g, the placements of a filling that decide whether its
 // image is searched: of the class that g maps onto the restricted one,
 // or covering the cell that g maps onto the restricted cell; those whose
-// image the search tries.
+// image the search tries. They are the images, under the symmetry that
+// undoes g, of the placements tried of the restricted class or at the
+// restricted cell: a few, where the placements of the probe's class or
+// cell are many.
 void list_searched_images(packing_plan& plan, const placement_listing& listing,
                           const allowed_placements& allowed) {
     const auto& listed = listing.listed;
@@ -248,6 +288,18 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
         offset += static_cast<int32_t>(listed[static_cast<size_t>(k)].size());
     }
     if (plan.restricted_class < 0 && plan.restricted_cell < 0) return;
+    // The placements tried of the restricted class or at the restricted cell.
+    std::vector<std::pair<int32_t, int32_t>> tried;
+    for (int32_t k = 0; k < plan.classes; ++k) {
+        if (plan.restricted_class >= 0 && k != plan.restricted_class) continue;
+        for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
+            if (allowed[static_cast<size_t>(k)][static_cast<size_t>(p.local)] == 0) continue;
+            if (plan.restricted_cell >= 0 &&
+                std::find(p.cells.begin(), p.cells.end(), plan.restricted_cell) == p.cells.end())
+                continue;
+            tried.push_back({k, p.local});
+        }
+    }
     std::vector<int32_t> image;
     for (int32_t g = 0; g < plan.symmetry_count; ++g) {
         std::vector<int32_t> searched;
@@ -265,20 +317,13 @@ void list_searched_images(packing_plan& plan, const placement_listing& listing,
                 ++probe;
         }
         plan.probe.push_back(probe);
-        for (int32_t k = 0; k < plan.classes; ++k) {
-            if (plan.restricted_class >= 0 && k != probe) continue;
-            for (const listed_placement& p : listed[static_cast<size_t>(k)]) {
-                if (plan.restricted_cell >= 0 &&
-                    std::find(p.cells.begin(), p.cells.end(), probe) == p.cells.end()) {
-                    continue;
-                }
-                const int32_t image_class = plan.symmetry_class[static_cast<size_t>(g * plan.classes + k)];
-                if (image_class < 0) continue;  // such a filling has no mirror image
-                if (allowed[static_cast<size_t>(image_class)]
-                           [static_cast<size_t>(image_of(plan, listing, g, k, p.local, image))] != 0) {
-                    searched.push_back(plan.class_offset[static_cast<size_t>(k)] + p.local);
-                }
-            }
+        const int32_t undo = inverse_of(plan, g);
+        PELLATRO_CHECK(undo >= 0);
+        for (const auto& [k, local] : tried) {
+            const int32_t source_class = plan.symmetry_class[static_cast<size_t>(undo * plan.classes + k)];
+            if (source_class < 0) continue;  // no filling's image has it
+            searched.push_back(plan.class_offset[static_cast<size_t>(source_class)] +
+                               image_of(plan, listing, undo, k, local, image));
         }
         std::sort(searched.begin(), searched.end());
         plan.searched_placements.push_back(std::move(searched));

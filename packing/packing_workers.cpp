@@ -217,11 +217,25 @@ void search_units_on_workers(shared_run& run, searcher& own, const packing_plan&
     }
 }
 
+// The whole search as one unit: the root, of no placements.
+packing_units root_unit() {
+    packing_units units;
+    units.store = {0};
+    units.start = {0};
+    return units;
+}
+
 }  // namespace
 
 packing_result run_packing_search(const packing_plan& plan, int32_t jobs, const packing_events& events) {
     const int32_t threads = searching_threads(jobs);
-    const packing_units units = walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
+    // On this thread alone the units only mark the progress made, and a
+    // search estimated to end before its first progress report is one
+    // unit, the root: walking a narrow tree down to UNITS_ALONE units cost
+    // it several times its own nodes, one walk per depth.
+    const bool one_unit = threads == 1 && plan.estimated_nodes < static_cast<double>(PROGRESS_NODES);
+    const packing_units units =
+        one_unit ? root_unit() : walk_units(plan, threads == 1 ? UNITS_ALONE : UNITS_PER_THREAD * threads);
     std::vector<size_t> all(units.count());
     for (size_t u = 0; u < all.size(); ++u) all[u] = u;
     packing_result result = run_packing_units(plan, units, all, jobs, events);

@@ -11,36 +11,66 @@ namespace {
 
 bool coloured_less(const coloured_cells& a, const coloured_cells& b) {
     if (a.cells != b.cells) {
-        return std::lexicographical_compare(a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end(),
-                                            cell_before);
+        return std::lexicographical_compare(
+            a.cells.begin(), a.cells.end(), b.cells.begin(), b.cells.end(),
+            [](const cube_pos& p, const cube_pos& q) { return cell_before(p, q); });
     }
     return a.colours < b.colours;
+}
+
+// `cells` with their colours (empty: all neutral) moved by `shift` and
+// sorted in scan order, into `out`; `keys` is room for the sort, kept from
+// one call to the next.
+void moved_home(const std::vector<cube_pos>& cells, const std::vector<uint8_t>& colours,
+                const cube_pos& shift, std::vector<uint64_t>& keys, coloured_cells& out) {
+    const size_t n = cells.size();
+    out.cells.resize(n);
+    out.colours.resize(n);
+    auto moved = [&](size_t i) {
+        return cube_pos{cells[i].x + shift.x, cells[i].y + shift.y, cells[i].z + shift.z};
+    };
+    // Each cell's scan key with its number in the spare bits: one sort of numbers.
+    bool packed = n <= size_t{1} << SCAN_KEY_SPARE_BITS;
+    keys.resize(n);
+    for (size_t i = 0; i < n && packed; ++i) {
+        const cube_pos c = moved(i);
+        packed = scan_key_fits(c);
+        keys[i] = scan_key(c) | i;
+    }
+    if (packed) {
+        std::sort(keys.begin(), keys.end());
+    } else {
+        std::iota(keys.begin(), keys.end(), uint64_t{0});
+        std::sort(keys.begin(), keys.end(),
+                  [&](uint64_t a, uint64_t b) { return cell_before(moved(a), moved(b)); });
+    }
+    const uint64_t number = packed ? (uint64_t{1} << SCAN_KEY_SPARE_BITS) - 1 : ~uint64_t{0};
+    for (size_t j = 0; j < n; ++j) {
+        const size_t i = static_cast<size_t>(keys[j] & number);
+        out.cells[j] = moved(i);
+        out.colours[j] = colours.empty() ? uint8_t{0} : colours[i];
+    }
 }
 
 }  // namespace
 
 coloured_cells coloured_home(grid_kind grid, const std::vector<cube_pos>& cells,
                              const std::vector<uint8_t>& colours) {
-    const cube_pos shift = grid_home_shift(grid, cells);
-    std::vector<size_t> order(cells.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return cell_before(cells[a], cells[b]); });
     coloured_cells out;
-    for (size_t i : order) {
-        out.cells.push_back({cells[i].x + shift.x, cells[i].y + shift.y, cells[i].z + shift.z});
-        out.colours.push_back(colours.empty() ? uint8_t{0} : colours[i]);
-    }
+    std::vector<uint64_t> keys;
+    moved_home(cells, colours, grid_home_shift(grid, cells), keys, out);
     return out;
 }
 
 std::vector<coloured_cells> coloured_orientations(grid_kind grid, const coloured_cells& shape) {
     std::vector<coloured_cells> out;
     std::vector<cube_pos> image;
+    std::vector<uint64_t> keys;
+    coloured_cells home;
     for (int32_t t = 0; t < grid_rotation_count(grid); ++t) {
         if (!grid_turn(grid, t, shape.cells, image)) continue;
-        coloured_cells home = coloured_home(grid, image, shape.colours);
-        if (std::find(out.begin(), out.end(), home) == out.end()) out.push_back(std::move(home));
+        moved_home(image, shape.colours, grid_home_shift(grid, image), keys, home);
+        if (std::find(out.begin(), out.end(), home) == out.end()) out.push_back(home);
     }
     return out;
 }

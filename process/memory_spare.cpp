@@ -34,12 +34,15 @@ void give_back_spare_and_fail() {
     throw std::bad_alloc();
 }
 
+// Whether a limit on address space is set (`ulimit -v`), in `limit`.
+bool address_space_limited(rlimit& limit) {
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
 // Whether the address space left under the limit holds `stack_bytes` of
 // stack and the heap's start; read from /proc/self/statm (its first number: the
-// pages mapped). True when there is no limit or it cannot be read.
-bool room_under_limit(std::size_t stack_bytes) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+// pages mapped). True when it cannot be read.
+bool room_under_limit(const rlimit& limit, std::size_t stack_bytes) {
     const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return true;
     char text[64] = {};
@@ -74,9 +77,14 @@ std::size_t stack_to_touch() {
 }  // namespace
 
 bool keep_memory_for_failure() {
-    const std::size_t stack_bytes = stack_to_touch();
-    if (!room_under_limit(stack_bytes)) return false;
-    touch_stack((stack_bytes + STACK_FRAME_BYTES - 1) / STACK_FRAME_BYTES);
+    // Without a limit the stack grows as it always can: touching it would
+    // only cost a small run its page faults (a third of a tiny run's).
+    rlimit limit{};
+    if (address_space_limited(limit)) {
+        const std::size_t stack_bytes = stack_to_touch();
+        if (!room_under_limit(limit, stack_bytes)) return false;
+        touch_stack((stack_bytes + STACK_FRAME_BYTES - 1) / STACK_FRAME_BYTES);
+    }
     void* block = std::malloc(SPARE_BYTES);
     if (block == nullptr) return false;
     std::free(spare.exchange(block));

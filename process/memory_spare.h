@@ -16,8 +16,8 @@
 constexpr std::size_t KEPT_STACK_BYTES = 512 * 1024;
 
 // Takes a small spare block and installs a new-handler that gives it back
-// and throws std::bad_alloc, so that the exception has room, and maps the
-// stack as above. False when even the spare, the stack and the heap's
-// first growth cannot be had: the program must then report that it is
-// out of memory and end, having begun nothing. Called first thing in main.
+// and throws std::bad_alloc, so that the exception has room, and, under a
+// limit on address space (`ulimit -v`), maps the stack as above. False when even the spare, the stack and the
+// heap's first growth cannot be had: the program must then report that it is out of memory and end, having
+// begun nothing. Called first thing in main.
 bool keep_memory_for_failure();

@@ -82,6 +82,14 @@ const design_case DESIGNS[] = {
     // The same without colours defined: nothing is constrained, but the
     // colours still tell the turns and the box's symmetries apart.
     {"colours-without-palette.xmpuzzle", "1", 75, 729, true},
+    // A floor to fill under a lid of cells that may stay empty: with a
+    // limit on the empty ones, a filling counts only if it leaves no more
+    // (9 is all of them, so no limit).
+    {"tray-with-a-lid.xmpuzzle", "1", 47415, 282979, true},
+    {"tray-with-a-lid.xmpuzzle", "2", 4694, 26919, true},
+    {"tray-with-a-lid.xmpuzzle", "3", 16251, 94299, true},
+    {"tray-with-a-lid.xmpuzzle", "4", 39764, 235167, true},
+    {"tray-with-a-lid.xmpuzzle", "5", 47415, 282979, true},
 };
 
 void PrintTo(const design_case& c, std::ostream* out) { *out << c.file << " problem " << c.problem; }

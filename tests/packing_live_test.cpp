@@ -1,7 +1,8 @@
 // The live search's update: lowering the counts of the dying placements by
 // spans of eight counts (where the processor can) gives exactly the live
 // sets and counts that lowering them one by one gives, at every depth of
-// random paths: pieces of 5 cells, of 3 and 4, and a tray given as a piece.
+// random paths: pieces of 5 cells, of 3 and 4, a tray given as a piece, and
+// a class with a range of copies.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -44,6 +45,18 @@ shape = "##"
     return puzzle.value_or(puzzle_definition{});
 }
 
+// Solid pentominoes in 2x5x6 with 1 or 2 copies of W: a class with a range.
+puzzle_definition pentominoes_with_a_range() {
+    puzzle_definition p = pentominoes(6, 5, 2);
+    for (puzzle_piece& piece : p.pieces) {
+        if (piece.name == 'W') {
+            piece.count = 1;
+            piece.optional_copies = 1;
+        }
+    }
+    return p;
+}
+
 void expect_same_updates(const puzzle_definition& puzzle) {
     std::vector<packing_piece_facts> facts;
     packing_options options;
@@ -61,7 +74,9 @@ void expect_same_updates(const puzzle_definition& puzzle) {
         live_reset(*plan, spans);
         std::vector<int32_t> remaining = plan->class_count;
         for (int32_t depth = 0; depth < plan->pieces; ++depth) {
-            const live_column column = live_choose(*plan, one, depth, remaining.data());
+            const live_column column =
+                plan->has_choice ? live_choose_with_choice(*plan, one, depth, remaining.data(), nullptr)
+                                 : live_choose(*plan, one, depth, remaining.data());
             if (column.count <= 0) break;
             random ^= random << 13;
             random ^= random >> 7;
@@ -99,6 +114,7 @@ TEST(PackingLive, CountsLoweredBySpansAreThoseLoweredOneByOne) {
         {"Conway's puzzle (pieces of 3 and 4 cells)", conway_puzzle()},
         {"Soma cube", soma_cube(false)},
         {"a tray given as a piece", tray_as_a_piece()},
+        {"solid pentominoes with a range of W", pentominoes_with_a_range()},
     };
     for (const auto& [name, puzzle] : cases) {
         SCOPED_TRACE(name);

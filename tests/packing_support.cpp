@@ -198,6 +198,7 @@ std::string puzzle_toml(const puzzle_definition& puzzle) {
                std::to_string(puzzle.size.z) + "]\n";
     }
     out += puzzle.mirror ? "mirror = true\n" : "mirror = false\n";
+    if (puzzle.max_holes >= 0) out += "max_holes = " + std::to_string(puzzle.max_holes) + "\n";
     for (const puzzle_piece& piece : puzzle.pieces) {
         std::string count = std::to_string(piece.count);
         if (piece.optional_copies > 0) {

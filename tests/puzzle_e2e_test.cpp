@@ -119,22 +119,32 @@ const bad_file_case BAD_FILES[] = {
      "pellatro: bad.toml:2:", true},
     {"KeyWithALineEnd", "box = [1, 1, 2]\n\"a\\nb\" = 1\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:2:1: unknown key 'a'$'\\n''b' (a puzzle file has name, grid, box, mirror, "
-     "colours, allow, comment, box_title and [[piece]])\n"},
+     "max_holes, colours, allow, comment, box_title and [[piece]])\n"},
     {"PieceNameWithALineEnd", "box = [1, 1, 2]\n[[piece]]\nname = \"a\\nb\"\nsize = [1, 1, 2]\n",
      "pellatro: bad.toml:3:8: a piece's name is one character, 1-9, A-Z or a-z, not 'a'$'\\n''b'\n"},
     // A record line carries the name; 2 MB of it was taken, and its record refused.
     {"PuzzleNameBeyondTheLimit",
      "name = \"" + std::string(size_t{2} << 20, 'x') + "\"\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
      "pellatro: bad.toml:1:8: the name has 2097152 bytes, beyond the limit of 1024\n"},
+    {"MaxHolesBelowZero", "box = [1, 1, 2]\nmax_holes = -1\n" + std::string(GOOD_PIECES),
+     "pellatro: bad.toml:2:13: max_holes must be a whole number of cells from 0\n"},
+    // Of the two cells that may stay empty at most one does, but the one
+    // cube can only fill the cell that must be filled.
+    {"MaxHolesTheMostPiecesCannotMeet",
+     "box = \"\"\"\n#++\n\"\"\"\nmax_holes = 1\n[[piece]]\nname = \"a\"\nsize = [1, 1, 1]\n",
+     "pellatro: bad.toml:1:7: the pieces have at most 1 cells and the box 3, of which at most 1 may stay "
+     "empty\n"},
     {"UnknownTopLevelKey", "box = [1, 1, 2]\nmirorr = true\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, grid, box, mirror, colours, "
+     "pellatro: bad.toml:2:1: unknown key 'mirorr' (a puzzle file has name, grid, box, mirror, max_holes, "
+     "colours, "
      "allow, comment, box_title and "
      "[[piece]])\n"},
     {"UnknownKeyInAPiece", "box = [1, 1, 2]\n[[piece]]\nname = \"a\"\nsize = [1, 1, 2]\n  colour = \"red\"\n",
      "pellatro: bad.toml:5:3: unknown key 'colour' in a piece (a piece has name, shape or size, count, "
      "group, kind and title)\n"},
     {"FirstUnknownKeyOfTwo", "zeta = 1\nalpha = 2\nbox = [1, 1, 2]\n" + std::string(GOOD_PIECES),
-     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, grid, box, mirror, colours, "
+     "pellatro: bad.toml:1:1: unknown key 'zeta' (a puzzle file has name, grid, box, mirror, max_holes, "
+     "colours, "
      "allow, comment, box_title and "
      "[[piece]])\n"},
     {"PieceNameOfTwoCharacters", "box = [1, 1, 2]\n[[piece]]\nname = \"ab\"\nsize = [1, 1, 2]\n",

@@ -106,11 +106,11 @@ const bad_burr_case BAD_BURR_FILES[] = {
                                       "<result id=\"0\"/><bitmap><pair piece=\"1\" result=\"1\"/></bitmap>")),
      {},
      "pellatro: bad.xmpuzzle:12:31: a colour pair, but the file defines no colours\n"},
-    {"LimitOnEmptyCells",
-     burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<result id=\"0\"/>", "maxHoles=\"1\"")),
+    {"LimitOnEmptyCellsNotANumber",
+     burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<result id=\"0\"/>", "maxHoles=\"-1\"")),
      {},
-     "pellatro: bad.xmpuzzle:10:5: the problem limits the cells left empty (maxHoles), which is not solved "
-     "here\n"},
+     "pellatro: bad.xmpuzzle:10:5: <problem> maxHoles must be a whole number from 0 to 1073741824, not "
+     "'-1'\n"},
     {"NoResult",
      burr_file(TWO_CELLS, one_problem(GOOD_PIECES, "<bitmap/>")),
      {},
@@ -357,6 +357,31 @@ TEST(RoomToSpare, PieceThatMayBeLeftOutAndFitsNowhere) {
     EXPECT_EQ(result.out.find("fits nowhere"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 1 fillings\n"), std::string::npos)
         << result.out;
+}
+
+// A limit on the cells left empty is said on the box line of the console
+// and the record, and kept through a conversion to TOML and back.
+TEST(RoomToSpare, LimitOnTheCellsLeftEmpty) {
+    scratch_folder folder;
+    const fs::path design = fs::path(PELLATRO_SOURCE_DIR) / "tests/fixtures/designs/tray-with-a-lid.xmpuzzle";
+    const std::string box_line =
+        "Box 3x3x2, 18 cells, 9 to fill and 9 that may stay empty, at most 1 left empty, 4 rotations, mirror "
+        "images counted as one\n";
+    const run_result run =
+        run_in(folder.path(), {"--puzzle", design.string(), "--problem", "3", "-q", "--solutions", "r.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("16251 solutions, 94299 fillings"), std::string::npos) << run.out;
+    EXPECT_NE(read_file(folder / "r.txt").find("\n" + box_line), std::string::npos);
+    const run_result convert =
+        run_in(folder.path(), {"--puzzle", design.string(), "--problem", "3", "--convert", "lid.toml"});
+    ASSERT_EQ(convert.status, 0) << convert.err;
+    EXPECT_NE(read_file(folder / "lid.toml").find("\nmax_holes = 1\n"), std::string::npos);
+    const run_result back = run_in(folder.path(), {"--puzzle", "lid.toml", "--convert", "lid.xmpuzzle"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    const run_result again =
+        run_in(folder.path(), {"--puzzle", "lid.xmpuzzle", "-q", "--solutions", "s.txt"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("16251 solutions, 94299 fillings"), std::string::npos) << again.out;
 }
 
 // As `cat a.gz b.gz` makes it: gzip reads the members one after another.

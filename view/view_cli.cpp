@@ -29,6 +29,7 @@
 #include "view/output/solution_list.h"
 #include "view/output/stl_writer.h"
 #include "view/output/view3d_section.h"
+#include "view/record/solution_code.h"
 #include "view/record/solutions_reader.h"
 
 #ifndef PELLATRO_VERSION
@@ -356,6 +357,19 @@ bool page_present(const std::string& dir, const std::string& name) {
     return stat(join_path(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether the page at `path` shows the solution of code `code`: a page of
+// another record left under the same name does not.
+bool page_shows(const std::string& path, const std::string& code) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string text;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    std::fclose(file);
+    return text.find("<code class=\"solution-code\">" + code + "</code>") != std::string::npos;
+}
+
 // Writes one file and names it on `out`: false with the reason on `err`.
 bool write_named(const std::string& path, const std::string& content, std::FILE* out, std::FILE* err) {
     std::string write_error;
@@ -438,9 +452,13 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
     while (static_cast<int32_t>(reader.header_lines.size()) < run.solution_count &&
            next_puzzle_solution(reader, run.puzzle, solution, error)) {
         const int32_t n = solution.solution_number;
-        if (drawn(n)) {
-            const std::string path =
-                join_path(options.output_dir, page_name(run_number, n, options.all_runs));
+        const std::string path = join_path(options.output_dir, page_name(run_number, n, options.all_runs));
+        // A page an earlier run left beside one written now is written again,
+        // so that its previous and next links lead to it too.
+        const bool neighbour = !drawn(n) && (drawn(n - 1) || drawn(n + 1)) &&
+                               page_present(options.output_dir, page_name(run_number, n, options.all_runs)) &&
+                               page_shows(path, solution_code(run.puzzle, solution));
+        if (drawn(n) || neighbour) {
             // Past the index's drawings, its list of all solutions.
             const std::string back = options.no_index ? ""
                                      : in_index(n)    ? index_name_of(run_number, options.all_runs, n)
@@ -465,9 +483,9 @@ bool draw_puzzle_record(const view_options& options, const page_source& source, 
         add_to_index(pages, solution);
         if (index_page_full(pages)) {
             const bool written = index_page_drawn(pages);
-            const std::string path = join_path(options.output_dir, current_index_name(pages));
+            const std::string index_path = join_path(options.output_dir, current_index_name(pages));
             const std::string page = finish_index_page(pages);
-            if (written && !write_named(path, page, out, err)) return false;
+            if (written && !write_named(index_path, page, out, err)) return false;
         }
     }
     if (index && !index_there && error.what.empty() && index_page_count(pages) > 1) {

@@ -36,8 +36,8 @@ std::vector<std::pair<int64_t, int32_t>> colouring(const std::vector<cube_pos>& 
 bool same_puzzle(const puzzle_definition& a, const puzzle_definition& b) {
     if (a.name != b.name || a.grid != b.grid || a.size != b.size || a.mirror != b.mirror ||
         a.pieces.size() != b.pieces.size() || sorted(a.box_cells) != sorted(b.box_cells) ||
-        sorted(a.optional_cells) != sorted(b.optional_cells) || a.colours != b.colours ||
-        a.colour_pairs != b.colour_pairs ||
+        sorted(a.optional_cells) != sorted(b.optional_cells) || a.max_holes != b.max_holes ||
+        a.colours != b.colours || a.colour_pairs != b.colour_pairs ||
         colouring(a.box_cells, a.box_colours) != colouring(b.box_cells, b.box_colours)) {
         return false;
     }

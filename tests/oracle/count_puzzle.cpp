@@ -8,7 +8,8 @@
 // line on standard error and status 1.
 //
 // What it counts: a filling covers every '#' cell of the box once and each
-// '+' cell at most once, with each class of identical pieces (pieces that are
+// '+' cell at most once (with `max_holes = H`, leaving at most H of them
+// empty), with each class of identical pieces (pieces that are
 // turns of one another; their counts added up) used within its range, as a set
 // of (class, cells) pairs. A solution is a class of fillings under the
 // rotations of the box that map '#' cells onto '#' and '+' onto '+', and with
@@ -193,6 +194,7 @@ struct piece_class {
 struct puzzle {
     std::map<point, char> box;  // '#' or '+', at the origin
     bool mirror = false;
+    int64_t max_holes = -1;  // `max_holes = H`: at most H '+' cells stay empty
     std::vector<piece_class> classes;
     std::map<point, int64_t> box_colour;  // at the origin, as the box
     // `colours = N`: with colours defined, a piece's cell of colour P lies on
@@ -238,6 +240,7 @@ puzzle read_puzzle(const char* path) {
         p.box_colour[at] = mark.second;
     }
     p.mirror = file["mirror"].value_or(false);
+    p.max_holes = file["max_holes"].value_or(int64_t{-1});
 
     const toml::array* pieces = file["piece"].as_array();
     if (pieces == nullptr || pieces->empty()) throw bad_file("no [[piece]]");
@@ -403,6 +406,8 @@ struct counter {
     void add_optional(size_t from) {
         bool enough = true;
         for (size_t k = 0; k < p.classes.size(); ++k) enough = enough && used[k] >= p.classes[k].least;
+        if (p.max_holes >= 0)
+            enough = enough && std::count(covered.begin(), covered.end(), false) <= p.max_holes;
         if (enough) {
             filling f;
             for (size_t r : chosen) f.insert(rows[r]);

@@ -531,32 +531,11 @@ namespace {
 view_box draw_alone(std::string& svg, grid_kind grid, const std::vector<cube_pos>& cells,
                     const puzzle_entry& entry, int32_t entry_index, int32_t kinds, double cell, double margin,
                     const rotation3& turn) {
-    cube_pos size = {1, 1, 1};
-    for (const cube_pos& c : cells)
-        size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
-    puzzle_header header;
-    header.grid = grid;
-    header.size = size;
-    header.entries.push_back(puzzle_entry{entry.name, 1, 1, cells, {}});
-    puzzle_solution alone;
-    alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
-    placed_copy copy{0, {}};
-    for (const cube_pos& c : cells) {
-        const int32_t index = c.x + size.x * (c.y + size.y * c.z);
-        at(alone.copy_at, index) = 0;
-        copy.cells.push_back(index);
-    }
-    std::sort(copy.cells.begin(), copy.cells.end());
-    alone.copies.push_back(copy);
-    drawing_request request;
-    request.view = "legend";
-    request.cell = cell;
-    request.faces_marked = false;
-    request.colour_entry = entry_index;
-    request.kinds = kinds;
+    const piece_alone alone = piece_alone_in_its_box(grid, cells, entry.name, entry_index, kinds, cell);
     // A piece as large as a piece of cubes of about its size.
     const double per_unit = 1.7 * cell;
-    return draw_grid(svg, header, alone, {copy_look::full}, request, margin, iso_view(turn), false, per_unit);
+    return draw_grid(svg, alone.header, alone.filling, {copy_look::full}, alone.request, margin,
+                     iso_view(turn), false, per_unit);
 }
 
 }  // namespace

@@ -394,34 +394,40 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
     return {0.0, 0.0, size.x * cell + 2 * margin, size.y * cell + 2 * margin};
 }
 
+piece_alone piece_alone_in_its_box(grid_kind grid, const std::vector<cube_pos>& cells, char name,
+                                   int32_t entry_index, int32_t kinds, double cell) {
+    piece_alone alone;
+    cube_pos size = {1, 1, 1};
+    for (const cube_pos& c : cells)
+        size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
+    alone.header.grid = grid;
+    alone.header.size = size;
+    alone.header.entries.push_back(puzzle_entry{name, 1, 1, cells, {}});
+    alone.filling.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
+    placed_copy copy{0, {}};
+    for (const cube_pos& c : cells) {
+        const int32_t index = c.x + size.x * (c.y + size.y * c.z);
+        at(alone.filling.copy_at, index) = 0;
+        copy.cells.push_back(index);
+    }
+    std::sort(copy.cells.begin(), copy.cells.end());
+    alone.filling.copies.push_back(copy);
+    alone.request.view = "legend";
+    alone.request.cell = cell;
+    alone.request.faces_marked = false;
+    alone.request.colour_entry = entry_index;
+    alone.request.kinds = kinds;
+    return alone;
+}
+
 namespace {
 
 // One piece's cells as a filling of its own bounding box, drawn at (0, 0).
 view_box draw_cells_alone(std::string& svg, const std::vector<cube_pos>& cells, char name,
                           int32_t entry_index, int32_t kinds, double cell, double margin) {
-    cube_pos size = {1, 1, 1};
-    for (const cube_pos& c : cells)
-        size = {std::max(size.x, c.x + 1), std::max(size.y, c.y + 1), std::max(size.z, c.z + 1)};
-    puzzle_header header;
-    header.size = size;
-    header.entries.push_back(puzzle_entry{name, 1, 1, cells, {}});
-    puzzle_solution alone;
-    alone.copy_at.assign(static_cast<size_t>(cuboid_cells(size)), -1);
-    placed_copy copy{0, {}};
-    for (const cube_pos& c : cells) {
-        const int32_t index = c.x + size.x * (c.y + size.y * c.z);
-        at(alone.copy_at, index) = 0;
-        copy.cells.push_back(index);
-    }
-    alone.copies.push_back(copy);
-    drawing_request request;
-    request.view = "legend";
-    request.cell = cell;
-    request.faces_marked = false;
-    request.colour_entry = entry_index;
-    request.kinds = kinds;
+    const piece_alone alone = piece_alone_in_its_box(grid_kind::cubes, cells, name, entry_index, kinds, cell);
     const std::vector<copy_look> looks = {copy_look::full};
-    return draw_filling(svg, header, alone, looks, request, margin);
+    return draw_filling(svg, alone.header, alone.filling, looks, alone.request, margin);
 }
 
 }  // namespace

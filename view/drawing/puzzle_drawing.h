@@ -51,6 +51,17 @@ view_box draw_map(std::string& svg, const puzzle_header& header, const puzzle_so
 // no touching copy of the same piece has (while COPY_SHADES last).
 std::vector<rgb_colour> copy_colours(const puzzle_header& header, const puzzle_solution& solution);
 
+// One piece's cells drawn alone: a one-entry puzzle on `grid` whose box is
+// the cells' bounding cuboid, the filling where its one copy covers them,
+// and the request of a legend drawing in entry `entry_index`'s colour.
+struct piece_alone {
+    puzzle_header header;
+    puzzle_solution filling;
+    drawing_request request;
+};
+piece_alone piece_alone_in_its_box(grid_kind grid, const std::vector<cube_pos>& cells, char name,
+                                   int32_t entry_index, int32_t kinds, double cell);
+
 // Draws one piece entry of a puzzle of `kinds` entries on its own, as its
 // record lists its cells, twice side by side: seen from the front right
 // above, as every drawing is, and from the opposite corner (back left,

@@ -137,6 +137,13 @@ bool parse_box_line(std::string_view line, puzzle_header& h) {
                          more.number(h.optional_cells) && more.literal(" that may stay empty, ")) {
         if (h.optional_cells < 1 || int64_t{to_fill} + h.optional_cells != h.box_cells) return false;
         c = more;
+        // A limit on them: "at most H left empty, ", H below K.
+        int32_t holes = 0;
+        if (cursor limit = c; limit.literal("at most ") && limit.number(holes)) {
+            if (!limit.literal(" left empty, ") || holes >= h.optional_cells) return false;
+            h.max_holes = holes;
+            c = limit;
+        }
     }
     if (!c.number(h.rotations) || !c.literal(" rotations, mirror images counted ")) return false;
     if (c.literal("as one")) {

@@ -47,6 +47,7 @@ struct puzzle_header {
     cube_pos size = {0, 0, 0};          // the box's bounding cuboid along x, y, z
     int32_t box_cells = 0;              // cells of the box itself, holes left out
     int32_t optional_cells = 0;         // of those, the cells that may stay empty
+    int32_t max_holes = -1;             // at most so many of them stay empty, or -1 for no limit
     int32_t rotations = 0;              // that map the box onto itself
     bool mirror_as_one = false;
     std::vector<puzzle_entry> entries;        // in the record's order

@@ -93,6 +93,12 @@ TEST(PuzzleReader, RefusesEachDamagedRecordAtItsLine) {
          {{2, "Box 17x16x16, 12 cells, 4 rotations, mirror images counted as one"}},
          "F:2: malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may stay empty, ]R "
          "rotations, mirror images counted ...\", at most 4096 cells"},
+        {"limit on the empty cells not below them",
+         {{2,
+           "Box 4x3x1, 12 cells, 10 to fill and 2 that may stay empty, at most 2 left empty, 4 rotations, "
+           "mirror images counted as one"}},
+         "F:2: malformed box line: expected \"Box XxYxZ, N cells, [M to fill and K that may stay empty, ]R "
+         "rotations, mirror images counted ...\", at most 4096 cells"},
         {"piece line garbled",
          {{3, "Piece T with 4 cells"}},
          "F:3: malformed piece line: expected \"Piece C has N cells, K copies, ...\""},

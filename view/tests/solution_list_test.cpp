@@ -150,6 +150,26 @@ TEST_F(ManySolutions, APageWrittenLaterIsLinkedFromTheIndexAndTheList) {
     EXPECT_NE(hundred.find("<a href=\"pellatro-solution-99.html\" rel=\"prev\">"), std::string::npos);
 }
 
+// A page written later is linked from the pages beside it that an earlier
+// run left: they are written again with their links, while a page of the
+// same name that shows another filling (of another record) is left alone.
+TEST_F(ManySolutions, PagesBesideAPageWrittenLaterLinkToIt) {
+    ASSERT_EQ(run_program(VIEW, {"r.txt"}, dir).status, 0);
+    const std::string other_record = "<p>another record's page</p>\n";
+    write_text_file(path("pellatro-solution-102.html"), other_record);
+    const program_result later = run_program(VIEW, {"--solution", "101", "r.txt"}, dir);
+    ASSERT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(later.out.find("pellatro-solution-100.html\npellatro-solution-101.html\n"), 0u) << later.out;
+    EXPECT_EQ(later.out.find("pellatro-solution-102.html"), std::string::npos) << later.out;
+    const std::string before = read_text_file(path("pellatro-solution-100.html"));
+    EXPECT_NE(before.find("<a href=\"pellatro-solution-99.html\" rel=\"prev\">"), std::string::npos);
+    EXPECT_NE(before.find("<a href=\"pellatro-solution-101.html\" rel=\"next\">"), std::string::npos);
+    EXPECT_EQ(read_text_file(path("pellatro-solution-102.html")), other_record);
+    // Drawn again as it stands, the page is the same byte for byte.
+    ASSERT_EQ(run_program(VIEW, {"--solution", "100", "r.txt"}, dir).status, 0);
+    EXPECT_EQ(read_text_file(path("pellatro-solution-100.html")), before);
+}
+
 // With counts that are ranges, a page says what its solution uses of each
 // piece, at its top and in the legend, and numbers those copies alone.
 TEST(RangedCounts, APageSaysWhatItsSolutionUses) {
