@@ -123,6 +123,18 @@ struct packing_plan {
     std::vector<uint64_t> live_conflicts;
     int32_t live_piece_cells = 0;
     std::vector<int16_t> live_cells;
+    // By word w of a live set, the counts its placements lower, as spans of
+    // eight counts: its cells' live_span_first[w] .. + 8 *
+    // live_span_vectors[w] - 1, then every class's (live_class_vectors
+    // spans from counts' index `cells`); for each count the placements of
+    // the word that cover it (0 for none), from live_span_mask[
+    // live_span_offset[w]] on. A processor that counts the bits of eight
+    // words at once lowers eight counts a step by them.
+    std::vector<int32_t> live_span_first;
+    std::vector<int32_t> live_span_vectors;
+    std::vector<int32_t> live_span_offset;
+    std::vector<uint64_t> live_span_mask;
+    int32_t live_class_vectors = 0;
 
     // The same placements sifted by a few cells after their first: cell
     // c + pattern_offset[j] makes bit j of the pattern. For cell c and

@@ -632,6 +632,31 @@ void list_live_rows(packing_plan& plan) {
             next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
+    plan.live_class_vectors = (plan.classes + 7) / 8;
+    plan.live_span_first.assign(words, 0);
+    plan.live_span_vectors.assign(words, 0);
+    plan.live_span_offset.assign(words, 0);
+    plan.live_span_mask.clear();
+    for (size_t w = 0; w < words; ++w) {
+        int32_t first = plan.cells;
+        int32_t last = -1;
+        for (int32_t c = 0; c < plan.cells; ++c) {
+            if (plan.cell_placements[static_cast<size_t>(c) * words + w] == 0) continue;
+            first = std::min(first, c);
+            last = c;
+        }
+        first = last < 0 ? 0 : first / 8 * 8;
+        const int32_t vectors = last < 0 ? 0 : (last - first) / 8 + 1;
+        plan.live_span_first[w] = first;
+        plan.live_span_vectors[w] = vectors;
+        plan.live_span_offset[w] = static_cast<int32_t>(plan.live_span_mask.size());
+        for (int32_t c = first; c < first + 8 * vectors; ++c)
+            plan.live_span_mask.push_back(
+                c < plan.cells ? plan.cell_placements[static_cast<size_t>(c) * words + w] : 0);
+        for (int32_t k = 0; k < 8 * plan.live_class_vectors; ++k)
+            plan.live_span_mask.push_back(
+                k < plan.classes ? plan.class_placements[static_cast<size_t>(k) * words + w] : 0);
+    }
     const size_t mask_words = (words + 63) / 64;
     plan.live_cell_words.assign(static_cast<size_t>(plan.cells) * mask_words, 0);
     for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
@@ -752,6 +777,10 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
         plan.live_cells = {};
         plan.live_cell_words = {};
         plan.live_neighbours = {};
+        plan.live_span_first = {};
+        plan.live_span_vectors = {};
+        plan.live_span_offset = {};
+        plan.live_span_mask = {};
     }
 }
 
