@@ -275,6 +275,8 @@ std::string grid_piece_stl(grid_kind grid, const std::vector<cube_pos>& cells, d
     return triangles_stl(triangles, "pellatro-view piece");
 }
 
+double prism_tray_slack(double unit_mm, double wall_mm) { return std::min(wall_mm, unit_mm) / 2; }
+
 std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layers, double unit_mm,
                            double clearance_mm, double wall_mm) {
     // The footprint's outline: the triangles' edges that no two of its triangles share.
@@ -309,10 +311,13 @@ std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layer
     }
     const double floor = wall_mm;
     const double top = wall_mm + layers * unit_mm;
-    const double grow_inside = clearance_mm;
-    const double grow_outside = clearance_mm + wall_mm;
     implicit_solid solid;
     solid.step = std::min(wall_mm, unit_mm) / 2;
+    // The walls are cut from samples: at the footprint's convex corners the
+    // cut comes nearer the box than the distance sampled, by less than a
+    // step. The hollow is grown by a step more, and the walls with it.
+    const double grow_inside = clearance_mm + prism_tray_slack(unit_mm, wall_mm);
+    const double grow_outside = grow_inside + wall_mm;
     const double margin = grow_outside + 2 * solid.step;
     solid.low = {low.x - margin, low.y - margin, -2 * solid.step};
     const auto count = [&](double length) {

@@ -21,10 +21,17 @@ constexpr double BALL_NECK = 0.2;
 std::string grid_piece_stl(grid_kind grid, const std::vector<cube_pos>& cells, double unit_mm,
                            double clearance_mm);
 
+// How much wider than the clearance a prism tray's inside is on its flat
+// sides, in millimetres: one step of the samples its walls are cut from (half
+// the wall or of the prism's edge, whichever is less), what the cut may take
+// off at the footprint's corners.
+double prism_tray_slack(double unit_mm, double wall_mm);
+
 // The tray for a box of prisms whose cells, seen from above, cover the
 // triangles `footprint` (stored x, y with z = 0) and `layers` layers high:
 // a floor and walls `wall_mm` thick around the footprint grown by
-// `clearance_mm`, open at the top, its inside as high as the box. Empty
+// `clearance_mm` and the slack, open at the top, its inside as high as the
+// box; no point of its walls nearer the box than `clearance_mm`. Empty
 // when the tray is too large to sample finely enough for its walls (more
 // than 16 million points at half the wall's thickness).
 std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layers, double unit_mm,

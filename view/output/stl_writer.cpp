@@ -271,6 +271,12 @@ std::string pieces_list(const std::string& title, const std::vector<stl_piece>& 
             "box's cells grown by %g mm and swept up, open at the top, at least %g mm off every cell\n",
             wall_mm, clearance_mm + slack, clearance_mm);
         out += line;
+    } else if (tray && grid == grid_kind::prisms) {
+        std::snprintf(line, sizeof line,
+                      "box.stl: print 1, the tray: walls and floor %g mm thick, its inside %g mm wider than "
+                      "the box on every side, at least %g mm at its corners\n",
+                      wall_mm, clearance_mm + prism_tray_slack(cell_mm, wall_mm), clearance_mm);
+        out += line;
     } else if (tray) {
         std::snprintf(
             line, sizeof line,

@@ -174,7 +174,7 @@ TEST(GridStl, PrismTrayIsClosedAndHoldsTheBox) {
     EXPECT_EQ(f.parts, 1);
     // More than its floor under the box, less than the solid triangle grown by the wall all round.
     const double floor = 9 * ROOT3 / 4 * MM * MM * WALL;
-    const double grown_side = 3 * MM + 2 * ROOT3 * (WALL + 0.3);
+    const double grown_side = 3 * MM + 2 * ROOT3 * (WALL + 0.3 + prism_tray_slack(MM, WALL));
     EXPECT_GT(f.volume, floor);
     EXPECT_LT(f.volume,
               ROOT3 / 4 * grown_side * grown_side * (2 * MM + WALL) - 9 * ROOT3 / 4 * MM * MM * 2 * MM);
@@ -225,6 +225,12 @@ TEST(GridStl, ProgramWritesEachGridsPiecesThatAdmeshReads) {
                 list.find("\nbox.stl: print 1, the tray: at least 4 mm thick under and round the box, its "
                           "hollow the box's cells grown by 1.25 mm and swept up, open at the top, at least "
                           "0.25 mm off every cell\n"),
+                std::string::npos)
+                << list;
+        } else {
+            EXPECT_NE(
+                list.find("\nbox.stl: print 1, the tray: walls and floor 4 mm thick, its inside 2.25 mm "
+                          "wider than the box on every side, at least 0.25 mm at its corners\n"),
                 std::string::npos)
                 << list;
         }

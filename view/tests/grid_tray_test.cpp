@@ -2,11 +2,15 @@
 // closed and outward, one part, and holding the box: no point of the tray
 // nearer any cell (or neck between touching balls) than the clearance, its
 // hollow close under the lowest cells, open straight up from every cell,
-// with a floor under every cell and walls on both sides of it.
+// with a floor under every cell and walls on both sides of it. And the
+// same of the trays of boxes of prisms, whose box stands on the floor: their
+// walls keep the clearance at the footprint's corners too, and admesh reads
+// the file as one part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -14,6 +18,7 @@
 #include "view/output/grid_stl.h"
 #include "view/output/grid_tray.h"
 #include "view/tests/grid_fixtures.h"
+#include "view/tests/run_program.h"
 
 namespace {
 
@@ -144,6 +149,86 @@ struct tray_case {
     double clearance;
 };
 
+struct surface_shape {
+    bool closed = false;  // each directed edge once, and once the other way
+    size_t parts = 0;     // sets of triangles joined through edges
+    double volume = 0;    // above 0 when the triangles face outwards
+};
+
+surface_shape shape_of(const std::vector<triangle>& tray) {
+    surface_shape out;
+    std::map<std::pair<std::tuple<double, double, double>, std::tuple<double, double, double>>, size_t>
+        directed;
+    const auto key = [](const point3& p) { return std::make_tuple(p.x, p.y, p.z); };
+    bool each_once = true;
+    for (size_t t = 0; t < tray.size(); ++t) {
+        for (size_t k = 0; k < 3; ++k)
+            each_once &=
+                directed.emplace(std::make_pair(key(tray[t][k]), key(tray[t][(k + 1) % 3])), t).second;
+    }
+    std::vector<size_t> parent(tray.size());
+    std::iota(parent.begin(), parent.end(), size_t{0});
+    const auto root = [&](size_t t) {
+        while (parent[t] != t) t = parent[t] = parent[parent[t]];
+        return t;
+    };
+    bool paired = true;
+    for (const auto& [edge, t] : directed) {
+        const auto back = directed.find({edge.second, edge.first});
+        if (back == directed.end()) {
+            paired = false;
+            continue;
+        }
+        parent[root(t)] = root(back->second);
+    }
+    out.closed = each_once && paired;
+    for (size_t t = 0; t < tray.size(); ++t) {
+        out.parts += root(t) == t ? 1u : 0u;
+        out.volume += dot(tray[t][0], cross(tray[t][1], tray[t][2])) / 6;
+    }
+    return out;
+}
+
+// The triangles of a binary STL file; empty when it is not one.
+std::vector<triangle> stl_triangles(const std::string& bytes) {
+    std::vector<triangle> out;
+    uint32_t count = 0;
+    if (bytes.size() < 84) return out;
+    std::memcpy(&count, bytes.data() + 80, sizeof count);
+    if (bytes.size() != 84 + 50 * static_cast<size_t>(count)) return out;
+    for (size_t t = 0; t < count; ++t) {
+        triangle tri{};
+        for (size_t k = 0; k < 3; ++k) {
+            std::array<float, 3> v{};
+            std::memcpy(v.data(), bytes.data() + 84 + 50 * t + 12 + 12 * k, sizeof v);
+            tri[k] = {v[0], v[1], v[2]};
+        }
+        out.push_back(tri);
+    }
+    return out;
+}
+
+// A box of prisms: its footprint's cells (stored x, y) and its layers.
+struct prism_box {
+    const char* name;
+    std::vector<cube_pos> footprint;
+    int32_t layers;
+    double mm;
+    double clearance;
+    double wall;
+};
+
+std::vector<cube_pos> footprint_of(const grid_filling& f) {
+    std::vector<cube_pos> out;
+    for (const auto& copy : f.copies) {
+        for (const cube_pos& c : copy.second) {
+            const cube_pos flat = {c.x, c.y, 0};
+            if (std::find(out.begin(), out.end(), flat) == out.end()) out.push_back(flat);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(GridTray, EachGridsTrayIsOneClosedSolidThatHoldsTheBox) {
@@ -159,42 +244,11 @@ TEST(GridTray, EachGridsTrayIsOneClosedSolidThatHoldsTheBox) {
         const std::vector<triangle> tray =
             grid_tray_surface(c.filling.grid, box.cells, MM, c.clearance, WALL);
         ASSERT_FALSE(tray.empty()) << name;
-        // Closed: each directed edge once, and once the other way; one part; outward.
-        std::map<std::pair<std::tuple<double, double, double>, std::tuple<double, double, double>>, size_t>
-            directed;
-        const auto key = [](const point3& p) { return std::make_tuple(p.x, p.y, p.z); };
-        bool each_once = true;
-        for (size_t t = 0; t < tray.size(); ++t) {
-            for (size_t k = 0; k < 3; ++k)
-                each_once &=
-                    directed.emplace(std::make_pair(key(tray[t][k]), key(tray[t][(k + 1) % 3])), t).second;
-        }
-        EXPECT_TRUE(each_once) << name;
-        std::vector<size_t> parent(tray.size());
-        std::iota(parent.begin(), parent.end(), size_t{0});
-        const auto root = [&](size_t t) {
-            while (parent[t] != t) t = parent[t] = parent[parent[t]];
-            return t;
-        };
-        bool paired = true;
-        for (const auto& [edge, t] : directed) {
-            const auto back = directed.find({edge.second, edge.first});
-            if (back == directed.end()) {
-                paired = false;
-                continue;
-            }
-            parent[root(t)] = root(back->second);
-        }
-        EXPECT_TRUE(paired) << name;
-        size_t parts = 0;
-        double volume = 0;
-        for (size_t t = 0; t < tray.size(); ++t) {
-            parts += root(t) == t ? 1u : 0u;
-            volume += dot(tray[t][0], cross(tray[t][1], tray[t][2])) / 6;
-        }
-        EXPECT_EQ(parts, 1u) << name;
-        // At least the floor under the box's outline seen from above.
-        EXPECT_GT(volume, 0) << name;
+        // Closed, one part, outward: at least the floor under the box's outline seen from above.
+        const surface_shape shape = shape_of(tray);
+        EXPECT_TRUE(shape.closed) << name;
+        EXPECT_EQ(shape.parts, 1u) << name;
+        EXPECT_GT(shape.volume, 0) << name;
 
         // No point of the surface (corners and middles of its triangles)
         // nearer a cell than the clearance; under the lowest cells the
@@ -246,4 +300,108 @@ TEST(GridTray, TooLargeATrayIsNotMade) {
     // Cells of a metre with walls of a millimetre: far too many samples.
     EXPECT_TRUE(grid_tray_surface(grid_kind::rhombic, rhombic_dodecahedron({1, 1, 1}), 1000, 0, 1).empty());
     EXPECT_EQ(grid_tray_stl(grid_kind::rhombic, rhombic_dodecahedron({1, 1, 1}), 1000, 0, 1), "");
+}
+
+TEST(GridTray, PrismTrayKeepsTheClearanceAtItsCorners) {
+    std::vector<cube_pos> crown;  // a row of five and two points on it: a corner between them turned inwards
+    for (int32_t x = 0; x < 5; ++x) crown.push_back({x, 0, 0});
+    crown.push_back({1, 1, 0});
+    crown.push_back({3, 1, 0});
+    const std::vector<prism_box> boxes = {
+        {"triangle of side 3", footprint_of(prism_triangle_filling()), 2, 20.0, 0.3, 2.0},
+        {"hexagon", footprint_of(prism_hexagon_filling()), 1, 20.0, 0.25, 2.0},
+        {"crown", crown, 1, 10.0, 0.5, 3.0},
+        {"triangle of side 3, no clearance", footprint_of(prism_triangle_filling()), 1, 8.0, 0.0, 2.0},
+    };
+    const bool admesh = run_program("/bin/sh", {"-c", "command -v admesh"}).status == 0;
+    for (const prism_box& b : boxes) {
+        // The footprint's triangles in millimetres, on z = 0.
+        std::vector<triangle> footprint;
+        for (const cube_pos& c : b.footprint) {
+            triangle t{};
+            size_t n = 0;
+            for (const point3& q : cell_shape(grid_kind::prisms, c).corners) {
+                if (q.z == 0 && n < 3) t[n++] = {b.mm * q.x, b.mm * q.y, 0};
+            }
+            ASSERT_EQ(n, 3u) << b.name;
+            footprint.push_back(t);
+        }
+        // How far a point lies from the box's cells seen from above: 0 over them.
+        const auto plan_gap = [&](const point3& p) {
+            const point3 flat = {p.x, p.y, 0};
+            double best = 1e300;
+            for (const triangle& t : footprint)
+                best = std::min(best, norm(flat - nearest_on_triangle(flat, t[0], t[1], t[2])));
+            return best;
+        };
+        const std::string stl = prism_tray_stl(b.footprint, b.layers, b.mm, b.clearance, b.wall);
+        const std::vector<triangle> tray = stl_triangles(stl);
+        ASSERT_FALSE(tray.empty()) << b.name;
+        const surface_shape shape = shape_of(tray);
+        EXPECT_TRUE(shape.closed) << b.name;
+        EXPECT_EQ(shape.parts, 1u) << b.name;
+        EXPECT_GT(shape.volume, 0) << b.name;
+
+        // The box stands on the floor: the highest point of the tray over
+        // the footprint, low in its first layer.
+        std::vector<point3> points;
+        for (const triangle& t : tray) {
+            for (const point3& p : {t[0], t[1], t[2], (1.0 / 3) * (t[0] + t[1] + t[2])}) points.push_back(p);
+        }
+        double floor_top = -1e300;
+        for (const point3& p : points) {
+            if (p.z < b.wall + b.mm / 2 && plan_gap(p) < 1e-9) floor_top = std::max(floor_top, p.z);
+        }
+        const double step = std::min(b.wall, b.mm) / 2;
+        EXPECT_NEAR(floor_top, b.wall, step) << b.name;
+        // More than a step above the floor, no point nearer the box than the
+        // clearance (the corners are where the cut comes nearest); its flat
+        // sides are the clearance and the slack off the box. Where the walls
+        // meet the floor the samples round the seam between them: in the
+        // step above the floor it reaches in, by less than half a step.
+        const double slack = prism_tray_slack(b.mm, b.wall);
+        double nearest = 1e300;
+        double seam = 1e300;
+        for (const point3& p : points) {
+            if (p.z > floor_top + step) {
+                nearest = std::min(nearest, plan_gap(p));
+            } else if (p.z > floor_top + 1e-4) {
+                seam = std::min(seam, plan_gap(p));
+            }
+        }
+        EXPECT_GE(nearest, b.clearance - 1e-4) << b.name;
+        EXPECT_LE(nearest, b.clearance + slack + 1e-4) << b.name;
+        EXPECT_GE(seam, b.clearance - step / 2) << b.name;
+        // From every cell: nothing above it, a floor below it, walls on both sides.
+        for (const cube_pos& c : b.footprint) {
+            for (int32_t layer = 0; layer < b.layers; ++layer) {
+                const point3 centre =
+                    b.mm * cell_centre(grid_kind::prisms, {c.x, c.y, layer}) + point3{0, 0, floor_top};
+                const std::string where = std::string(b.name) + " cell " + std::to_string(c.x) + "," +
+                                          std::to_string(c.y) + "," + std::to_string(layer);
+                EXPECT_EQ(crossings(tray, centre, 2, true), 0) << where;
+                EXPECT_EQ(crossings(tray, centre, 2, false), 2) << where;
+                for (const int32_t axis : {0, 1}) {
+                    for (const bool up : {true, false}) {
+                        const int32_t n = crossings(tray, centre, axis, up);
+                        EXPECT_TRUE(n >= 2 && n % 2 == 0) << where << " axis " << axis << ": " << n;
+                    }
+                }
+            }
+        }
+        if (!admesh) continue;
+        const std::string dir = make_temp_dir("pellatro-prism-tray");
+        write_text_file(dir + "/box.stl", stl);
+        const program_result check = run_program("/bin/sh", {"-c", "admesh box.stl"}, dir);
+        EXPECT_EQ(check.status, 0) << b.name << ": " << check.err;
+        for (const char* line : {"Number of parts       :     1", "Edges fixed           :     0",
+                                 "Facets reversed       :     0", "Backwards edges       :     0",
+                                 "Normals fixed         :     0", "Degenerate facets     :     0"}) {
+            EXPECT_NE(check.out.find(line), std::string::npos) << b.name << " lacks \"" << line << "\":\n"
+                                                               << check.out;
+        }
+        remove_tree(dir);
+    }
+    if (!admesh)
+        GTEST_SKIP() << "admesh is not installed (Debian package admesh): checked by the rules alone";
 }
