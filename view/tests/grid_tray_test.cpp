@@ -343,35 +343,36 @@ TEST(GridTray, PrismTrayKeepsTheClearanceAtItsCorners) {
         EXPECT_GT(shape.volume, 0) << b.name;
 
         // The box stands on the floor: the highest point of the tray over
-        // the footprint, low in its first layer.
+        // the footprint, a step or more inside it, low in its first layer.
         std::vector<point3> points;
         for (const triangle& t : tray) {
             for (const point3& p : {t[0], t[1], t[2], (1.0 / 3) * (t[0] + t[1] + t[2])}) points.push_back(p);
         }
+        const double step = std::min(b.wall, b.mm) / 2;
         double floor_top = -1e300;
         for (const point3& p : points) {
-            if (p.z < b.wall + b.mm / 2 && plan_gap(p) < 1e-9) floor_top = std::max(floor_top, p.z);
+            bool well_inside = true;
+            for (const point3& d :
+                 {point3{step, 0, 0}, point3{-step, 0, 0}, point3{0, step, 0}, point3{0, -step, 0}})
+                well_inside &= plan_gap(p + d) < 1e-9;
+            if (p.z < b.wall + b.mm / 2 && well_inside) floor_top = std::max(floor_top, p.z);
         }
-        const double step = std::min(b.wall, b.mm) / 2;
         EXPECT_NEAR(floor_top, b.wall, step) << b.name;
-        // More than a step above the floor, no point nearer the box than the
-        // clearance (the corners are where the cut comes nearest); its flat
-        // sides are the clearance and the slack off the box. Where the walls
-        // meet the floor the samples round the seam between them: in the
-        // step above the floor it reaches in, by less than half a step.
-        const double slack = prism_tray_slack(b.mm, b.wall);
-        double nearest = 1e300;
-        double seam = 1e300;
+        // No point nearer the box than the clearance but for a lip where the
+        // walls meet the floor, which the samples round: no higher than a
+        // tenth of a step over the floor. The walls' flat sides are the
+        // clearance and the slack off the box.
+        double highest_near = -1e300;
+        double nearest_above = 1e300;
         for (const point3& p : points) {
-            if (p.z > floor_top + step) {
-                nearest = std::min(nearest, plan_gap(p));
-            } else if (p.z > floor_top + 1e-4) {
-                seam = std::min(seam, plan_gap(p));
-            }
+            const double gap = plan_gap(p);
+            if (gap < b.clearance - 1e-4 && p.z < b.wall + b.mm / 2)
+                highest_near = std::max(highest_near, p.z);
+            if (p.z > floor_top + step) nearest_above = std::min(nearest_above, gap);
         }
-        EXPECT_GE(nearest, b.clearance - 1e-4) << b.name;
-        EXPECT_LE(nearest, b.clearance + slack + 1e-4) << b.name;
-        EXPECT_GE(seam, b.clearance - step / 2) << b.name;
+        EXPECT_LE(highest_near, floor_top + step / 10) << b.name;
+        EXPECT_GE(nearest_above, b.clearance - 1e-4) << b.name;
+        EXPECT_LE(nearest_above, b.clearance + prism_tray_slack(b.mm, b.wall) + 1e-4) << b.name;
         // From every cell: nothing above it, a floor below it, walls on both sides.
         for (const cube_pos& c : b.footprint) {
             for (int32_t layer = 0; layer < b.layers; ++layer) {
