@@ -28,7 +28,8 @@ bool same_cells(const piece_lines& a, const piece_lines& b) {
 uint64_t packed(const piece_offset& at) {
     constexpr int32_t MIDDLE = 1 << 20;
     constexpr uint64_t MASK = (uint64_t{1} << 21) - 1;
-    return (static_cast<uint64_t>(at[0] + MIDDLE) & MASK) | (static_cast<uint64_t>(at[1] + MIDDLE) & MASK) << 21 |
+    return (static_cast<uint64_t>(at[0] + MIDDLE) & MASK) |
+           (static_cast<uint64_t>(at[1] + MIDDLE) & MASK) << 21 |
            (static_cast<uint64_t>(at[2] + MIDDLE) & MASK) << 42;
 }
 
@@ -40,7 +41,8 @@ void find_alike_pieces(const std::vector<piece_lines>& lines, const std::vector<
     for (size_t p = 0; p < lines.size(); ++p) {
         first_alike[p] = static_cast<int32_t>(p);
         for (size_t q = 0; q < p; ++q) {
-            if (first_alike[q] == static_cast<int32_t>(q) && groups[q] == groups[p] && same_cells(lines[q], lines[p])) {
+            if (first_alike[q] == static_cast<int32_t>(q) && groups[q] == groups[p] &&
+                same_cells(lines[q], lines[p])) {
                 first_alike[p] = static_cast<int32_t>(q);
                 break;
             }

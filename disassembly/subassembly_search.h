@@ -38,8 +38,8 @@ struct disassembly_tables {
     // The most bytes the searches of one analysis may hold: the fronts, the
     // links and what the analysis keeps while it takes the sides apart.
     int64_t memory_limit = DISASSEMBLY_DEFAULT_MEMORY_MIB * 1024 * 1024;
-    std::vector<piece_lines> lines;      // of the assembly being analysed
-    std::vector<int32_t> groups;         // of its pieces
+    std::vector<piece_lines> lines;  // of the assembly being analysed
+    std::vector<int32_t> groups;     // of its pieces
     // Of its pieces, the first alike to each (alike_pieces.h); empty until a
     // search first needs them.
     std::vector<int32_t> first_alike;

@@ -27,17 +27,17 @@ assembly_piece piece_of(const std::vector<cell>& cells, int32_t group = 0) {
 
 TEST(AlikePieces, TheSameCellsUpToATranslationInTheSameGroup) {
     const std::vector<assembly_piece> pieces{
-        piece_of({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),     // 0: an L
-        piece_of({{5, 5, 5}}),                           // 1: a cube
-        piece_of({{3, 4, 2}, {4, 4, 2}, {3, 5, 2}}),     // 2: the L moved
-        piece_of({{0, 3, 0}, {1, 3, 0}, {1, 4, 0}}),     // 3: the L turned
-        piece_of({{9, 9, 9}}),                           // 4: a cube
-        piece_of({{7, 0, 0}}, 1),                        // 5: a cube of group 1
-        piece_of({{8, 2, 0}}, 1),                        // 6: a cube of group 1
-        piece_of({{0, 7, 0}, {1, 7, 0}}),                // 7: a domino along x
-        piece_of({{3, 7, 0}, {3, 8, 0}}),                // 8: a domino along y
-        piece_of({{5, 7, 3}, {6, 7, 3}}),                // 9: a domino along x
-        piece_of({{0, 0, 9}, {1, 0, 9}, {0, 1, 10}}),    // 10: the L's cells with one lifted
+        piece_of({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),   // 0: an L
+        piece_of({{5, 5, 5}}),                         // 1: a cube
+        piece_of({{3, 4, 2}, {4, 4, 2}, {3, 5, 2}}),   // 2: the L moved
+        piece_of({{0, 3, 0}, {1, 3, 0}, {1, 4, 0}}),   // 3: the L turned
+        piece_of({{9, 9, 9}}),                         // 4: a cube
+        piece_of({{7, 0, 0}}, 1),                      // 5: a cube of group 1
+        piece_of({{8, 2, 0}}, 1),                      // 6: a cube of group 1
+        piece_of({{0, 7, 0}, {1, 7, 0}}),              // 7: a domino along x
+        piece_of({{3, 7, 0}, {3, 8, 0}}),              // 8: a domino along y
+        piece_of({{5, 7, 3}, {6, 7, 3}}),              // 9: a domino along x
+        piece_of({{0, 0, 9}, {1, 0, 9}, {0, 1, 10}}),  // 10: the L's cells with one lifted
     };
     std::vector<int32_t> groups;
     for (const assembly_piece& p : pieces) groups.push_back(p.group);
@@ -47,13 +47,14 @@ TEST(AlikePieces, TheSameCellsUpToATranslationInTheSameGroup) {
 }
 
 // A frame around a cavity of at most 4 x 3 x 2 cells, with up to two ways
-// out straight through its walls, and up to five copies of one to three
-// small shapes in the cavity; now and then a group, another order of the
-// pieces or the mirror image.
+// out straight through its walls or a way out through a lid two cells thick
+// that bends (up, along x, up), and up to five copies of one to three small
+// shapes in the cavity; now and then a group, another order of the pieces or
+// the mirror image.
 std::vector<assembly_piece> random_cavity(std::mt19937& random) {
     const bool flat = random() % 2 == 0;
-    const cell size{2 + static_cast<int32_t>(random() % (flat ? 3 : 2)), 1 + static_cast<int32_t>(random() % 3),
-                    flat ? 1 : 2};
+    const cell size{2 + static_cast<int32_t>(random() % (flat ? 3 : 2)),
+                    1 + static_cast<int32_t>(random() % 3), flat ? 1 : 2};
     std::set<cell> room;
     for (int32_t z = 1; z <= size[2]; ++z) {
         for (int32_t y = 1; y <= size[1]; ++y) {
@@ -62,7 +63,15 @@ std::vector<assembly_piece> random_cavity(std::mt19937& random) {
     }
     const std::vector<cell> cavity(room.begin(), room.end());
     std::set<cell> open;
-    for (auto w = random() % 3; w > 0; --w) {
+    const bool bent = random() % 3 == 0;
+    if (bent) {
+        const cell below = cavity[random() % cavity.size()];
+        const int32_t aside = below[0] > 1 ? below[0] - 1 : below[0] + 1;
+        open.insert({below[0], below[1], size[2] + 1});
+        open.insert({aside, below[1], size[2] + 1});
+        open.insert({aside, below[1], size[2] + 2});
+    }
+    for (auto w = bent ? 0 : random() % 3; w > 0; --w) {
         cell c = cavity[random() % cavity.size()];
         const auto axis = static_cast<size_t>(random() % 3);
         const int32_t step = random() % 2 == 0 ? 1 : -1;
@@ -90,7 +99,7 @@ std::vector<assembly_piece> random_cavity(std::mt19937& random) {
         pieces.push_back(piece_of(cells, random() % 8 == 0 ? 1 : 0));
     }
     std::vector<cell> frame;
-    for (int32_t z = 0; z <= size[2] + 1; ++z) {
+    for (int32_t z = 0; z <= size[2] + (bent ? 2 : 1); ++z) {
         for (int32_t y = 0; y <= size[1] + 1; ++y) {
             for (int32_t x = 0; x <= size[0] + 1; ++x) {
                 if (room.count({x, y, z}) == 0 && open.count({x, y, z}) == 0) frame.push_back({x, y, z});
@@ -108,10 +117,11 @@ std::vector<assembly_piece> random_cavity(std::mt19937& random) {
 }
 
 bool same_moves(const std::vector<disassembly_move>& a, const std::vector<disassembly_move>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const disassembly_move& x, const disassembly_move& y) {
-        return x.pieces == y.pieces && x.direction == y.direction && x.distance == y.distance &&
-               x.removal == y.removal;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const disassembly_move& x, const disassembly_move& y) {
+                          return x.pieces == y.pieces && x.direction == y.direction &&
+                                 x.distance == y.distance && x.removal == y.removal;
+                      });
 }
 
 bool has_alike(const std::vector<assembly_piece>& pieces) {
