@@ -191,11 +191,27 @@ int32_t grid_rotation_count(grid_kind grid) {
 }
 
 bool grid_turn(grid_kind grid, int32_t turn, const std::vector<cube_pos>& cells, std::vector<cube_pos>& out) {
-    out.clear();
+    // On cubes each cell's image is written in place, over the last call's.
+    if (grid != grid_kind::cubes) out.clear();
     switch (grid) {
-        case grid_kind::cubes:
-            for (const cube_pos& c : cells) out.push_back(apply_matrix(cube_turn(turn), c));
+        case grid_kind::cubes: {
+            // A signed permutation: each coordinate of the image is one of the
+            // cell's, or its negative.
+            const cube_matrix& m = cube_turn(turn);
+            std::array<size_t, 3> from{};
+            std::array<int32_t, 3> sign{};
+            for (size_t i = 0; i < 3; ++i) {
+                for (size_t j = 0; j < 3; ++j) {
+                    if (m[i][j] != 0) from[i] = j, sign[i] = m[i][j];
+                }
+            }
+            out.resize(cells.size());
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const std::array<int32_t, 3> c{cells[i].x, cells[i].y, cells[i].z};
+                out[i] = {sign[0] * c[from[0]], sign[1] * c[from[1]], sign[2] * c[from[2]]};
+            }
             return true;
+        }
         case grid_kind::prisms: return turn_prisms(turn, cells, out);
         case grid_kind::spheres: return turn_spheres(turn, cells, out);
         case grid_kind::rhombic:

@@ -67,6 +67,16 @@ void live_reset(const packing_plan& plan, live_state& state);
 // was its class's last copy.
 void live_place(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done);
 
+// How live_place lowers the counts of the placements that die: one by one
+// (on any processor), or by spans of eight counts where the processor
+// counts the bits of eight words at once (live_place's choice wherever it
+// can). The counts come out the same either way; live_place_by makes the
+// update the given way, where this processor can (live_lowers_by_spans).
+enum class live_lowering : bool { one_by_one, by_spans };
+bool live_lowers_by_spans();
+void live_place_by(const packing_plan& plan, live_state& state, int32_t depth, int32_t p, bool class_done,
+                   live_lowering how);
+
 // The most constrained column at `depth` (`remaining`: copies left by
 // class): the empty cell with the fewest live placements (the first in scan
 // order), unless a class of one copy left has fewer. Count 0 when some

@@ -84,10 +84,12 @@ struct packing_plan {
     // bits: bit p of cover_bits[c * cover_words ..] set where placement p
     // covers cell c, all of them in words cover_word_start[c] ..
     // cover_word_start[c] + cover_word_count[c] - 1; the search counts a
-    // cell's fitting placements as bits of the placements that fit, found
-    // once per node (else empty: the cover lists are tested one by one).
+    // cell's fitting placements as bits of the placements that fit, kept
+    // from a node to its children (else empty: the cover lists are tested
+    // one by one).
     int32_t cover_words = 0;
     std::vector<uint64_t> cover_bits;
+    std::vector<uint64_t> class_cover_bits;  // by class k: its placements, [k * cover_words ..]
     std::vector<int32_t> cover_word_start;
     std::vector<int32_t> cover_word_count;
 
@@ -121,6 +123,18 @@ struct packing_plan {
     std::vector<uint64_t> live_conflicts;
     int32_t live_piece_cells = 0;
     std::vector<int16_t> live_cells;
+    // By word w of a live set, the counts its placements lower, as spans of
+    // eight counts: its cells' live_span_first[w] .. + 8 *
+    // live_span_vectors[w] - 1, then every class's (live_class_vectors
+    // spans from counts' index `cells`); for each count the placements of
+    // the word that cover it (0 for none), from live_span_mask[
+    // live_span_offset[w]] on. A processor that counts the bits of eight
+    // words at once lowers eight counts a step by them.
+    std::vector<int32_t> live_span_first;
+    std::vector<int32_t> live_span_vectors;
+    std::vector<int32_t> live_span_offset;
+    std::vector<uint64_t> live_span_mask;
+    int32_t live_class_vectors = 0;
 
     // The same placements sifted by a few cells after their first: cell
     // c + pattern_offset[j] makes bit j of the pattern. For cell c and
@@ -162,6 +176,18 @@ struct packing_plan {
     std::vector<int32_t> class_offset;
 
     packing_class_check check = nullptr;
+
+    // Where cells may stay empty and there are at most SPARE_BITS_PLACEMENTS
+    // spare placements (those from spare_first on): spare placement
+    // spare_first + q as bit q of spare_words words. By spare placement q,
+    // the spare placements sharing a cell with it (q too),
+    // spare_conflicts[q * spare_words ..]; by class k, its spare placements,
+    // spare_class_bits[k * spare_words ..] (packing/packing_spare.h).
+    // spare_words 0: none.
+    int32_t spare_first = 0;
+    int32_t spare_words = 0;
+    std::vector<uint64_t> spare_conflicts;
+    std::vector<uint64_t> spare_class_bits;
 
     // The nodes of the plain search as estimated when the plan was chosen
     // (estimate_search_size); 0 where no estimate was made.
@@ -249,6 +275,7 @@ constexpr int32_t LIVE_FEWEST_PROBES = 32;
 // faster at 8 levels; pentominoes, 90 to 190 a cell, slower at any depth).
 constexpr int32_t CHOICE_DEPTH = 8;
 constexpr int32_t COVER_BITS_PLACEMENTS = 4096;
+constexpr int32_t SPARE_BITS_PLACEMENTS = 4096;
 constexpr double FEW_COVERS_PER_CELL = 50.0;
 constexpr double CHOICE_SHARE = 0.43;
 

@@ -1,6 +1,7 @@
 // Works out a puzzle's plan: scan order, classes, placements, symmetries and
 // the restriction that breaks them.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "packing/packing_listing.h"
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
+#include "packing/packing_spare.h"
 #include "pieces/coloured_shape.h"
 
 namespace {
@@ -100,18 +102,22 @@ std::vector<cube_pos> number_cells(packing_plan& plan, const puzzle_definition& 
 
 // Groups entries whose shapes are rotations of one another, and whose kind
 // numbers are equal, into classes;
-// returns each class's canonical shape and, by entry, its class.
+// returns each class's canonical shape and, by entry, its class; each
+// class's orientations (those of its canonical shape) into class_orientations.
 std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_definition& puzzle,
                                           std::vector<packing_piece_facts>& facts,
-                                          std::vector<int32_t>& class_of_entry) {
+                                          std::vector<int32_t>& class_of_entry,
+                                          std::vector<std::vector<coloured_cells>>& class_orientations) {
     std::vector<coloured_cells> class_shape;
     std::vector<int32_t> class_kind;
     facts.assign(puzzle.pieces.size(), packing_piece_facts{0, 0, -1});
     class_of_entry.clear();
+    class_orientations.clear();
     for (size_t e = 0; e < puzzle.pieces.size(); ++e) {
         const puzzle_piece& piece = puzzle.pieces[e];
-        const coloured_cells shape =
-            canonical_coloured(puzzle.grid, coloured_home(puzzle.grid, piece.cells, piece.colours));
+        coloured_forms forms =
+            canonical_forms(puzzle.grid, coloured_home(puzzle.grid, piece.cells, piece.colours));
+        const coloured_cells& shape = forms.canonical;
         int32_t k = 0;
         while (static_cast<size_t>(k) < class_shape.size() &&
                (class_shape[static_cast<size_t>(k)] != shape ||
@@ -119,6 +125,7 @@ std::vector<coloured_cells> group_classes(packing_plan& plan, const puzzle_defin
             ++k;
         if (static_cast<size_t>(k) == class_shape.size()) {
             class_shape.push_back(shape);
+            class_orientations.push_back(std::move(forms.orientations));
             class_kind.push_back(piece.kind);
             plan.class_count.push_back(0);
             plan.class_fewest.push_back(0);
@@ -155,7 +162,7 @@ bool colour_fits(const puzzle_definition& puzzle, uint8_t piece, uint8_t box) {
 // colour may lie on. Fills in the entries' counts of
 // orientations and placements.
 placement_listing list_placements(const packing_plan& plan, const puzzle_definition& puzzle,
-                                  const std::vector<coloured_cells>& class_shape,
+                                  const std::vector<std::vector<coloured_cells>>& class_orientations,
                                   const std::vector<int32_t>& class_of_entry,
                                   std::vector<packing_piece_facts>& facts, const preparing_report& report) {
     // By puzzle_cell_index: the box's colour there.
@@ -172,12 +179,13 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
     listing.listed.resize(static_cast<size_t>(plan.classes));
     listing.local_of.resize(static_cast<size_t>(plan.classes));
     std::vector<int32_t> orientation_count(static_cast<size_t>(plan.classes));
-    std::vector<std::pair<int32_t, uint8_t>>
-        covered;  // by cell of a placement: its cell, the piece's colour there
+    // By cell of a placement: its cell and the piece's colour there; by cell
+    // of an orientation, its index.
+    std::vector<std::pair<int32_t, uint8_t>> covered;
+    std::vector<int32_t> offsets;
     for (int32_t k = 0; k < plan.classes; ++k) {
         report.step("listing the placements", k, plan.classes);
-        const std::vector<coloured_cells> orientations =
-            coloured_orientations(puzzle.grid, class_shape[static_cast<size_t>(k)]);
+        const std::vector<coloured_cells>& orientations = class_orientations[static_cast<size_t>(k)];
         orientation_count[static_cast<size_t>(k)] = static_cast<int32_t>(orientations.size());
         for (const coloured_cells& o : orientations) {
             // Every translation of the grid that keeps the orientation inside
@@ -188,22 +196,33 @@ placement_listing list_placements(const packing_plan& plan, const puzzle_definit
                 least = {std::min(least.x, c.x), std::min(least.y, c.y), std::min(least.z, c.z)};
                 extent = {std::max(extent.x, c.x), std::max(extent.y, c.y), std::max(extent.z, c.z)};
             }
+            // A cell's index is linear in its position: a translation adds
+            // its own index to each cell's.
+            offsets.clear();
+            for (const cube_pos& c : o.cells) offsets.push_back(puzzle_cell_index(puzzle.size, c));
+            // A few cells spread over the orientation are looked at first:
+            // in a shaped box most translations leave one of them off it.
+            const size_t n = o.cells.size();
+            const std::array<size_t, 4> spread{n - 1, n / 2, n / 4, n - 1 - n / 4};
             for (int32_t dz = -least.z; dz + extent.z < puzzle.size.z; ++dz) {
                 for (int32_t dy = -least.y; dy + extent.y < puzzle.size.y; ++dy) {
                     for (int32_t dx = -least.x; dx + extent.x < puzzle.size.x; ++dx) {
                         if (!grid_keeps(puzzle.grid, {dx, dy, dz})) continue;
+                        const int32_t shift = puzzle_cell_index(puzzle.size, {dx, dy, dz});
+                        if (std::any_of(spread.begin(), spread.end(), [&](size_t i) {
+                                return plan.cell_of_puzzle_index[static_cast<size_t>(shift + offsets[i])] < 0;
+                            }))
+                            continue;
                         covered.clear();
-                        for (size_t i = 0; i < o.cells.size(); ++i) {
-                            const cube_pos& c = o.cells[i];
-                            const int32_t index =
-                                puzzle_cell_index(puzzle.size, {c.x + dx, c.y + dy, c.z + dz});
+                        for (size_t i = 0; i < n; ++i) {
+                            const int32_t index = shift + offsets[i];
                             const int32_t cell = plan.cell_of_puzzle_index[static_cast<size_t>(index)];
                             if (cell < 0 ||
                                 !colour_fits(puzzle, o.colours[i], box_colour[static_cast<size_t>(index)]))
                                 break;
                             covered.push_back({cell, o.colours[i]});
                         }
-                        if (covered.size() != o.cells.size()) continue;
+                        if (covered.size() != n) continue;
                         if (!std::is_sorted(covered.begin(), covered.end()))
                             std::sort(covered.begin(), covered.end());
                         std::vector<int32_t> cells;
@@ -362,8 +381,10 @@ plan_draft draft_in_order(const puzzle_definition& puzzle, std::vector<packing_p
     report.step("numbering the cells", 0, 1);
     const std::vector<cube_pos> box = number_cells(plan, puzzle, axes);
     std::vector<int32_t> class_of_entry;
-    const std::vector<coloured_cells> class_shape = group_classes(plan, puzzle, facts, class_of_entry);
-    draft.listing = list_placements(plan, puzzle, class_shape, class_of_entry, facts, report);
+    std::vector<std::vector<coloured_cells>> class_orientations;
+    const std::vector<coloured_cells> class_shape =
+        group_classes(plan, puzzle, facts, class_of_entry, class_orientations);
+    draft.listing = list_placements(plan, puzzle, class_orientations, class_of_entry, facts, report);
     report.step("the box's symmetries", 0, 1);
     find_symmetries(plan, puzzle, box, class_shape);
     draft.allowed = break_symmetry(plan, draft.listing, draft.candidates, report);
@@ -541,6 +562,11 @@ void list_covers(packing_plan& plan) {
     plan.cover_bits.assign(static_cast<size_t>(plan.cells) * words, 0);
     plan.cover_word_start.assign(static_cast<size_t>(plan.cells), 0);
     plan.cover_word_count.assign(static_cast<size_t>(plan.cells), 0);
+    plan.class_cover_bits.assign(static_cast<size_t>(plan.classes) * words, 0);
+    for (size_t p = 0; p < placements; ++p) {
+        plan.class_cover_bits[static_cast<size_t>(plan.placement_class[p]) * words + p / 64] |= uint64_t{1}
+                                                                                                << (p % 64);
+    }
     for (size_t c = 0; c < static_cast<size_t>(plan.cells); ++c) {
         const int32_t from = plan.cover_start[c];
         const int32_t to = plan.cover_start[c + 1];
@@ -605,6 +631,31 @@ void list_live_rows(packing_plan& plan) {
             const int32_t c = plan.cell_list[static_cast<size_t>(i)];
             next_to[static_cast<size_t>(c) / 64] &= ~(uint64_t{1} << (c % 64));
         }
+    }
+    plan.live_class_vectors = (plan.classes + 7) / 8;
+    plan.live_span_first.assign(words, 0);
+    plan.live_span_vectors.assign(words, 0);
+    plan.live_span_offset.assign(words, 0);
+    plan.live_span_mask.clear();
+    for (size_t w = 0; w < words; ++w) {
+        int32_t first = plan.cells;
+        int32_t last = -1;
+        for (int32_t c = 0; c < plan.cells; ++c) {
+            if (plan.cell_placements[static_cast<size_t>(c) * words + w] == 0) continue;
+            first = std::min(first, c);
+            last = c;
+        }
+        first = last < 0 ? 0 : first / 8 * 8;
+        const int32_t vectors = last < 0 ? 0 : (last - first) / 8 + 1;
+        plan.live_span_first[w] = first;
+        plan.live_span_vectors[w] = vectors;
+        plan.live_span_offset[w] = static_cast<int32_t>(plan.live_span_mask.size());
+        for (int32_t c = first; c < first + 8 * vectors; ++c)
+            plan.live_span_mask.push_back(
+                c < plan.cells ? plan.cell_placements[static_cast<size_t>(c) * words + w] : 0);
+        for (int32_t k = 0; k < 8 * plan.live_class_vectors; ++k)
+            plan.live_span_mask.push_back(
+                k < plan.classes ? plan.class_placements[static_cast<size_t>(k) * words + w] : 0);
     }
     const size_t mask_words = (words + 63) / 64;
     plan.live_cell_words.assign(static_cast<size_t>(plan.cells) * mask_words, 0);
@@ -726,6 +777,10 @@ void choose_live_depth(packing_plan& plan, double plain, const preparing_report&
         plan.live_cells = {};
         plan.live_cell_words = {};
         plan.live_neighbours = {};
+        plan.live_span_first = {};
+        plan.live_span_vectors = {};
+        plan.live_span_offset = {};
+        plan.live_span_mask = {};
     }
 }
 
@@ -748,6 +803,7 @@ packing_plan_ptr prepare_packing(const puzzle_definition& puzzle, std::vector<pa
     int32_t big = -1;
     packing_plan_ptr plan = prepare_order(puzzle, facts, options, report, estimate, big);
     plan->estimated_nodes = estimate;
+    if (plan->has_choice) list_spare_rows(*plan);
     if (big >= 0) {
         plan_big_piece(*plan, big, options, report);
         return plan;

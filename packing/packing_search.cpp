@@ -13,6 +13,7 @@
 #include "packing/packing_live.h"
 #include "packing/packing_plan.h"
 #include "packing/packing_searcher.h"
+#include "packing/packing_spare.h"
 
 namespace packing_internal {
 
@@ -154,12 +155,8 @@ void searcher::complete(int32_t depth) {
     count(depth);
 }
 
-// Every cell that must be filled is covered: the filling as it stands, when
-// each class is within its range and no more cells than max_holes stay
-// empty, and each set of spare placements after
-// `from` (in their order, so that each set comes once) added to it.
-void searcher::finish(int32_t depth, int32_t from) {
-    if (abandoned) return;
+// Each class within its range and no more cells than max_holes empty.
+bool searcher::filling_within(int32_t depth) const {
     bool within = true;
     for (int32_t k = 0; k < plan->classes && within; ++k) {
         within = plan->class_count[static_cast<size_t>(k)] - remaining[static_cast<size_t>(k)] >=
@@ -173,7 +170,21 @@ void searcher::finish(int32_t depth, int32_t from) {
         }
         within = plan->cells - covered <= plan->max_holes;
     }
-    if (within) count(depth);
+    return within;
+}
+
+// Every cell that must be filled is covered: the filling as it stands, when
+// each class is within its range and no more cells than max_holes stay
+// empty, and each set of spare placements after
+// `from` (in their order, so that each set comes once) added to it.
+void searcher::finish(int32_t depth, int32_t from) {
+    // With the spare placements as bits, from the first of them on.
+    if (plan->spare_words > 0) {
+        finish_on_bits(*this, depth);
+        return;
+    }
+    if (abandoned) return;
+    if (filling_within(depth)) count(depth);
     const int32_t end = plan->first[static_cast<size_t>(plan->cells * plan->classes)];
     const size_t width = static_cast<size_t>(plan->window);
     for (int32_t p = from; p < end; ++p) {
@@ -272,17 +283,17 @@ bool clashes(const searcher& s, int32_t p) {
 // is the first word with an empty cell, which no placement here changes.
 // The fitting placements of cell c (of classes with copies left), counted
 // up to `enough`: one by one along its cover list, or as bits of the
-// placements that fit (s.fitting, made for this node).
+// placements that fit (`fits`, this node's).
 template <int32_t W>
-int32_t fitting_count(const searcher& s, int32_t c, int32_t enough) {
+int32_t fitting_count(const searcher& s, const uint64_t* fits, int32_t c, int32_t enough) {
     const packing_plan& plan = *s.plan;
     int32_t count = 0;
-    if (plan.cover_words > 0) {
+    if (fits != nullptr) {
         const size_t from = static_cast<size_t>(plan.cover_word_start[static_cast<size_t>(c)]);
         const size_t to = from + static_cast<size_t>(plan.cover_word_count[static_cast<size_t>(c)]);
         const uint64_t* row =
             plan.cover_bits.data() + static_cast<size_t>(c) * static_cast<size_t>(plan.cover_words);
-        for (size_t w = from; w < to && count < enough; ++w) count += std::popcount(row[w] & s.fitting[w]);
+        for (size_t w = from; w < to && count < enough; ++w) count += std::popcount(row[w] & fits[w]);
         return count;
     }
     const int32_t* cover = plan.cover_list.data();
@@ -296,19 +307,41 @@ int32_t fitting_count(const searcher& s, int32_t c, int32_t enough) {
     return count;
 }
 
-// The placements that fit, into s.fitting: those of classes with copies
-// left that meet no covered cell. Every placement starting before word
-// `word` meets one (all cells there are covered).
+// The placements that fit, into `fits`: those of classes with copies left
+// that meet no covered cell. Every placement starting before word `word`
+// meets one (all cells there are covered).
 template <int32_t W>
-void mark_fitting(searcher& s, int32_t word) {
+void mark_fitting(const searcher& s, int32_t word, uint64_t* fits) {
     const packing_plan& plan = *s.plan;
-    std::fill(s.fitting.begin(), s.fitting.end(), 0);
+    std::fill(fits, fits + plan.cover_words, 0);
     const int32_t placements = static_cast<int32_t>(plan.placement_class.size());
     const int32_t first_cell = std::min(word * 64, plan.cells);
     for (int32_t p = plan.first[static_cast<size_t>(first_cell * plan.classes)]; p < placements; ++p) {
         if (s.remaining[static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)])] != 0 &&
             !clashes<W>(s, p))
-            s.fitting[static_cast<size_t>(p) / 64] |= uint64_t{1} << (p % 64);
+            fits[static_cast<size_t>(p) / 64] |= uint64_t{1} << (p % 64);
+    }
+}
+
+// The placements that fit once placement p is made, into `child`: those
+// of `fits` that share no cell with it, and none of its class when its
+// last copy is placed.
+void mark_child_fitting(const packing_plan& plan, const uint64_t* fits, int32_t p, bool class_done,
+                        uint64_t* child) {
+    const size_t words = static_cast<size_t>(plan.cover_words);
+    std::copy(fits, fits + words, child);
+    for (int32_t i = plan.cell_list_start[static_cast<size_t>(p)];
+         i < plan.cell_list_start[static_cast<size_t>(p) + 1]; ++i) {
+        const size_t c = static_cast<size_t>(plan.cell_list[static_cast<size_t>(i)]);
+        const size_t from = static_cast<size_t>(plan.cover_word_start[c]);
+        const size_t to = from + static_cast<size_t>(plan.cover_word_count[c]);
+        const uint64_t* row = plan.cover_bits.data() + c * words;
+        for (size_t w = from; w < to; ++w) child[w] &= ~row[w];
+    }
+    if (class_done) {
+        const uint64_t* own = plan.class_cover_bits.data() +
+                              static_cast<size_t>(plan.placement_class[static_cast<size_t>(p)]) * words;
+        for (size_t w = 0; w < words; ++w) child[w] &= ~own[w];
     }
 }
 
@@ -318,7 +351,14 @@ template <int32_t W>
     const int32_t* cover = plan.cover_list.data();
     int32_t best_cell = -1;
     int32_t best_count = INT32_MAX;
-    if (plan.cover_words > 0) mark_fitting<W>(s, word);
+    // This node's fitting placements as bits: made from its parent's where
+    // its parent made them, else afresh.
+    uint64_t* fits = nullptr;
+    if (plan.cover_words > 0) {
+        fits = s.fitting.data() + static_cast<size_t>(depth) * static_cast<size_t>(plan.cover_words);
+        if (s.fitting_ready != depth) mark_fitting<W>(s, word, fits);
+        s.fitting_ready = -1;
+    }
     // Only the cells that must be filled are chosen.
     const int32_t must_words = (plan.must_cells + 63) / 64;
     const int32_t last_used = plan.must_cells % 64;
@@ -327,7 +367,7 @@ template <int32_t W>
         if (w == must_words - 1 && last_used != 0) empty &= (uint64_t{1} << last_used) - 1;
         for (; empty != 0 && best_count > 0; empty &= empty - 1) {
             const int32_t c = w * 64 + std::countr_zero(empty);
-            const int32_t count = fitting_count<W>(s, c, best_count);
+            const int32_t count = fitting_count<W>(s, fits, c, best_count);
             if (count < best_count) {
                 best_count = count;
                 best_cell = c;
@@ -335,16 +375,28 @@ template <int32_t W>
         }
     }
     if (best_count == 0) return;
+    // The children that choose a cell too get their fitting placements here.
+    const bool child_chooses = fits != nullptr && depth + 1 < plan.choice_depth;
+    uint64_t* child = child_chooses ? fits + plan.cover_words : nullptr;
     const int32_t end = plan.cover_start[static_cast<size_t>(best_cell) + 1];
     for (int32_t i = plan.cover_start[static_cast<size_t>(best_cell)]; i < end; ++i) {
         const int32_t p = cover[i];
         const int32_t k = plan.placement_class[static_cast<size_t>(p)];
-        if (s.remaining[static_cast<size_t>(k)] == 0 || clashes<W>(s, p)) continue;
+        if (fits != nullptr) {
+            if ((fits[static_cast<size_t>(p) / 64] >> (p % 64) & 1) == 0) continue;
+        } else if (s.remaining[static_cast<size_t>(k)] == 0 || clashes<W>(s, p)) {
+            continue;
+        }
+        if (child_chooses) {
+            mark_child_fitting(plan, fits, p, s.remaining[static_cast<size_t>(k)] == 1, child);
+            s.fitting_ready = depth + 1;
+        }
         const uint64_t* mask = plan.masks.data() + static_cast<ptrdiff_t>(p) * W;
         uint64_t* at = s.occupancy.data() +
                        plan.cell_list[static_cast<size_t>(plan.cell_list_start[static_cast<size_t>(p)])] / 64;
         place_and_search_below<W>(s, depth, p, k, at, mask, W, [&] { descend<W>(s, depth + 1, word); });
     }
+    s.fitting_ready = -1;
 }
 
 template <int32_t W>

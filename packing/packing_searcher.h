@@ -60,9 +60,6 @@ struct searcher {
     std::vector<int32_t> colour_of_cell;
     std::vector<int32_t> piece_of_cell;
     std::vector<int32_t> scratch;
-    // The placements that fit, as bits (plan.cover_bits), made afresh at
-    // each fewest-placements choice and read before it places any.
-    std::vector<uint64_t> fitting;
     int64_t nodes = 0;
     int64_t fillings = 0;
     // The walk: stop at this depth (or at a complete filling) and keep the
@@ -107,6 +104,14 @@ struct searcher {
     int64_t progress_base = 0;
     double fraction_base = 0.0;
     double fraction_unit = 0.0;
+    // At the fewest-placements choices, by depth: the placements that fit,
+    // as bits (plan.cover_bits). A node made at depth `fitting_ready` by
+    // such a choice finds its own there, made from its parent's.
+    std::vector<uint64_t> fitting;
+    int32_t fitting_ready = -1;
+    // Once the cells that must be filled are covered, by depth: the spare
+    // placements that fit, as bits (packing/packing_spare.h).
+    std::vector<uint64_t> spare_fitting;
 
     void reset() {
         if (outer_plan != nullptr) leave_big_piece(*this);
@@ -117,6 +122,7 @@ struct searcher {
             remaining[static_cast<size_t>(k)] = plan->class_count[static_cast<size_t>(k)];
         }
         if (plan->live_depth > 0) live_reset(*plan, live);
+        fitting_ready = -1;
     }
 
     void prepare(const packing_plan& p) {
@@ -128,7 +134,8 @@ struct searcher {
         colour_of_cell.assign(static_cast<size_t>(p.cells), 0);
         piece_of_cell.assign(static_cast<size_t>(p.cells), 0);
         scratch.assign(static_cast<size_t>(filling_share_scratch(p.cells, p.pieces, p.classes)), 0);
-        fitting.assign(static_cast<size_t>(p.cover_words), 0);
+        fitting.assign(static_cast<size_t>(p.cover_words) * static_cast<size_t>(CHOICE_DEPTH + 1), 0);
+        spare_fitting.assign(static_cast<size_t>(p.spare_words) * static_cast<size_t>(p.pieces + 2), 0);
         told.prepare(p);
         if (p.live_depth > 0) live_prepare(p, live);
         if (!p.big_plans.empty()) prepare_big_piece(*this);
@@ -149,6 +156,9 @@ struct searcher {
 
     void complete(int32_t depth);
     void finish(int32_t depth, int32_t from);
+    // Whether the filling made at `depth` (every cell that must be filled
+    // covered) is within every class's range and the holes allowed.
+    bool filling_within(int32_t depth) const;
     void count(int32_t depth);
     void keep(int64_t share, int32_t depth);
     void hand_over(bool last);

@@ -1,6 +1,7 @@
 #include "pieces/coloured_shape.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <numeric>
 
@@ -79,6 +80,57 @@ coloured_cells canonical_coloured(grid_kind grid, const coloured_cells& shape) {
     const std::vector<coloured_cells> all = coloured_orientations(grid, shape);
     if (all.empty()) return {};
     return *std::min_element(all.begin(), all.end(), coloured_less);
+}
+
+namespace {
+
+// A rotation of the cube as one number: where it takes (1, 2, 4), each
+// coordinate one of -4 .. 4, packed in base 9.
+int32_t rotation_key(const cube_matrix& m) {
+    const cube_pos image = apply_matrix(m, {1, 2, 4});
+    return (image.x + 4) + 9 * (image.y + 4) + 81 * (image.z + 4);
+}
+
+}  // namespace
+
+coloured_forms canonical_forms(grid_kind grid, const coloured_cells& shape) {
+    if (grid != grid_kind::cubes) {
+        coloured_forms forms{canonical_coloured(grid, shape), {}};
+        forms.orientations = coloured_orientations(grid, forms.canonical);
+        return forms;
+    }
+    // The shape's image under each rotation u, moved home; the form is the
+    // least, made by rotation `least`. Turning the form by t is turning the
+    // shape by t after `least`, up to a translation: its home is image u
+    // for the rotation u = t * least.
+    const std::array<cube_matrix, ROTATION_COUNT>& rotations = cube_rotations();
+    std::vector<coloured_cells> images(static_cast<size_t>(ROTATION_COUNT));
+    std::vector<cube_pos> turned;
+    std::vector<uint64_t> keys;
+    size_t least = 0;
+    for (size_t u = 0; u < images.size(); ++u) {
+        grid_turn(grid, static_cast<int32_t>(u), shape.cells, turned);
+        moved_home(turned, shape.colours, grid_home_shift(grid, turned), keys, images[u]);
+        if (coloured_less(images[u], images[least])) least = u;
+    }
+    std::array<int8_t, 729> rotation_of{};
+    for (size_t u = 0; u < rotations.size(); ++u)
+        rotation_of[static_cast<size_t>(rotation_key(rotations[u]))] = static_cast<int8_t>(u);
+    coloured_forms forms{images[least], {}};
+    const cube_matrix& first = rotations[least];
+    for (const cube_matrix& t : rotations) {
+        cube_matrix product{};
+        for (size_t i = 0; i < 3; ++i) {
+            for (size_t j = 0; j < 3; ++j) {
+                for (size_t k = 0; k < 3; ++k) product[i][j] += t[i][k] * first[k][j];
+            }
+        }
+        const coloured_cells& home =
+            images[static_cast<size_t>(rotation_of[static_cast<size_t>(rotation_key(product))])];
+        if (std::find(forms.orientations.begin(), forms.orientations.end(), home) == forms.orientations.end())
+            forms.orientations.push_back(home);
+    }
+    return forms;
 }
 
 coloured_cells mirror_canonical_coloured(grid_kind grid, const coloured_cells& shape) {

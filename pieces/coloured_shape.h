@@ -37,6 +37,16 @@ coloured_cells canonical_coloured(grid_kind grid, const coloured_cells& shape);
 // The mirror image's form (the grid's first reflection, then as above).
 coloured_cells mirror_canonical_coloured(grid_kind grid, const coloured_cells& shape);
 
+// A shape's canonical form and the form's orientations: what
+// canonical_coloured(grid, shape) and coloured_orientations(grid, canonical)
+// give. On cubes from one pass over the rotations (the form's turns are the
+// shape's, composed), elsewhere from two.
+struct coloured_forms {
+    coloured_cells canonical;
+    std::vector<coloured_cells> orientations;
+};
+coloured_forms canonical_forms(grid_kind grid, const coloured_cells& shape);
+
 // The symmetries of grid_shape_symmetries(grid, cells, optional, ...) that
 // also take every cell onto a cell of its colour (`colours` by cell of
 // `cells`; empty: all neutral).

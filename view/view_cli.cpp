@@ -23,6 +23,7 @@
 #include "view/output/box_piece.h"
 #include "view/output/builtin/page_render.h"
 #include "view/output/grid_stl.h"
+#include "view/output/grid_tray.h"
 #include "view/output/page_writer.h"
 #include "view/output/puzzle_index.h"
 #include "view/output/puzzle_page.h"
@@ -581,6 +582,37 @@ std::vector<cube_pos> footprint_cells(const cube_pos& size, const std::vector<bo
     return cells;
 }
 
+// The cells of a box on the grids whose trays follow the cells (spheres,
+// rhombic, tetra-octa): every cell of the grid in its cuboid where the box
+// has them all, else those its first solution shows; false when there is
+// none to read.
+bool grid_box_cells(const run_record& run, solution_reader& reader, std::vector<cube_pos>& cells) {
+    const cube_pos size = run.puzzle.size;
+    cells.clear();
+    for (int32_t z = 0; z < size.z; ++z) {
+        for (int32_t y = 0; y < size.y; ++y) {
+            for (int32_t x = 0; x < size.x; ++x) {
+                if (is_grid_cell(run.puzzle.grid, {x, y, z})) cells.push_back({x, y, z});
+            }
+        }
+    }
+    if (static_cast<int64_t>(cells.size()) == run.puzzle.box_cells) return true;
+    cells.clear();
+    puzzle_solution solution;
+    read_error error;
+    if (!next_puzzle_solution(reader, run.puzzle, solution, error)) return false;
+    const auto cell_at = [&](int32_t index) {
+        return cube_pos{index % size.x, (index / size.x) % size.y, index / (size.x * size.y)};
+    };
+    for (size_t index = 0; index < solution.copy_at.size(); ++index) {
+        const auto i = static_cast<int32_t>(index);
+        if (solution.copy_at[index] >= 0 ||
+            std::binary_search(solution.empty_cells.begin(), solution.empty_cells.end(), i))
+            cells.push_back(cell_at(i));
+    }
+    return !cells.empty();
+}
+
 // One STL file per kind of piece of the newest record, the tray for its box,
 // and pieces.txt saying how many of each to print.
 bool write_piece_files(const view_options& options, const run_record& run, solution_reader& reader,
@@ -604,11 +636,18 @@ bool write_piece_files(const view_options& options, const run_record& run, solut
     std::vector<bool> footprint;
     // A piece as large as the box is its frame: no tray for it.
     const int32_t frame = run.kind == record_kind::puzzle ? box_piece(run.puzzle) : -1;
-    bool tray = grid_has_tray(grid) && frame < 0 && box_footprint(run, reader, size, footprint);
+    // On cubes and prisms the box is the same all the way up; on the other
+    // grids its tray follows its cells.
+    const bool follows_cells = grid != grid_kind::cubes && grid != grid_kind::prisms;
+    std::vector<cube_pos> box_cells;
+    bool tray = frame < 0 && (follows_cells ? grid_box_cells(run, reader, box_cells)
+                                            : box_footprint(run, reader, size, footprint));
     bool too_large = false;
     if (tray) {
         const std::string stl =
-            grid == grid_kind::prisms
+            follows_cells
+                ? grid_tray_stl(grid, box_cells, options.cell_mm, options.clearance_mm, options.wall_mm)
+            : grid == grid_kind::prisms
                 ? prism_tray_stl(footprint_cells(size, footprint), size.z, options.cell_mm,
                                  options.clearance_mm, options.wall_mm)
                 : tray_stl(size, footprint, options.cell_mm, options.clearance_mm, options.wall_mm);

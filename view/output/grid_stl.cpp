@@ -275,8 +275,6 @@ std::string grid_piece_stl(grid_kind grid, const std::vector<cube_pos>& cells, d
     return triangles_stl(triangles, "pellatro-view piece");
 }
 
-bool grid_has_tray(grid_kind grid) { return grid == grid_kind::cubes || grid == grid_kind::prisms; }
-
 std::string prism_tray_stl(const std::vector<cube_pos>& footprint, int32_t layers, double unit_mm,
                            double clearance_mm, double wall_mm) {
     // The footprint's outline: the triangles' edges that no two of its triangles share.

@@ -21,10 +21,6 @@ constexpr double BALL_NECK = 0.2;
 std::string grid_piece_stl(grid_kind grid, const std::vector<cube_pos>& cells, double unit_mm,
                            double clearance_mm);
 
-// Whether a box on `grid` gets a tray: where the box is the same all the way
-// up, seen from above (prisms), as on cubes.
-bool grid_has_tray(grid_kind grid);
-
 // The tray for a box of prisms whose cells, seen from above, cover the
 // triangles `footprint` (stored x, y with z = 0) and `layers` layers high:
 // a floor and walls `wall_mm` thick around the footprint grown by

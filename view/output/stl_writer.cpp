@@ -11,6 +11,7 @@
 #include "builtin/pieces/catalogue.h"
 #include "geometry/picture_charset.h"
 #include "view/output/grid_stl.h"
+#include "view/output/grid_tray.h"
 #include "view/output/stl_mesh.h"
 #include "view/record/builtin/piece_shapes.h"
 
@@ -262,7 +263,15 @@ std::string pieces_list(const std::string& title, const std::vector<stl_piece>& 
                       p.which.c_str());
         out += line;
     }
-    if (tray) {
+    if (tray && grid != grid_kind::cubes && grid != grid_kind::prisms) {
+        const double slack = grid_tray_slack(cell_mm, wall_mm);
+        std::snprintf(
+            line, sizeof line,
+            "box.stl: print 1, the tray: at least %g mm thick under and round the box, its hollow the "
+            "box's cells grown by %g mm and swept up, open at the top, at least %g mm off every cell\n",
+            wall_mm, clearance_mm + slack, clearance_mm);
+        out += line;
+    } else if (tray) {
         std::snprintf(
             line, sizeof line,
             "box.stl: print 1, the tray: walls and floor %g mm thick, its inside %g mm wider than the box "

@@ -181,8 +181,8 @@ TEST(GridStl, PrismTrayIsClosedAndHoldsTheBox) {
 }
 
 // Through the program, on a record of each grid: a file per kind of piece,
-// a tray for the prisms' box only, the list, and admesh reads every file
-// as one part with nothing to mend.
+// the tray, the list, and admesh reads every file as one part with nothing
+// to mend.
 TEST(GridStl, ProgramWritesEachGridsPiecesThatAdmeshReads) {
     const bool admesh = run_program("/bin/sh", {"-c", "command -v admesh"}).status == 0;
     struct program_case {
@@ -197,16 +197,16 @@ TEST(GridStl, ProgramWritesEachGridsPiecesThatAdmeshReads) {
          "on "
          "every outer face"},
         {ball_pyramid_filling(),
-         {"piece-A.stl", "piece-B.stl", "piece-C.stl", "piece-D.stl", "pieces.txt"},
+         {"box.stl", "piece-A.stl", "piece-B.stl", "piece-C.stl", "piece-D.stl", "pieces.txt"},
          "Pieces of Pyramid of fourteen: balls of 20 mm, 0.25 mm less in radius, joined where they touch by "
          "necks of 8 mm"},
         {rhombic_pair_filling(),
-         {"piece-R.stl", "piece-S.stl", "pieces.txt"},
+         {"box.stl", "piece-R.stl", "piece-S.stl", "pieces.txt"},
          "Pieces of Two rhombic dodecahedra: cells cut from cubes of 20 mm, each piece 0.25 mm smaller on "
          "every "
          "outer face"},
         {tetra_octa_filling(),
-         {"piece-O.stl", "piece-T.stl", "pieces.txt"},
+         {"box.stl", "piece-O.stl", "piece-T.stl", "pieces.txt"},
          "Pieces of Tetrahedron of edge two: cells cut from cubes of 20 mm, each piece 0.25 mm smaller on "
          "every "
          "outer face"},
@@ -214,12 +214,20 @@ TEST(GridStl, ProgramWritesEachGridsPiecesThatAdmeshReads) {
     for (const program_case& c : cases) {
         const std::string dir = make_temp_dir("pellatro-view-grid-stl");
         write_text_file(dir + "/in.txt", grid_record(c.filling));
-        const program_result r =
-            run_program(VIEW_EXECUTABLE, {"--stl", "out", "--clearance-mm", "0.25", "in.txt"}, dir);
+        const program_result r = run_program(
+            VIEW_EXECUTABLE, {"--stl", "out", "--clearance-mm", "0.25", "--wall-mm", "4", "in.txt"}, dir);
         EXPECT_EQ(r.status, 0) << c.filling.name << ": " << r.err;
         EXPECT_EQ(list_dir(dir + "/out"), c.files) << c.filling.name;
         const std::string list = read_text_file(dir + "/out/pieces.txt");
         EXPECT_EQ(list.substr(0, list.find('\n')), c.first_line);
+        if (c.filling.grid != grid_kind::prisms) {
+            EXPECT_NE(
+                list.find("\nbox.stl: print 1, the tray: at least 4 mm thick under and round the box, its "
+                          "hollow the box's cells grown by 1.25 mm and swept up, open at the top, at least "
+                          "0.25 mm off every cell\n"),
+                std::string::npos)
+                << list;
+        }
         for (const std::string& file : c.files) {
             if (file == "pieces.txt") continue;
             const mesh_facts f = facts_of(read_text_file(dir + "/out/" + file));
