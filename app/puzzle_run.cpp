@@ -111,16 +111,19 @@ std::string piece_line(const puzzle_definition& puzzle, const std::vector<packin
     line += ", cells";
     // As " %d,%d,%d" prints each cell, without a formatted print per cell (a
     // large piece has hundreds).
-    std::array<char, 48> text{};
+    // Each number has a window of its own, room for any int32_t, so that no
+    // write can pass the end whatever to_chars returns.
+    constexpr size_t NUMBER_ROOM = 11;
+    std::array<char, 3 * (1 + NUMBER_ROOM)> text{};
     for (const cube_pos& cell : piece.cells) {
+        const std::array<int32_t, 3> numbers = {cell.x, cell.y, cell.z};
         char* at = text.data();
-        char* const end = text.data() + text.size();
-        *at++ = ' ';
-        at = std::to_chars(at, end, cell.x).ptr;
-        *at++ = ',';
-        at = std::to_chars(at, end, cell.y).ptr;
-        *at++ = ',';
-        at = std::to_chars(at, end, cell.z).ptr;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            char* const window = text.data() + i * (1 + NUMBER_ROOM);
+            if (at > window) at = window;
+            *at++ = i == 0 ? ' ' : ',';
+            at = std::to_chars(at, at + NUMBER_ROOM, numbers[i]).ptr;
+        }
         line.append(text.data(), at);
     }
     return line + "\n";
