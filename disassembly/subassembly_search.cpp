@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "disassembly/alike_pieces.h"
 #include "process/checks.h"
 
 namespace {
@@ -60,6 +61,16 @@ struct search {
     uint64_t movable = 0;
     std::array<uint64_t, SEARCH_MAX_PIECES> pushes;
     bool out_of_memory = false;
+    // Alike pieces after the first, looked for once the start has no
+    // removal. With some, a state's hash is made from where its pieces stand,
+    // alike pieces counting as one kind, and two states that differ only in
+    // which alike piece stands where are one: the first found is kept.
+    alike_places alike;
+    std::array<piece_offset, SEARCH_MAX_PIECES> places;  // of the state being expanded
+    uint64_t shares = 0;                                 // the sum of its places' shares
+    // Of the two states compared when their keys differ.
+    std::array<piece_offset, SEARCH_MAX_PIECES> stored_places;
+    std::array<piece_offset, SEARCH_MAX_PIECES> new_places;
 };
 
 size_t field(int32_t piece, int32_t axis) { return index(3 * (piece - 1) + axis); }
@@ -74,6 +85,36 @@ uint64_t hash_key(const uint64_t* key, int32_t words) {
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ULL;
     return h ^ (h >> 33);
+}
+
+// The hash of a state from the sum of its places' shares.
+uint64_t hash_of_shares(uint64_t sum) {
+    sum ^= sum >> 33;
+    sum *= 0xff51afd7ed558ccdULL;
+    sum ^= sum >> 33;
+    sum *= 0xc4ceb9fe1a85ec53ULL;
+    return sum ^ (sum >> 33);
+}
+
+// Where each piece after the first stands in the state of `key`: its lowest
+// corner, relative to the first piece's offset.
+void places_of_key(const search& s, const uint64_t* key, piece_offset* places) {
+    const uint64_t mask = s.layout.bits == 64 ? ~uint64_t{0} : bit(s.layout.bits) - 1;
+    for (int32_t i = 1; i < s.count; ++i) {
+        for (int32_t a = 0; a < 3; ++a) {
+            const field_place& p = s.place[field(i, a)];
+            const auto stored = static_cast<int32_t>((key[index(p.word)] >> p.shift) & mask);
+            places[i][index(a)] = s.alike.base[index(i)][index(a)] + stored - s.layout.bound[index(a)];
+        }
+    }
+}
+
+uint64_t state_hash(search& s, const uint64_t* key) {
+    if (!s.alike.any) return hash_key(key, s.layout.words);
+    places_of_key(s, key, s.new_places.data());
+    uint64_t sum = 0;
+    for (int32_t i = 1; i < s.count; ++i) sum += place_share(s.alike.kind[index(i)], s.new_places[index(i)]);
+    return hash_of_shares(sum);
 }
 
 // Grows `v` to hold `n` elements when the memory allows; false when not.
@@ -114,9 +155,20 @@ void place_in_slots(disassembly_tables& t, uint64_t h, uint32_t state) {
     t.slots[slot] = (h & HIGH_HALF) | (uint64_t{state} + 1);
 }
 
+// Whether the stored state of `stored` is the state of `key`: the same key,
+// or with alike pieces, the same places up to alike pieces trading them.
+bool same_state(search& s, const uint64_t* stored, const uint64_t* key) {
+    if (same_key(stored, key, s.layout.words)) return true;
+    if (!s.alike.any) return false;
+    places_of_key(s, stored, s.stored_places.data());
+    places_of_key(s, key, s.new_places.data());
+    return same_up_to_alike(s.alike, s.stored_places.data(), s.new_places.data());
+}
+
 // Slots for `states` states and more, every state of the three fronts placed
 // again. False when the memory does not allow them.
-bool make_slots(disassembly_tables& t, size_t states) {
+bool make_slots(search& s, size_t states) {
+    disassembly_tables& t = *s.tables;
     size_t size = FIRST_SLOTS;
     while (size < 2 * states) size *= 2;
     if (size > t.slots.capacity() &&
@@ -128,7 +180,7 @@ bool make_slots(disassembly_tables& t, size_t states) {
     for (const search_front& f : t.fronts) {
         for (uint32_t at = 0; at < f.count; ++at) {
             const uint64_t* key = f.keys.data() + static_cast<size_t>(at) * static_cast<size_t>(t.words);
-            place_in_slots(t, hash_key(key, t.words), f.first + at);
+            place_in_slots(t, state_hash(s, key), f.first + at);
         }
     }
     return true;
@@ -138,17 +190,16 @@ size_t states_in_fronts(const disassembly_tables& t) {
     return static_cast<size_t>(t.fronts[0].count) + t.fronts[1].count + t.fronts[2].count;
 }
 
-// Adds the state of `key` to the next front unless one of the three fronts
-// has it. False when the memory runs out.
-bool add_state(search& s, const uint64_t* key, const state_link& link) {
+// Adds the state of `key`, whose hash is `h`, to the next front unless one
+// of the three fronts has it. False when the memory runs out.
+bool add_state(search& s, const uint64_t* key, uint64_t h, const state_link& link) {
     disassembly_tables& t = *s.tables;
     const int32_t words = t.words;
-    const uint64_t h = hash_key(key, words);
     const size_t mask = t.slots.size() - 1;
     for (size_t slot = static_cast<size_t>(h) & mask; t.slots[slot] != 0; slot = (slot + 1) & mask) {
         const uint64_t value = t.slots[slot];
         if ((value & HIGH_HALF) == (h & HIGH_HALF) &&
-            same_key(key_of(t, static_cast<uint32_t>(value) - 1), key, words)) {
+            same_state(s, key_of(t, static_cast<uint32_t>(value) - 1), key)) {
             return true;
         }
     }
@@ -161,7 +212,7 @@ bool add_state(search& s, const uint64_t* key, const state_link& link) {
     const auto state = static_cast<uint32_t>(t.links.size());
     t.links.push_back(link);
     ++next.count;
-    if (2 * states_in_fronts(t) > t.slots.size()) return make_slots(t, 2 * states_in_fronts(t));
+    if (2 * states_in_fronts(t) > t.slots.size()) return make_slots(s, 2 * states_in_fronts(t));
     place_in_slots(t, h, state);
     return true;
 }
@@ -197,15 +248,36 @@ bool add_moves_of(search& s, uint64_t moving) {
     }
     std::array<uint64_t, MAX_FIELDS> key;
     std::copy_n(s.key.begin(), s.layout.words, key.begin());
+    // With alike pieces, the moving pieces' shares before the move.
+    uint64_t moving_shares = 0;
+    if (s.alike.any) {
+        for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
+            const int32_t i = lowest_bit(rest);
+            moving_shares += place_share(s.alike.kind[index(i)], s.places[index(i)]);
+        }
+    }
     for (int32_t k = 1; k <= farthest; ++k) {
         for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
             const field_place& p = s.place[field(lowest_bit(rest), axis)];
             uint64_t& word = key[index(p.word)];
             word = sign > 0 ? word + (uint64_t{1} << p.shift) : word - (uint64_t{1} << p.shift);
         }
+        uint64_t h = 0;
+        if (s.alike.any) {
+            uint64_t shares = s.shares - moving_shares;
+            for (uint64_t rest = moving; rest != 0; rest &= rest - 1) {
+                const int32_t i = lowest_bit(rest);
+                piece_offset at = s.places[index(i)];
+                at[index(axis)] += sign * k;
+                shares += place_share(s.alike.kind[index(i)], at);
+            }
+            h = hash_of_shares(shares);
+        } else {
+            h = hash_key(key.data(), s.layout.words);
+        }
         const state_link link{moving, s.expanding, static_cast<int16_t>(k),
                               static_cast<uint8_t>(s.direction)};
-        if (!add_state(s, key.data(), link)) {
+        if (!add_state(s, key.data(), h, link)) {
             s.out_of_memory = true;
             return false;
         }
@@ -261,8 +333,39 @@ void load_state(search& s, uint32_t at) {
             const int32_t number = stored - s.layout.bound[index(a)];
             s.numbers[field(i, a)] = number;
             s.here[index(i)][index(a)] = s.start[index(i)][index(a)] + number;
+            s.places[index(i)][index(a)] = s.alike.base[index(i)][index(a)] + number;
         }
     }
+    if (!s.alike.any) return;
+    s.shares = 0;
+    for (int32_t i = 1; i < s.count; ++i) s.shares += place_share(s.alike.kind[index(i)], s.places[index(i)]);
+}
+
+// Why keeping only the first state found of each class (the states that
+// differ only in which alike piece stands where) leaves the answer and its
+// moves as they were. A move from one member of a class leads to members of
+// the classes a move from any other member leads to, and a removal goes from
+// every member or from none; so the classes' depths (the fewest moves to any
+// member) are those of a search over classes, and the least depth with a
+// removal is the same. Of the states a search of every state finds at depth
+// d, the first of a class whose depth is d is a child of a state that is the
+// first of its own class, of depth d - 1: a later class-mate's children have
+// class-mates among the children of the first, found before them, and a
+// state whose class was met earlier than its own depth has children of
+// classes met by depth d - 1. Keeping the firsts only, the same states are
+// expanded in the same order, each makes its children in the same order, and
+// the first of each class is the one kept, reached by the same moves. At the
+// least depth the first state with the least split is the first of its
+// class, as its class-mates split alike: the same candidate wins.
+//
+// Looks for alike pieces after the first, from the start; with some, the
+// slots are made again with their hashes. False when the memory runs out.
+bool look_for_alike(search& s) {
+    disassembly_tables& t = *s.tables;
+    PELLATRO_CHECK(t.groups.size() == t.lines.size());
+    if (t.first_alike.empty()) find_alike_pieces(t.lines, t.groups, t.first_alike);
+    s.alike = find_alike_places(t.first_alike, t.lines, s.count, s.pieces, s.start.data());
+    return !s.alike.any || make_slots(s, t.slots.size() / 2);
 }
 
 // The removals from the state being expanded: a piece with every piece in
@@ -331,6 +434,13 @@ void removals_of_state(search& s, std::vector<std::pair<uint64_t, move_direction
 
 }  // namespace
 
+void load_assembly(disassembly_tables& tables, const std::vector<assembly_piece>& pieces) {
+    tables.lines = lines_of_pieces(pieces);
+    tables.groups.clear();
+    for (const assembly_piece& p : pieces) tables.groups.push_back(p.group);
+    tables.first_alike.clear();
+}
+
 int64_t bytes_in_use(const disassembly_tables& t) {
     int64_t bytes = t.held + static_cast<int64_t>(t.links.capacity() * sizeof(state_link));
     for (const search_front& f : t.fronts)
@@ -368,7 +478,7 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
         f.count = 0;
         f.first = 0;
     }
-    if (!make_slots(tables, 1)) {
+    if (!make_slots(s, 1)) {
         result.outcome = search_outcome::memory_bound;
         return result;
     }
@@ -380,7 +490,7 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
             start[index(p.word)] |= static_cast<uint64_t>(s.layout.bound[index(a)]) << p.shift;
         }
     }
-    if (!add_state(s, start.data(), {0, 0, 0, 0})) {
+    if (!add_state(s, start.data(), hash_key(start.data(), words), {0, 0, 0, 0})) {
         result.outcome = search_outcome::memory_bound;
         return result;
     }
@@ -392,7 +502,7 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
         tables.fronts[2].keys.clear();
         tables.fronts[2].count = 0;
         tables.fronts[2].first = static_cast<uint32_t>(tables.links.size());
-        if (!make_slots(tables, 2 * (states_in_fronts(tables) + 1))) {
+        if (!make_slots(s, 2 * (states_in_fronts(tables) + 1))) {
             result.outcome = search_outcome::memory_bound;
             return result;
         }
@@ -428,6 +538,15 @@ subassembly_separations find_separations(disassembly_tables& tables, const std::
                 continue;
             }
             if (separated) continue;
+            if (depth == 0 && tables.merge_alike_states) {
+                // Past the start: the search is long enough to be worth
+                // knowing the alike pieces.
+                if (!look_for_alike(s)) {
+                    result.outcome = search_outcome::memory_bound;
+                    return result;
+                }
+                load_state(s, at);
+            }
             const subassembly_blocking& b = tables.blocking;
             for (int32_t d = 0; d < MOVE_DIRECTIONS; ++d) {
                 s.direction = static_cast<move_direction>(d);

@@ -38,7 +38,16 @@ struct disassembly_tables {
     // The most bytes the searches of one analysis may hold: the fronts, the
     // links and what the analysis keeps while it takes the sides apart.
     int64_t memory_limit = DISASSEMBLY_DEFAULT_MEMORY_MIB * 1024 * 1024;
-    std::vector<piece_lines> lines;      // of the assembly being analysed
+    std::vector<piece_lines> lines;  // of the assembly being analysed
+    std::vector<int32_t> groups;     // of its pieces
+    // Of its pieces, the first alike to each (alike_pieces.h); empty until a
+    // search first needs them.
+    std::vector<int32_t> first_alike;
+    // Whether a search takes states that differ only in which alike piece
+    // stands where as one. The answers and moves are the same either way
+    // (subassembly_search.cpp says why), only the work differs; off, every
+    // state is searched on its own, as a check.
+    bool merge_alike_states = true;
     subassembly_blocking blocking;       // of the state being expanded
     std::array<search_front, 3> fronts;  // the depth before, the one expanded, the next
     // Open addressing over the three fronts' states, a power of two: the
@@ -54,6 +63,10 @@ struct disassembly_tables {
     std::array<uint32_t, 2048> removal_stamps{};
     uint32_t removal_stamp = 0;
 };
+
+// Makes the tables ready for searches of the subassemblies of `pieces`:
+// their lines and groups.
+void load_assembly(disassembly_tables& tables, const std::vector<assembly_piece>& pieces);
 
 // The bytes the tables and what the analysis holds take.
 int64_t bytes_in_use(const disassembly_tables& tables);
@@ -94,6 +107,9 @@ void release_separations(disassembly_tables& tables, subassembly_separations& fo
 // every state of the least depth from which a removal goes, with each of
 // its removals: a piece with every piece in its way, all pieces but none
 // (the smallest sets that can go; any set that can go is a union of them).
+// Of states that differ only in which alike piece (alike_pieces.h) after the
+// first stands where, only the first found is searched and listed, unless
+// tables.merge_alike_states is off.
 // Locked: no sequence of moves splits it. memory_bound: the search needed
 // more than tables.memory_limit.
 subassembly_separations find_separations(disassembly_tables& tables, const std::vector<int32_t>& pieces,

@@ -412,7 +412,7 @@ TEST(GridDisassembly, CubeSearchAlongLinesFindsTheCubeSearchsSplits) {
         const int32_t count = std::uniform_int_distribution<int32_t>(1, 3)(random);
         const std::vector<assembly_piece> pieces = framed_assembly(grid_kind::cubes, 3, 3, count, random);
         disassembly_tables tables;
-        tables.lines = lines_of_pieces(pieces);
+        load_assembly(tables, pieces);
         std::vector<int32_t> all;
         for (size_t p = 0; p < pieces.size(); ++p) all.push_back(static_cast<int32_t>(p));
         const std::vector<piece_offset> start(pieces.size(), piece_offset{0, 0, 0});

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_run.h"
@@ -309,6 +310,26 @@ TEST(PuzzleDisassembly, TheBundledSlidersComeApartAtLevelOneTwo) {
     EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 8 fillings, 1 come apart\n"),
               std::string::npos)
         << result.out;
+}
+
+// Six identical cubes in a cavity of 4 x 4 cells: shut in, they are locked
+// (a search that tells the cubes apart meets 5,765,760 states, one that
+// takes copies of a shape as one a few thousand); with a window in the lid
+// they come apart.
+TEST(PuzzleDisassembly, SixCubesInACavityOfFourByFour) {
+    const fs::path designs = fs::path(PELLATRO_SOURCE_DIR) / "tests/fixtures/disassembly";
+    const std::array<std::pair<const char*, const char*>, 2> cases{{
+        {"six-cubes-shut.toml", "\nDoes not come apart\n"},
+        {"six-cubes-window.toml", "\nComes apart, level 2.2.3.2.2.2\n"},
+    }};
+    for (const auto& [name, verdict] : cases) {
+        scratch_folder folder;
+        const run_result result = run_in(folder.path(), {"--puzzle", (designs / name).string(), "-d"});
+        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_NE(result.out.find(verdict), std::string::npos) << name << ": " << result.out;
+        EXPECT_NE(result.out.find("All branches exhausted, 1 solutions, 1 fillings"), std::string::npos)
+            << result.out;
+    }
 }
 
 }  // namespace
