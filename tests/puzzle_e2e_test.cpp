@@ -765,7 +765,9 @@ std::string long_puzzle() {
 
 // The pieces of terminal output between carriage returns that have been
 // ended by the next one; those of the search, without the line shown while
-// the plan is prepared (when that takes a second) and its clearing.
+// the plan is prepared (when that takes a second) and its clearing, and
+// none after the blank that clears the last line at the run's end (a run
+// that ends soon after its second line writes both at once).
 std::vector<std::string> ended_pieces(const std::string& written) {
     std::vector<std::string> pieces;
     for (size_t at = written.find('\r'); at != std::string::npos;) {
@@ -774,7 +776,8 @@ std::vector<std::string> ended_pieces(const std::string& written) {
         const std::string piece = written.substr(at + 1, next - at - 1);
         const bool preparing = piece.rfind("preparing the search: ", 0) == 0;
         const bool blank = piece.find_first_not_of(' ') == std::string::npos;
-        if (!preparing && !(blank && pieces.empty())) pieces.push_back(piece);
+        if (blank && !pieces.empty()) break;
+        if (!preparing && !blank) pieces.push_back(piece);
         at = next;
     }
     return pieces;
