@@ -441,6 +441,15 @@ void load_assembly(disassembly_tables& tables, const std::vector<assembly_piece>
     tables.first_alike.clear();
 }
 
+void release_search_room(disassembly_tables& tables) {
+    std::vector<state_link>().swap(tables.links);
+    for (search_front& f : tables.fronts) {
+        std::vector<uint64_t>().swap(f.keys);
+        std::vector<uint64_t>().swap(f.slots);
+    }
+    std::vector<uint64_t>().swap(tables.slots);
+}
+
 int64_t bytes_in_use(const disassembly_tables& t) {
     int64_t bytes = t.held + static_cast<int64_t>(t.links.capacity() * sizeof(state_link));
     for (const search_front& f : t.fronts)

@@ -68,6 +68,9 @@ struct disassembly_tables {
 // their lines and groups.
 void load_assembly(disassembly_tables& tables, const std::vector<assembly_piece>& pieces);
 
+// Lets go of the room the searches grew their fronts, slots and links to.
+void release_search_room(disassembly_tables& tables);
+
 // The bytes the tables and what the analysis holds take.
 int64_t bytes_in_use(const disassembly_tables& tables);
 

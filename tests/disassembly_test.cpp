@@ -336,6 +336,24 @@ TEST(Disassembly, TooLittleMemoryLeavesItNotAnalysed) {
     EXPECT_EQ(analysed(pieces, 1 << 20).level, "9");
 }
 
+// What an analysis may grow to does not depend on what the same tables
+// analysed before (which, with threads, depends on the thread): after a
+// large search, a smaller assembly gets the answer it gets on fresh
+// tables, at every memory limit.
+TEST(Disassembly, TheAnswerDoesNotDependOnTheAssemblyBefore) {
+    const std::vector<assembly_piece> large = staircases({8, 8, 8});
+    const std::vector<assembly_piece> small = staircases({8});
+    for (int64_t limit = 4 << 10; limit <= 4 << 20; limit += limit / 4) {
+        disassembly_tables used;
+        used.memory_limit = limit;
+        analyse_disassembly(large, used);
+        const disassembly_result after = analyse_disassembly(small, used);
+        const disassembly_result fresh = analysed(small, limit);
+        EXPECT_EQ(after.verdict, fresh.verdict) << limit;
+        EXPECT_EQ(after.level, fresh.level) << limit;
+    }
+}
+
 // Unit cubes filling a box, `side_x` by `side_y` by `side_z`, one piece each.
 std::vector<assembly_piece> loose_cubes(int32_t side_x, int32_t side_y, int32_t side_z) {
     std::vector<assembly_piece> pieces;
