@@ -756,11 +756,20 @@ bool is_progress_line(const std::string& line) {
            percent >= 0.0 && percent <= 100.0;
 }
 
-// The twelve pentominoes in a 3x4x5 box: a search of many seconds, ended
-// by the test long before its end.
+// Two of each of the twelve pentominoes in a 5x4x6 box: planned at once, and
+// a search far longer than any test (the twelve alone in 5x4x3 now end in
+// about three seconds), ended by the test after its first lines.
 std::string long_puzzle() {
     const std::string flat = read_file(PUZZLES / "pentominoes-6x10.toml");
-    return "box = [5, 4, 3]\n" + flat.substr(flat.find("[[piece]]"));
+    std::string pieces;
+    for (size_t at = flat.find("[[piece]]"); at != std::string::npos;) {
+        const size_t next = flat.find("[[piece]]", at + 1);
+        std::string piece = flat.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        while (!piece.empty() && piece.back() == '\n') piece.pop_back();
+        pieces += piece + "\ncount = 2\n\n";
+        at = next;
+    }
+    return "box = [5, 4, 6]\n" + pieces;
 }
 
 // The pieces of terminal output between carriage returns that have been
