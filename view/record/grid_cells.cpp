@@ -151,18 +151,6 @@ std::vector<cube_pos> face_neighbours(grid_kind grid, const cube_pos& p) {
     return {next.begin(), next.begin() + n};
 }
 
-point3 offset_in_space(grid_kind grid, const cube_pos& step) {
-    const point3 d = {1.0 * step.x, 1.0 * step.y, 1.0 * step.z};
-    switch (grid) {
-        case grid_kind::cubes: return d;
-        case grid_kind::prisms: return {d.x / 2, d.y * ROOT3_HALF, d.z};
-        case grid_kind::spheres: return (1.0 / ROOT2) * d;
-        case grid_kind::rhombic: return (1.0 / 5) * d;
-        case grid_kind::tetra_octa: return (1.0 / 3) * d;
-    }
-    return d;
-}
-
 point3 point_in_space(grid_kind grid, const point3& stored) {
     switch (grid) {
         case grid_kind::cubes: return stored;
@@ -172,6 +160,11 @@ point3 point_in_space(grid_kind grid, const point3& stored) {
         case grid_kind::tetra_octa: return (1.0 / 3) * stored;
     }
     return stored;
+}
+
+// The map from stored positions to space is linear: a step maps as a point.
+point3 offset_in_space(grid_kind grid, const cube_pos& step) {
+    return point_in_space(grid, {1.0 * step.x, 1.0 * step.y, 1.0 * step.z});
 }
 
 cube_pos lattice_floor(grid_kind grid, const cube_pos& low) {
