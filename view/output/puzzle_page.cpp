@@ -592,7 +592,8 @@ std::string render_puzzle_page(const puzzle_solution& s, const puzzle_header& h,
         s.run_number, source.run_count, file.c_str(), s.header_line,
         counted(copies, "piece", "pieces").c_str(), box_words,
         (counted(h.box_cells, "cell", "cells") +
-         (h.optional_cells > 0 ? ", " + std::to_string(h.optional_cells) + " of them may stay empty" : ""))
+         (h.optional_cells > 0 ? ", " + std::to_string(h.optional_cells) + " of them may stay empty" : "") +
+         (h.max_holes >= 0 ? ", at most " + std::to_string(h.max_holes) + " of them empty" : ""))
             .c_str());
     appendf(page, " Code <code class=\"solution-code\">%s</code>.</p>\n", solution_code(h, s).c_str());
     page += page_navigation(s, links);

@@ -193,6 +193,22 @@ TEST(RangedCounts, APageSaysWhatItsSolutionUses) {
     remove_tree(dir);
 }
 
+// A limit on the cells left empty is said at the page's top, beside how many
+// may stay empty.
+TEST(RangedCounts, APageSaysTheLimitOnTheCellsLeftEmpty) {
+    const std::string dir = make_temp_dir("pellatro-view-holes");
+    write_text_file(
+        dir + "/row.toml",
+        "box = \"#++\"\nmax_holes = 1\n[[piece]]\nname = \"u\"\nsize = [1, 1, 1]\ncount = [1, 3]\n");
+    ASSERT_EQ(run_program(PELLATRO, {"--puzzle", "row.toml", "-q", "--solutions", "r.txt"}, dir).status, 0);
+    ASSERT_EQ(run_program(VIEW, {"--solution", "1", "r.txt"}, dir).status, 0);
+    const std::string page = read_text_file(dir + "/pellatro-solution-1.html");
+    EXPECT_NE(page.find("box (3 cells, 2 of them may stay empty, at most 1 of them empty)."),
+              std::string::npos)
+        << page.substr(0, 2000);
+    remove_tree(dir);
+}
+
 // A piece lowered over a cell of the floor left empty says so: on every
 // page whose filling leaves the gap open, and on no other.
 TEST(RangedCounts, APieceOverACellLeftEmptySaysSo) {
